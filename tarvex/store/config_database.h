@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class CConfigStore;
 struct DeviceRecord;
 struct ZoneRecord;
@@ -93,7 +95,8 @@ private:
     void LoadZones(QSqlQuery& query, DeviceRecord& device);
     void LoadLinks(QSqlQuery& query, ZoneRecord& zone);
     void LoadBuzzerLinks(QSqlQuery& query, DeviceRecord& device);
-    bool RunInTransaction(const QString& what, const std::function<bool(CDbConnection&)>& statements);
+    static bool RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements);
+    static bool RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
     bool DeleteDeviceStatements(const DeviceRecord& device, CDbConnection& connection);
 
