@@ -1,0 +1,56 @@
+#include "app/app_settings.h"
+
+#include "app/ini_file.h"
+
+namespace {
+
+QString SettingValue(const QString& section, const QString& key, const QString& fallback)
+{
+    CIniFile ini(AppSettings::SettingsPath());
+    ini.Load();
+    return ini.Value(section, key, fallback);
+}
+
+QString DefaultSerialDevice(int portNumber)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(portNumber);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
+#endif
+}
+
+} // namespace
+
+namespace AppSettings {
+
+QString SettingsPath()
+{
+    return QStringLiteral("Tarvex.ini");
+}
+
+QString DatabasePassword()
+{
+    return SettingValue(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("417"));
+}
+
+QByteArray GuardCode()
+{
+    QByteArray code = SettingValue(QStringLiteral("Panel"), QStringLiteral("GuardCode"), QStringLiteral("000000"))
+                          .toLatin1()
+                          .left(6);
+    return code.leftJustified(6, '\0');
+}
+
+QString SerialDevice(int portNumber)
+{
+    return SettingValue(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(portNumber),
+                        DefaultSerialDevice(portNumber));
+}
+
+QString LocalAddress()
+{
+    return SettingValue(QStringLiteral("Network"), QStringLiteral("LocalAddress"), {});
+}
+
+} // namespace AppSettings

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The configuration image PanelCfgV30.pel: 0x50000 bytes in the panel's memory layout, byte A being the
+// value for panel address A. Writes are collected in memory while the image is open for writing and
+// replace the file as a whole on Close, so a crash or a full disk never leaves a half-written image.
+// The file is held exclusively while open.
+class CConfigImage
+{
+public:
+    static constexpr int ImageSize = 0x50000;
+
+    explicit CConfigImage(QString path = QStringLiteral("PanelCfgV30.pel"));
+    ~CConfigImage();
+    CConfigImage(const CConfigImage&) = delete;
+    CConfigImage& operator=(const CConfigImage&) = delete;
+
+    const QString& Path() const { return m_path; }
+
+    // Makes sure the file exists; a new one is 327680 bytes of 0xFF.
+    bool EnsureExists();
+    // Each closes the current mode first; "打开文件失败!" when the file cannot be opened.
+    bool OpenForWrite();
+    bool OpenForRead();
+    // Closes the file; after writing, the collected content replaces the file. Always true unless the
+    // new content could not be stored, which is reported.
+    bool Close();
+    bool IsOpen() const;
+    bool IsOpenForWrite() const;
+
+    // Reads length bytes at a panel address from the image open for reading (or writing).
+    bool Read(quint32 address, int length, QByteArray& bytes) const;
+
+    // One write operation per region; false (after "文件错误!") when the region is unknown or the image
+    // is not open for writing. k, u, n, slot and position are reduced to 8 bits; device and zone indices
+    // are used in full.
+    bool WritePPws(const QString& text);
+    bool WritePPwp(int k, const QString& text);
+    bool WritePPwu(int k, int u, const QString& text);
+    bool WritePAl8x(int deviceIndex, const QString& text);
+    bool WritePwuDisarmEn(int k, int u, int mask);
+    bool WriteAlarmTime(int k, int value);
+    bool WriteExitTime(int k, int value);
+    bool WriteEnterTime(int k, int value);
+    bool WriteFollowAlarm(int k, int value);
+    bool WriteFollowOpt(int k, int value);
+    bool WriteZdsbKeypad(int k, int deviceIndex, int value);
+    bool WriteZdsbAttr(int deviceIndex, int value);
+    bool WriteTelNum(int n, const QString& text);
+    bool WriteMobNum(int n, const QString& text);
+    // The single-byte settings without index (TEL-RING-NUM, TEL-ARM-REPORT, TEL-ALARM-ATTR, TEL-ARM-ATTR,
+    // TEL-RES-EN, MOB-RES-EN, MOB-ARM-REPORT, RS232-SPEC, PRN-ENABLE, PRN-ALARM-EN, PRN-TRL-EN,
+    // PRN-OPT-EN, BAT-TRL-EN): the low byte.
+    bool WriteByteSetting(const QString& region, int value);
+    // The word settings without index (TEL-TEST-TIME, TEL-ALARM-ID, MOB-TEST-TIME, PRN-TEST-TIME).
+    bool WriteWordSetting(const QString& region, int value);
+    // IP-ADDR, GATE-ADDR, IP-MASK: the four bytes in the order given.
+    bool WriteAddress(const QString& region, const QByteArray& fourBytes);
+    bool WriteCenterIpAddr(int n, const QByteArray& fourBytes);
+    bool WriteUdpSPort(int n, int port);
+    bool WriteUdpDPort(int n, int port);
+    bool WriteCommAddr(int n, int value);
+    bool WriteIpCenSpec(int n, int value);
+    bool WriteZdsbName(int deviceIndex, const QString& text);
+    bool WriteZoneName(int zoneIndex, const QString& text);
+    bool WriteZoneSort(int zoneIndex, int value);
+    bool WriteAudioZone(int zoneIndex, int value);
+    bool WriteZoneLd(int slot, int zoneIndex, int targetDeviceIndex, int outputPos);
+    bool WriteLdAttr(int slot, int zoneIndex, int value);
+    bool WriteLdTime(int slot, int zoneIndex, int value);
+    bool WriteLdDisp(int position, int deviceIndex, int value);
+    bool WriteLdBeepTime(int position, int deviceIndex, int value);
+    bool WriteLdDispAttr(int position, int deviceIndex, int value);
+    bool WriteIpEquTime(int n, int value);
+    // start * 65536 + end, the four bytes highest first.
+    bool WriteIcGroup(int g, int startAndEnd);
+
+    // Fills count bytes from a panel address with 0xFF (used to clear elements no record writes back).
+    bool Fill(quint32 address, int count, char value = char(0xFF));
+
+private:
+    struct OpenFile;
+
+    bool Open(bool forWrite);
+    bool Put(const QString& region, int i, int j, const QByteArray& bytes);
+    bool PutText(const QString& region, int i, int j, const QString& text);
+
+    QString m_path;
+    std::unique_ptr<OpenFile> m_open;
+};
+
+class CConfigStore;
+struct DeviceRecord;
+struct ZoneRecord;
+
+// Writes every store-derived region (devices, zones, zone linkages, buzzer linkages) into the image.
+void AssembleImage(const CConfigStore& store, CConfigImage& image);
+void AssembleDevice(const DeviceRecord* device, CConfigImage& image);
+void AssembleZone(const ZoneRecord* zone, CConfigImage& image);

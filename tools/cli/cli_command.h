@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+// One command of tarvex-cli: its name, its usage line and what runs it (exit code 0 on success).
+struct CliCommand
+{
+    const char* name;
+    const char* usage;
+    int (*run)(const QStringList& arguments);
+};
+
+// The commands known to tarvex-cli; each command's file registers itself with a static CliRegistrar.
+class CCliRegistry
+{
+public:
+    static void Add(const CliCommand& command);
+    static const std::vector<CliCommand>& All();
+};
+
+struct CliRegistrar
+{
+    explicit CliRegistrar(const CliCommand& command) { CCliRegistry::Add(command); }
+};
+
+// Prints a failure to standard error and returns the exit code for it.
+int CliFail(const QString& message);

@@ -1,0 +1,56 @@
+// tarvex-cli: scripting and support commands over the program folder in the working directory.
+#include "cli_command.h"
+
+#include "app/message_sink.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::vector<CliCommand>& Commands()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tarvex-cli COMMAND [ARGUMENTS]\n");
+    for (const CliCommand& command : Commands())
+        std::fprintf(stderr, "  %s\n", command.usage);
+    return 2;
+}
+
+} // namespace
+
+void CCliRegistry::Add(const CliCommand& command)
+{
+    Commands().push_back(command);
+}
+
+const std::vector<CliCommand>& CCliRegistry::All()
+{
+    return Commands();
+}
+
+int CliFail(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 1;
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty())
+        return Usage();
+    const QString name = arguments.takeFirst();
+    for (const CliCommand& command : CCliRegistry::All())
+        if (name == QLatin1String(command.name))
+            return command.run(arguments);
+    return Usage();
+}
