@@ -62,6 +62,7 @@ private slots:
     void pactCompactsInPlace();
     void pactEngineErrorRestoresFile_data();
     void pactEngineErrorRestoresFile();
+    void pactWithStaleBackupKeepsBothFiles();
     void copyMakesNewFileAndKeepsSource();
     void copyFailures_data();
     void copyFailures();
@@ -165,6 +166,8 @@ void DbTest::pactCompactsInPlace()
     QCOMPARE(valuesOfT1(path(QStringLiteral("B.mdb"))),
              QStringList({QStringLiteral("防区0"), QStringLiteral("防区1")}));
     QVERIFY(m_shown.isEmpty());
+    if (!storedPassword.isNull())
+        QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), storedPassword + QLatin1Char('x')), 2);
 }
 
 void DbTest::pactEngineErrorRestoresFile_data()
@@ -198,6 +201,20 @@ void DbTest::pactEngineErrorRestoresFile()
     QVERIFY(!m_shown.first().text.isEmpty());
     if (!description.isNull())
         QCOMPARE(m_shown.first().text, description);
+}
+
+// A backup left from an earlier run blocks the repair; neither file may be lost or overwritten.
+void DbTest::pactWithStaleBackupKeepsBothFiles()
+{
+    makeDatabase(QStringLiteral("B.mdb"));
+    makeDatabase(QStringLiteral("B_bak.mdb"));
+    const QByteArray database = readTestFile(path(QStringLiteral("B.mdb")));
+    writeTestFile(path(QStringLiteral("B_bak.mdb")), readTestFile(path(QStringLiteral("B_bak.mdb"))) + "stale");
+    const QByteArray backup = readTestFile(path(QStringLiteral("B_bak.mdb")));
+    QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), QString()), 2);
+    QCOMPARE(readTestFile(path(QStringLiteral("B.mdb"))), database);
+    QCOMPARE(readTestFile(path(QStringLiteral("B_bak.mdb"))), backup);
+    QCOMPARE(m_shown.size(), 1);
 }
 
 void DbTest::copyMakesNewFileAndKeepsSource()
