@@ -34,13 +34,14 @@ public:
         return file.read(length);
     }
 
-    // The bytes of element [i][j] of a region.
+    // The bytes of element [i][j] of a region; a region of one row takes its single index as i or j.
     QByteArray Element(const QString& region, int i, int j = 0) const
     {
         MemoryRegion r;
         if (!CMemoryMap::Find(region, r))
             return {};
-        return ImageBytes(r.address + (quint32(i) * r.count2 + quint32(j)) * r.size, r.size);
+        const quint32 element = r.count1 == 1 ? quint32(i + j) : quint32(i) * r.count2 + quint32(j);
+        return ImageBytes(r.address + element * r.size, r.size);
     }
 
     // Runs raw statements on the database, as another tool would fill it.
