@@ -69,12 +69,13 @@ bool CIpv4Edit::IsBlank() const
     return true;
 }
 
-// A full stop moves on to the next field, as in the address inputs installers know.
+// A full stop moves on from a field that holds digits, as in the address inputs installers know; after
+// three digits the input has moved on already and the full stop is swallowed.
 bool CIpv4Edit::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
         for (int n = 0; n < 4; ++n) {
-            if (watched == m_fields[n])
+            if (watched == m_fields[n] && !m_fields[n]->text().isEmpty())
                 FocusNext(n);
         }
         return true;
