@@ -131,6 +131,9 @@ QWidget* CNetworkDialog::BuildCenters()
         row.sourcePort = NewTextEdit(PortLength);
         row.destinationPort = NewTextEdit(PortLength);
         row.protocol = NewList(NetworkSettings::IpCenterProtocolNames());
+        // Room for a full five-digit port.
+        for (QLineEdit* port : {row.sourcePort, row.destinationPort})
+            port->setMinimumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
         grid->addWidget(row.address, 0, 0, 1, 6);
         AddCaptioned(grid, 1, 0, QStringLiteral("源端口"), row.sourcePort);
         AddCaptioned(grid, 1, 2, QStringLiteral("目的端口"), row.destinationPort);
