@@ -123,11 +123,6 @@ void CVoiceRecorder::StopPlaying()
         m_sink->stop();
 }
 
-bool CVoiceRecorder::IsPlaying() const
-{
-    return m_sink && m_sink->state() == QAudio::ActiveState;
-}
-
 void CVoiceRecorder::CloseDevice()
 {
     if (m_source) {

@@ -32,7 +32,6 @@ public:
     void SeekToStart();
     void Play();
     void StopPlaying();
-    bool IsPlaying() const;
 
     // Stops recording and playing; what was captured is dropped.
     void CloseDevice();
