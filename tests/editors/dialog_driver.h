@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -7,28 +8,59 @@
 #include <functional>
 #include <memory>
 
-// Handles the next modal dialog of type Dialog once its event loop runs, so an exec() call in the code
-// under test returns; answer decides how the dialog ends. The returned flag tells whether it came. The
-// watch gives up after a fixed number of event-loop turns, so a dialog that never opens ends no test.
-template <typename Dialog>
-std::shared_ptr<bool> AnswerNextDialog(std::function<void(Dialog&)> answer)
+// Whether the dialog an AnswerNextDialog call waited for came; its end stops the waiting.
+struct CDialogWatch
 {
-    auto seen = std::make_shared<bool>(false);
+    bool seen = false;
+};
+
+// Handles the next modal dialog of type Dialog once its event loop runs, so an exec() call in the code
+// under test returns; answer fills it and ends it. Waiting stops when the returned watch goes away, so a
+// dialog that never opens leaves nothing behind for the next test.
+template <typename Dialog>
+std::shared_ptr<CDialogWatch> AnswerNextDialog(std::function<void(Dialog&)> answer)
+{
+    auto watch = std::make_shared<CDialogWatch>();
+    std::weak_ptr<CDialogWatch> weak = watch;
     auto poll = std::make_shared<std::function<void()>>();
-    auto turnsLeft = std::make_shared<int>(10000);
-    *poll = [seen, poll, answer, turnsLeft] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            *seen = true;
-            answer(*dialog);
+    *poll = [weak, poll, answer] {
+        const auto alive = weak.lock();
+        if (!alive) {
             *poll = nullptr;
             return;
         }
-        if (--*turnsLeft == 0) {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            alive->seen = true;
             *poll = nullptr;
+            answer(*dialog);
             return;
         }
         QTimer::singleShot(0, *poll);
     };
     QTimer::singleShot(0, *poll);
-    return seen;
+    return watch;
+}
+
+// The control of a dialog that assistive technology knows by caption.
+template <typename Control>
+Control* Captioned(const QWidget& dialog, const QString& caption)
+{
+    for (Control* control : dialog.findChildren<Control*>())
+        if (control->accessibleName() == caption)
+            return control;
+    return nullptr;
+}
+
+// Presses the button with the caption, as the user does.
+inline bool Press(const QWidget& dialog, const QString& caption)
+{
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->text() == caption) {
+            if (!button->isEnabled())
+                return false;
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }

@@ -20,11 +20,18 @@ public:
 
     void InsertDeviceNode(DeviceRecord& device, int position) override { inserted.push_back({&device, position}); }
     void RenameDeviceNode(DeviceRecord& device) override { renamed.push_back({&device, device.TerName}); }
-    void DeleteDeviceNode(DeviceRecord& device) override { deleted.push_back(&device); }
+    void DeleteDeviceNode(DeviceRecord& device) override
+    {
+        deleted.push_back(&device);
+        deletedWhileInStore.push_back(store && store->FindDevice(device.CommID(), device.TerID) == &device);
+    }
 
     std::vector<std::pair<DeviceRecord*, int>> inserted;
     std::vector<std::pair<DeviceRecord*, QString>> renamed;
     std::vector<DeviceRecord*> deleted;
+    // The node must go while its device still exists, so the tree can still read it.
+    std::vector<bool> deletedWhileInStore;
+    const CConfigStore* store = nullptr;
 };
 
 // A working folder with an empty configuration database, a recording message sink and a store.
