@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -63,4 +64,18 @@ inline bool Press(const QWidget& dialog, const QString& caption)
         }
     }
     return false;
+}
+
+// Types text into a widget one character at a time, as a keyboard or an input method delivers it
+// (QTest::keyClicks takes Latin-1 only).
+inline void Type(QWidget* widget, const QString& text)
+{
+    for (int i = 0; i < text.size();) {
+        const int width = text[i].isHighSurrogate() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, width));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, width));
+        QApplication::sendEvent(widget, &release);
+        i += width;
+    }
 }
