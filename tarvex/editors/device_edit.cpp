@@ -86,7 +86,8 @@ bool CDeviceEdit::Modify(const DeviceInput& input)
 
 bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
 {
-    const bool deleted = DeleteRowsAfterQuestion(QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？"), [&](CDbConnection& connection) {
+    const QString question = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
+    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteDeviceRows(device, connection);
     });
     if (!deleted)

@@ -95,7 +95,8 @@ QString CheckLinkRoom(const ZoneRecord* zone)
 
 bool DeleteLink(CConfigStore& store, LinkRecord& link)
 {
-    const bool deleted = DeleteRowsAfterQuestion(QStringLiteral("确定要删除吗？"), [&](CDbConnection& connection) {
+    const QString question = QStringLiteral("确定要删除吗？");
+    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteLinkRow(link, connection);
     });
     if (deleted)

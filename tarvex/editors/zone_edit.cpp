@@ -77,7 +77,8 @@ QString CheckZoneRoom(const DeviceRecord& device)
 
 bool DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    const bool deleted = DeleteRowsAfterQuestion(QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？"), [&](CDbConnection& connection) {
+    const QString question = QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？");
+    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteZoneRows(zone, connection);
     });
     if (!deleted)
