@@ -37,8 +37,8 @@ void CBuzzerLinkDialog::BuildControls()
     m_list = new CKyListCtrl(this);
     m_list->setAccessibleName(QStringLiteral("蜂鸣器联动"));
     grid->addWidget(m_list, 0, 0, 1, 3);
-    m_comm = NewChoiceBox({}, this);
-    m_device = NewChoiceBox({}, this);
+    m_comm = NewChoiceBox(this);
+    m_device = NewChoiceBox(this);
     m_beepTime = new QLineEdit(this);
     m_beepTime->setMaxLength(5);
     m_canShow = new QCheckBox(QStringLiteral("是否可显示"), this);

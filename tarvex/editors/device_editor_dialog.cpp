@@ -33,8 +33,8 @@ CDeviceEditorDialog::CDeviceEditorDialog(CConfigStore& store, EditMode mode, int
 void CDeviceEditorDialog::BuildControls()
 {
     auto* grid = new QGridLayout(this);
-    m_number = NewChoiceBox({}, this);
-    m_type = NewChoiceBox({}, this);
+    m_number = NewChoiceBox(this);
+    m_type = NewChoiceBox(this);
     m_name = NewNameEdit(this);
     m_password = NewDigitsEdit(6, this);
     m_outputCount = NewDigitsEdit(2, this);

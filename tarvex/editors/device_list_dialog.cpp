@@ -37,7 +37,7 @@ CDeviceListDialog::CDeviceListDialog(CConfigStore& store, QWidget* parent) : QDi
 void CDeviceListDialog::BuildControls()
 {
     auto* layout = new QGridLayout(this);
-    m_communicator = NewChoiceBox({}, this);
+    m_communicator = NewChoiceBox(this);
     m_communicator->setAccessibleName(QStringLiteral("通讯机"));
     layout->addWidget(m_communicator, 0, 0);
 

@@ -19,11 +19,10 @@ namespace {
 constexpr int nameBytes = 16;
 }
 
-QComboBox* NewChoiceBox(const QStringList& items, QWidget* parent)
+QComboBox* NewChoiceBox(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
-    box->addItems(items);
-    box->setCurrentIndex(-1);
+    box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(20);
     return box;
 }

@@ -15,8 +15,8 @@ class QWidget;
 // Pieces the editor dialogs share, so each control is built and captioned the same way.
 namespace DialogParts {
 
-// A drop-down list of fixed items, in the given order, with no item chosen.
-QComboBox* NewChoiceBox(const QStringList& items, QWidget* parent);
+// A drop-down list that keeps its items in the order they are added (never sorted).
+QComboBox* NewChoiceBox(QWidget* parent);
 // An edit that takes decimal digits only, at most maxLength of them.
 QLineEdit* NewDigitsEdit(int maxLength, QWidget* parent);
 // An edit for a name the panel stores in 16 GBK bytes.

@@ -33,8 +33,8 @@ void CDisplayLinkDialog::BuildControls()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("联动显示设备"));
     grid->addWidget(m_list, 0, 0, 1, 2);
-    m_comm = NewChoiceBox({}, this);
-    m_device = NewChoiceBox({}, this);
+    m_comm = NewChoiceBox(this);
+    m_device = NewChoiceBox(this);
     AddCaptionedRow(grid, 1, QStringLiteral("通讯机"), m_comm);
     AddCaptionedRow(grid, 2, QStringLiteral("设备"), m_device);
     auto* buttons = new QHBoxLayout;

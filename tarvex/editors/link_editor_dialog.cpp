@@ -32,11 +32,11 @@ CLinkEditorDialog::CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRec
 void CLinkEditorDialog::BuildControls()
 {
     auto* grid = new QGridLayout(this);
-    m_comm = NewChoiceBox({}, this);
-    m_device = NewChoiceBox({}, this);
-    m_number = NewChoiceBox({}, this);
+    m_comm = NewChoiceBox(this);
+    m_device = NewChoiceBox(this);
+    m_number = NewChoiceBox(this);
     m_outputPos = NewDigitsEdit(2, this);
-    m_type = NewChoiceBox({}, this);
+    m_type = NewChoiceBox(this);
     m_resetTime = NewDigitsEdit(5, this);
     AddCaptionedRow(grid, 0, QStringLiteral("通讯机号"), m_comm);
     AddCaptionedRow(grid, 1, QStringLiteral("联动设备"), m_device);

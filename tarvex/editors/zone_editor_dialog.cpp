@@ -31,10 +31,10 @@ CZoneEditorDialog::CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceR
 void CZoneEditorDialog::BuildControls()
 {
     auto* grid = new QGridLayout(this);
-    m_number = NewChoiceBox({}, this);
+    m_number = NewChoiceBox(this);
     m_name = NewNameEdit(this);
-    m_type = NewChoiceBox({}, this);
-    m_sound = NewChoiceBox({}, this);
+    m_type = NewChoiceBox(this);
+    m_sound = NewChoiceBox(this);
     AddCaptionedRow(grid, 0, QStringLiteral("编号"), m_number);
     AddCaptionedRow(grid, 1, QStringLiteral("名称"), m_name);
     AddCaptionedRow(grid, 2, QStringLiteral("类型"), m_type);
