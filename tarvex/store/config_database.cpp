@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace {
 
 QString NewConnectionName()
@@ -184,91 +186,170 @@ bool CConfigDatabase::Execute(CDbConnection& connection, const QString& statemen
 
 CConfigDatabase::CConfigDatabase(CConfigStore& store) : m_store(store) {}
 
+namespace {
+
+// Column positions of a result, found by name; a missing column reads as 0 or empty text.
+class CColumns
+{
+public:
+    CColumns(const QSqlQuery& query, std::initializer_list<const char*> names)
+    {
+        const QSqlRecord record = query.record();
+        for (const char* name : names)
+            m_index.push_back(record.indexOf(QLatin1String(name)));
+    }
+    int Int(const QSqlQuery& query, int column) const
+    {
+        return m_index[column] < 0 ? 0 : query.value(m_index[column]).toInt();
+    }
+    QString Text(const QSqlQuery& query, int column) const
+    {
+        return m_index[column] < 0 ? QString() : query.value(m_index[column]).toString();
+    }
+
+private:
+    std::vector<int> m_index;
+};
+
+} // namespace
+
+// The load runs the same few statements thousands of times: each is prepared once and its columns are
+// looked up once, by name, when its first rows arrive.
+class CConfigDatabase::CLoadQueries
+{
+public:
+    explicit CLoadQueries(const QSqlDatabase& db) : devices(db), zones(db), links(db), buzzers(db)
+    {
+        for (QSqlQuery* q : {&devices, &zones, &links, &buzzers})
+            q->setForwardOnly(true);
+        zones.prepare(ZonesOfDevice);
+        links.prepare(LinksOfZone);
+        buzzers.prepare(BuzzersOfDevice);
+    }
+
+    static QueryResult Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec()) {
+            ShowWarning(QStringLiteral("打开数据库表失败") + StatementText(statement, values));
+            return QueryFailed;
+        }
+        return query.next() ? QueryRows : QueryEmpty;
+    }
+
+    static inline const QString ZonesOfDevice = QStringLiteral("SELECT * FROM tb_Zone WHERE CommID=? AND TerID=?");
+    static inline const QString LinksOfZone =
+        QStringLiteral("SELECT * FROM tb_Link WHERE CommID=? AND TerID=? AND ZoneID=?");
+    static inline const QString BuzzersOfDevice = QStringLiteral("SELECT * FROM tb_LinkFeng WHERE CommID=? AND TerID=?");
+
+    QSqlQuery devices, zones, links, buzzers;
+    std::optional<CColumns> zoneColumns, linkColumns, buzzerColumns;
+};
+
 bool CConfigDatabase::LoadAll()
 {
     CDbConnection connection;
     if (!Connect(connection))
         return false;
-    QSqlQuery query(connection.Database());
-    LoadDevices(query);
-    for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
-        for (const auto& device : m_store.Communicator(commId).devices) {
-            LoadZones(query, *device);
-            LoadBuzzerLinks(query, *device);
+    // One read transaction: SQLite then takes its file lock once, not for each of the thousands of queries.
+    connection.Begin();
+    {
+        CLoadQueries queries(connection.Database());
+        LoadDevices(queries);
+        for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
+            for (const auto& device : m_store.Communicator(commId).devices) {
+                LoadZones(queries, *device);
+                LoadBuzzerLinks(queries, *device);
+            }
         }
     }
+    connection.Rollback();
     return true;
 }
 
-void CConfigDatabase::LoadDevices(QSqlQuery& query)
+
+void CConfigDatabase::LoadDevices(CLoadQueries& queries)
 {
+    QSqlQuery& query = queries.devices;
     if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_Ter")) != QueryRows)
         return;
+    const CColumns col(query, {"CommID", "TerID", "TerName", "TerType", "OutputNum", "CheckTime", "TerPsw"});
     do {
-        const int commId = ColumnInt(query, QStringLiteral("CommID"));
+        const int commId = col.Int(query, 0);
         if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
             continue;
         auto device = std::make_unique<DeviceRecord>();
-        device->TerID = ColumnInt(query, QStringLiteral("TerID"));
-        device->TerName = ColumnText(query, QStringLiteral("TerName"));
-        device->TerType = ColumnInt(query, QStringLiteral("TerType"));
-        device->OutputNum = ColumnInt(query, QStringLiteral("OutputNum"));
-        device->CheckTime = ColumnInt(query, QStringLiteral("CheckTime"));
-        device->TerPsw = ColumnText(query, QStringLiteral("TerPsw"));
+        device->TerID = col.Int(query, 1);
+        device->TerName = col.Text(query, 2);
+        device->TerType = col.Int(query, 3);
+        device->OutputNum = col.Int(query, 4);
+        device->CheckTime = col.Int(query, 5);
+        device->TerPsw = col.Text(query, 6);
         m_store.InsertDevice(commId, std::move(device));
     } while (query.next());
 }
 
-void CConfigDatabase::LoadZones(QSqlQuery& query, DeviceRecord& device)
+void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
 {
-    if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_Zone WHERE CommID=? AND TerID=?"), DeviceKey(device)) !=
-        QueryRows)
+    QSqlQuery& query = queries.zones;
+    if (CLoadQueries::Run(query, CLoadQueries::ZonesOfDevice, DeviceKey(device)) != QueryRows)
         return;
+    if (!queries.zoneColumns)
+        queries.zoneColumns.emplace(query, std::initializer_list<const char*>{"ZoneID", "ZoneName", "ZoneType", "Sound"});
+    const CColumns& col = *queries.zoneColumns;
     do {
         auto zone = std::make_unique<ZoneRecord>();
-        zone->ZoneID = ColumnInt(query, QStringLiteral("ZoneID"));
-        zone->ZoneName = ColumnText(query, QStringLiteral("ZoneName"));
-        zone->ZoneType = ColumnInt(query, QStringLiteral("ZoneType"));
-        zone->Sound = ColumnInt(query, QStringLiteral("Sound"));
+        zone->ZoneID = col.Int(query, 0);
+        zone->ZoneName = col.Text(query, 1);
+        zone->ZoneType = col.Int(query, 2);
+        zone->Sound = col.Int(query, 3);
         CConfigStore::InsertZone(device, std::move(zone));
     } while (query.next());
     for (const auto& zone : device.zones)
-        LoadLinks(query, *zone);
+        LoadLinks(queries, *zone);
 }
 
-void CConfigDatabase::LoadLinks(QSqlQuery& query, ZoneRecord& zone)
+void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
 {
-    if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_Link WHERE CommID=? AND TerID=? AND ZoneID=?"),
-                  ZoneKey(zone)) != QueryRows)
+    QSqlQuery& query = queries.links;
+    if (CLoadQueries::Run(query, CLoadQueries::LinksOfZone, ZoneKey(zone)) != QueryRows)
         return;
+    if (!queries.linkColumns)
+        queries.linkColumns.emplace(query, std::initializer_list<const char*>{"LinkCommID", "LinkTerID", "LinkID",
+                                                                              "LinkType", "OutputPos", "ResetTime"});
+    const CColumns& col = *queries.linkColumns;
     do {
-        const int linkCommId = ColumnInt(query, QStringLiteral("LinkCommID"));
+        const int linkCommId = col.Int(query, 0);
         if (linkCommId < 0 || linkCommId >= CConfigStore::CommunicatorCount)
             continue;
         auto link = std::make_unique<LinkRecord>();
-        link->LinkID = ColumnInt(query, QStringLiteral("LinkID"));
-        link->LinkType = ColumnInt(query, QStringLiteral("LinkType"));
-        link->OutputPos = ColumnInt(query, QStringLiteral("OutputPos"));
-        link->ResetTime = ColumnInt(query, QStringLiteral("ResetTime"));
-        link->target = m_store.FindDevice(linkCommId, ColumnInt(query, QStringLiteral("LinkTerID")));
+        link->LinkID = col.Int(query, 2);
+        link->LinkType = col.Int(query, 3);
+        link->OutputPos = col.Int(query, 4);
+        link->ResetTime = col.Int(query, 5);
+        link->target = m_store.FindDevice(linkCommId, col.Int(query, 1));
         CConfigStore::InsertLink(zone, std::move(link));
     } while (query.next());
 }
 
-void CConfigDatabase::LoadBuzzerLinks(QSqlQuery& query, DeviceRecord& device)
+void CConfigDatabase::LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device)
 {
-    if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_LinkFeng WHERE CommID=? AND TerID=?"),
-                  DeviceKey(device)) != QueryRows)
+    QSqlQuery& query = queries.buzzers;
+    if (CLoadQueries::Run(query, CLoadQueries::BuzzersOfDevice, DeviceKey(device)) != QueryRows)
         return;
+    if (!queries.buzzerColumns)
+        queries.buzzerColumns.emplace(query, std::initializer_list<const char*>{"FCommID", "FTerID", "ResetTime",
+                                                                                "CanShow"});
+    const CColumns& col = *queries.buzzerColumns;
     do {
-        DeviceRecord* target = m_store.FindDevice(ColumnInt(query, QStringLiteral("FCommID")),
-                                                  ColumnInt(query, QStringLiteral("FTerID")));
+        DeviceRecord* target = m_store.FindDevice(col.Int(query, 0), col.Int(query, 1));
         if (!target)
             continue;
         auto link = std::make_unique<BuzzerLinkRecord>();
         link->target = target;
-        link->ResetTime = ColumnInt(query, QStringLiteral("ResetTime"));
-        link->CanShow = ColumnInt(query, QStringLiteral("CanShow"));
+        link->ResetTime = col.Int(query, 2);
+        link->CanShow = col.Int(query, 3);
         CConfigStore::AppendBuzzerLink(device, std::move(link));
     } while (query.next());
 }
