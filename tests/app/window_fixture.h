@@ -16,6 +16,20 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+// The texts of a tree node's children, in order.
+inline QStringList ChildTexts(const QTreeWidgetItem* node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+inline QString ConnectFailedText()
+{
+    return QStringLiteral("连接数据库失败") + CConfigDatabase::DisplayPath(CConfigDatabase::DatabasePath());
+}
+
 // The main window with its popups and the restart observed instead of carried out: a popup records
 // which menu would open and triggers the item chosen beforehand, as QMenu::exec would.
 class CTestWindow : public CMainWindow
