@@ -1,5 +1,8 @@
+#include "app/about_box.h"
+#include "app/loading_window.h"
 #include "window_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace StoreFixture;
@@ -85,9 +88,11 @@ private slots:
             QVERIFY(database.SaveDevice(AddDevice(source, 1, 9, QStringLiteral("乙")), false));
             QVERIFY(database.SaveDevice(AddDevice(source, 1, 3, QStringLiteral("甲")), false));
         }
+        QVERIFY(CConfigImage().EnsureExists());
+        sink.Clear();
         CTestWindow window;
         window.Initialise();
-        QCOMPARE(sink.warnings.filter(QStringLiteral("数据库")), QStringList{});
+        QCOMPARE(sink.warnings, QStringList{});
         QCOMPARE(ChildTexts(window.Tree()->topLevelItem(0)->child(1)),
                  (QStringList{QStringLiteral("3:甲"), QStringLiteral("9:乙")}));
     }
@@ -321,6 +326,36 @@ private slots:
         QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
         QCOMPARE(f.window.openedMenus, (QStringList{QStringLiteral("outputMenu"), QStringLiteral("textPanelMenu"),
                                                     QStringLiteral("buzzerMenu")}));
+    }
+
+    void loadingWindowRunsTheLoadOnceAndClosesItself()
+    {
+        int loads = 0;
+        CLoadingWindow loading([&loads] { ++loads; });
+        QCOMPARE(loading.windowTitle(), QStringLiteral("Loading..."));
+        QCOMPARE(loading.findChild<QLabel*>()->text(), QStringLiteral("正在载入数据，请稍后..."));
+        QVERIFY(loading.findChildren<QPushButton*>().isEmpty());
+        QTimer::singleShot(0, &loading, [&loading] { loading.reject(); });
+        QCOMPARE(loading.exec(), int(QDialog::Accepted));
+        QCOMPARE(loads, 1);
+    }
+
+    void aboutBoxIsReachedFromTheWindowMenu()
+    {
+        WindowFixture f;
+        QStringList items;
+        for (const QAction* action : f.window.actions())
+            items << action->text();
+        QCOMPARE(items, QStringList{QStringLiteral("关于 Tarvex(&A)...")});
+        QCOMPARE(f.window.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        CAboutBox about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于 Tarvex"));
+        QStringList texts;
+        for (const QLabel* label : about.findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Tarvex 1.0 版")));
+        QCOMPARE(about.findChild<QPushButton*>()->text(), QStringLiteral("确定"));
     }
 
     void zoneButtonLightensWhileHovered()
