@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kalvo {
+
+// A settings file of the common INI form, changed line by line so that untouched lines keep their bytes.
+class IniDocument
+{
+public:
+    // A missing or unreadable file gives an empty document.
+    static IniDocument load(const QString &path);
+
+    // The trimmed value of the first key of that name in the first section of that name (both
+    // compared without regard to letter case), or nothing.
+    std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
+
+    // The decimal number at the start of the value, or the fallback when the key is missing.
+    int intValue(QByteArrayView section, QByteArrayView key, int fallback) const;
+    QString textValue(QByteArrayView section, QByteArrayView key, const QString &fallback) const;
+
+    // Replaces the value of the key, or adds the key to its section, or the section to the end.
+    void setValue(QByteArrayView section, QByteArrayView key, const QByteArray &value);
+
+    bool save(const QString &path) const;
+
+private:
+    struct Line
+    {
+        QByteArray text;
+        QByteArray end;
+    };
+
+    qsizetype findSection(QByteArrayView section) const;
+    qsizetype sectionEnd(qsizetype header) const;
+    qsizetype findKey(qsizetype from, qsizetype to, QByteArrayView key) const;
+    qsizetype lastFilledLine(qsizetype from, qsizetype to) const;
+    QByteArray lineEnd() const;
+    void insertLine(qsizetype at, const QByteArray &text);
+
+    QList<Line> m_lines;
+};
+
+// The decimal number at the start of a value (after blanks, with an optional sign), 0 when none.
+int leadingInteger(QByteArrayView value);
+
+// Settings written for Windows name files with "\"; elsewhere that separator becomes "/".
+QString localFilePath(const QString &path);
+
+} // namespace kalvo
