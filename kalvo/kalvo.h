@@ -86,7 +86,8 @@ KALVO_EXPORT int RepairAndPactDB(const QString &basePath, const QString &passwor
 KALVO_EXPORT bool RepairAndCopyDB(const QString &sourcePath, const QString &destinationPath,
                                   const QString &password);
 
-// Appends the names of the user tables of an open connection to names; returns how many were added.
+// Appends the names of the user tables of an open connection (not tb_DbAuth) to names, in creation
+// order; returns how many were added.
 // Throws CDatabaseError.
 KALVO_EXPORT int GetAllTableName(const QSqlDatabase &connection, QStringList &names);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class CConfigStore;
 struct DeviceRecord;
 struct ZoneRecord;
@@ -89,11 +91,13 @@ public:
     static bool CreateEmpty(const QString& path);
 
 private:
-    void LoadDevices(QSqlQuery& query);
-    void LoadZones(QSqlQuery& query, DeviceRecord& device);
-    void LoadLinks(QSqlQuery& query, ZoneRecord& zone);
-    void LoadBuzzerLinks(QSqlQuery& query, DeviceRecord& device);
-    bool RunInTransaction(const QString& what, const std::function<bool(CDbConnection&)>& statements);
+    class CLoadQueries;
+    void LoadDevices(CLoadQueries& queries);
+    void LoadZones(CLoadQueries& queries, DeviceRecord& device);
+    void LoadLinks(CLoadQueries& queries, ZoneRecord& zone);
+    void LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device);
+    static bool RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements);
+    static bool RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
     bool DeleteDeviceStatements(const DeviceRecord& device, CDbConnection& connection);
 

@@ -45,7 +45,6 @@ private:
     static std::unique_ptr<QDialog> dialogWithControl(QWidget *&control);
 
     QTemporaryDir m_dir;
-    QString m_previousDir;
     std::unique_ptr<QDialog> m_mainWindow;
 };
 
@@ -53,7 +52,6 @@ void AdjustTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 984));
-    m_previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds, prepares the program folder run/ (first start: an
+# empty database made by tarvex-cli init-db) and starts Tarvex there.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+
+program_folder="${TARVEX_HOME:-$top/run}"
+mkdir -p "$program_folder/DB"
+cd "$program_folder"
+"$top/build/tools/cli/tarvex-cli" init-db
+
+if [ -x "$top/build/tarvex/app/tarvex" ]; then
+  exec "$top/build/tarvex/app/tarvex"
+fi
+exec "$top/build/tools/cli/tarvex-cli" show

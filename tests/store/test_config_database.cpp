@@ -1,0 +1,324 @@
+#include "store/config_database.h"
+#include "store/config_store.h"
+
+#include "recording_sink.h"
+#include "work_folder.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QString Path = QStringLiteral("./DB/VeVovoro.rev");
+
+// Runs raw statements on the working database, the way another tool would fill it.
+void Sql(const QStringList& statements)
+{
+    CDbConnection connection;
+    QVERIFY(CConfigDatabase::Connect(connection));
+    for (const QString& s : statements)
+        QVERIFY2(CConfigDatabase::Execute(connection, s), qPrintable(s));
+}
+
+int Count(const QString& table, const QString& where = {})
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return -1;
+    QSqlQuery query(connection.Database());
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    if (CConfigDatabase::OpenQuery(query, sql) != CConfigDatabase::QueryRows)
+        return -1;
+    return CConfigDatabase::ColumnInt(query, QStringLiteral("n"));
+}
+
+DeviceRecord& NewDevice(CConfigStore& store, int commId, int terId, const QString& name = QStringLiteral("d"))
+{
+    auto device = std::make_unique<DeviceRecord>();
+    device->TerID = terId;
+    device->TerName = name;
+    device->TerPsw = QStringLiteral("123");
+    DeviceRecord& ref = *device;
+    store.InsertDevice(commId, std::move(device));
+    return ref;
+}
+
+} // namespace
+
+class TestConfigDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectFailsWithThePath_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("missing file") << QString();
+        QTest::newRow("not a database") << QStringLiteral("garbage");
+        QTest::newRow("no password hash") << QStringLiteral("nohash");
+        QTest::newRow("wrong password") << QStringLiteral("password");
+    }
+    void connectFailsWithThePath()
+    {
+        QFETCH(QString, setup);
+        CWorkFolder folder;
+        if (setup == u"garbage") {
+            QFile f(Path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (setup == u"nohash") {
+            QVERIFY(CConfigDatabase::CreateEmpty(Path));
+            Sql({QStringLiteral("DROP TABLE tb_DbAuth")});
+        } else if (setup == u"password") {
+            QVERIFY(CConfigDatabase::CreateEmpty(Path));
+            QFile ini(QStringLiteral("Tarvex.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Database]\nPassword=418\n");
+        }
+        CRecordingSink sink;
+        CDbConnection connection;
+        QVERIFY(!CConfigDatabase::Connect(connection));
+        QVERIFY(!connection.IsOpen());
+        QCOMPARE(sink.warnings, QStringList{QStringLiteral("连接数据库失败./DB/VeVovoro.rev")});
+        QVERIFY(setup != u"" || !QFile::exists(Path));
+    }
+
+    void fileKeepsNoPassword()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        QFile f(Path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("417"));
+        QVERIFY(!CConfigDatabase::CreateEmpty(Path));
+    }
+
+    void missingDatabaseLoadsNothingAndWarnsOnce()
+    {
+        CWorkFolder folder;
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(!CConfigDatabase(store).LoadAll());
+        QCOMPARE(sink.warnings.size(), 1);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(store.Communicator(c).devices.empty());
+    }
+
+    void emptyTablesLoadWithoutMessage()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(CConfigDatabase(store).LoadAll());
+        QVERIFY(sink.warnings.isEmpty());
+    }
+
+    void loadAllFollowsTheRows()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        Sql({
+            QStringLiteral("INSERT INTO tb_Ter VALUES(1,9,'z',2,8,30,'9')"),
+            QStringLiteral("INSERT INTO tb_Ter VALUES(1,3,'a''b',1,16,0,'12')"),
+            QStringLiteral("INSERT INTO tb_Ter VALUES(3,1,'never',0,0,0,'')"),
+            QStringLiteral("INSERT INTO tb_Ter(CommID,TerID) VALUES(0,4)"),
+            QStringLiteral("INSERT INTO tb_Zone VALUES(1,3,5,2,'five',1)"),
+            QStringLiteral("INSERT INTO tb_Zone VALUES(1,3,2,0,'two',3)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(1,3,2,4,0,4,1,12,30)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(1,3,2,1,2,77,2,1,0)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(1,3,2,2,3,4,2,1,0)"),
+            QStringLiteral("INSERT INTO tb_LinkFeng VALUES(1,3,1,9,10,1)"),
+            QStringLiteral("INSERT INTO tb_LinkFeng VALUES(1,3,2,50,10,1)"),
+            QStringLiteral("INSERT INTO tb_LinkShow VALUES(1,3,1,9)"),
+        });
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(CConfigDatabase(store).LoadAll());
+        QVERIFY(sink.warnings.isEmpty());
+
+        QCOMPARE(int(store.Communicator(1).devices.size()), 2);
+        QCOMPARE(store.Communicator(1).devices[0]->TerID, 3);
+        QVERIFY(store.Communicator(2).devices.empty());
+        DeviceRecord* d = store.FindDevice(1, 3);
+        QCOMPARE(d->TerName, QStringLiteral("a'b"));
+        QCOMPARE(d->OutputNum, 16);
+        DeviceRecord* nulls = store.FindDevice(0, 4);
+        QVERIFY(nulls->TerName.isEmpty());
+        QCOMPARE(nulls->TerType, 0);
+
+        QCOMPARE(int(d->zones.size()), 2);
+        QCOMPARE(d->zones[0]->ZoneID, 2);
+        QCOMPARE(d->zones[0]->ZoneType, 3);
+        QCOMPARE(d->zones[1]->ZoneName, QStringLiteral("five"));
+        const ZoneRecord& two = *d->zones[0];
+        QCOMPARE(int(two.linkages.size()), 2);
+        QCOMPARE(two.linkages[0]->LinkID, 1);
+        QCOMPARE(two.linkages[0]->target, nullptr);
+        QCOMPARE(two.linkages[1]->target, nulls);
+        QCOMPARE(two.linkages[1]->OutputPos, 12);
+        QCOMPARE(two.linkages[1]->ResetTime, 30);
+
+        QCOMPARE(int(d->buzzerLinks.size()), 1);
+        QCOMPARE(d->buzzerLinks[0]->target, store.FindDevice(1, 9));
+        QVERIFY(d->displayLinks.empty());
+    }
+
+    void queryFailureIsReportedAndTheLoadGoesOn()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'x',0,8,0,'')"),
+             QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,0,1,5,0)"), QStringLiteral("DROP TABLE tb_Zone")});
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(CConfigDatabase(store).LoadAll());
+        QCOMPARE(sink.warnings,
+                 QStringList{QStringLiteral("打开数据库表失败SELECT * FROM tb_Zone WHERE CommID=0 AND TerID=1")});
+        QCOMPARE(int(store.FindDevice(0, 1)->buzzerLinks.size()), 1);
+    }
+
+    void saveRoundTripsAndReplace()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CConfigStore store;
+        CConfigDatabase db(store);
+        DeviceRecord& device = NewDevice(store, 2, 5, QStringLiteral("it's 主机"));
+        QVERIFY(db.SaveDevice(device, false));
+        QVERIFY(db.SaveDevice(device, false));
+        QCOMPARE(Count(QStringLiteral("tb_Ter")), 2);
+        device.TerName = QStringLiteral("'; DROP TABLE tb_Ter; --");
+        QVERIFY(db.SaveDevice(device, true));
+        QCOMPARE(Count(QStringLiteral("tb_Ter")), 1);
+
+        CConfigStore loaded;
+        QVERIFY(CConfigDatabase(loaded).LoadAll());
+        QCOMPARE(loaded.FindDevice(2, 5)->TerName, device.TerName);
+    }
+
+    void failedInsertKeepsTheReplacedRow()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CConfigStore store;
+        CConfigDatabase db(store);
+        DeviceRecord& device = NewDevice(store, 0, 1, QStringLiteral("old"));
+        QVERIFY(db.SaveDevice(device, false));
+        Sql({QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")});
+        device.TerName = QStringLiteral("new");
+        CRecordingSink sink;
+        QVERIFY(!db.SaveDevice(device, true));
+        QCOMPARE(sink.warnings.size(), 1);
+        QVERIFY(sink.warnings[0].startsWith(QStringLiteral("数据库操作失败INSERT INTO tb_Ter")));
+        QVERIFY(sink.warnings[0].contains(QStringLiteral("disk full")));
+        QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("TerName='old'")), 1);
+    }
+
+    void deleteDeviceRowsCascades()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        Sql({
+            QStringLiteral("INSERT INTO tb_Ter VALUES(1,5,'a',0,8,0,'')"),
+            QStringLiteral("INSERT INTO tb_Ter VALUES(2,5,'b',0,8,0,'')"),
+            QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'c',0,8,0,'')"),
+            QStringLiteral("INSERT INTO tb_Zone VALUES(1,5,1,0,'z',0)"),
+            QStringLiteral("INSERT INTO tb_Zone VALUES(2,5,1,0,'z',0)"),
+            QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'z',0)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(1,5,1,1,0,1,1,1,0)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,1,5,1,1,0)"),
+            QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,2,2,5,1,1,0)"),
+            QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,1,5,1,0)"),
+            QStringLiteral("INSERT INTO tb_LinkFeng VALUES(1,5,0,1,1,0)"),
+            QStringLiteral("INSERT INTO tb_LinkFeng VALUES(2,5,0,1,1,0)"),
+            QStringLiteral("INSERT INTO tb_LinkShow VALUES(0,1,1,5)"),
+            QStringLiteral("INSERT INTO tb_LinkShow VALUES(1,5,0,1)"),
+        });
+        CConfigStore store;
+        CConfigDatabase db(store);
+        QVERIFY(db.LoadAll());
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(db.DeleteDeviceRows(*store.FindDevice(1, 5), connection));
+        connection.Close();
+        QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("CommID=1")), 0);
+        QCOMPARE(Count(QStringLiteral("tb_Ter")), 2);
+        QCOMPARE(Count(QStringLiteral("tb_Zone")), 2);
+        QCOMPARE(Count(QStringLiteral("tb_Link")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_Link"), QStringLiteral("LinkCommID=2")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_LinkFeng")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_LinkShow")), 0);
+    }
+
+    void failedCascadeLeavesEveryRow()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'a',0,8,0,'')"),
+             QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'z',0)"),
+             QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,0,1,1,1,0)"),
+             QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Ter BEGIN SELECT RAISE(ABORT,'locked'); END")});
+        CConfigStore store;
+        CConfigDatabase db(store);
+        QVERIFY(db.LoadAll());
+        CRecordingSink sink;
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(!db.DeleteDeviceRows(*store.FindDevice(0, 1), connection));
+        connection.Close();
+        QCOMPARE(sink.warnings.size(), 1);
+        QCOMPARE(Count(QStringLiteral("tb_Ter")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_Link")), 1);
+    }
+
+    void zoneLinkAndBuzzerRows()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CConfigStore store;
+        CConfigDatabase db(store);
+        DeviceRecord& a = NewDevice(store, 0, 1);
+        DeviceRecord& b = NewDevice(store, 1, 2);
+        auto zone = std::make_unique<ZoneRecord>();
+        zone->ZoneID = 3;
+        zone->ZoneName = QStringLiteral("门'厅");
+        ZoneRecord& z = *zone;
+        CConfigStore::InsertZone(a, std::move(zone));
+        auto link = std::make_unique<LinkRecord>();
+        link->LinkID = 2;
+        link->target = &b;
+        link->OutputPos = 12;
+        link->ResetTime = 30;
+        LinkRecord& l = *link;
+        CConfigStore::InsertLink(z, std::move(link));
+        QVERIFY(db.SaveZone(z, false));
+        QVERIFY(db.SaveLink(l, false));
+        l.ResetTime = 40;
+        QVERIFY(db.SaveLink(l, true));
+        QCOMPARE(Count(QStringLiteral("tb_Link"), QStringLiteral("LinkCommID=1 AND LinkTerID=2 AND ResetTime=40")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_Link")), 1);
+
+        BuzzerLinkRecord buzzer{&b, 10, 1};
+        QVERIFY(db.InsertBuzzerLinkRow(&a, &buzzer));
+        QVERIFY(db.InsertDisplayLinkRow(&a, &b));
+        QVERIFY(db.InsertDisplayLinkRow(&a, &b));
+        QVERIFY(db.InsertDisplayLinkRow(&a, nullptr));
+        QCOMPARE(Count(QStringLiteral("tb_LinkShow")), 2);
+        QVERIFY(db.DeleteDisplayLinkRow(&a, &b));
+        QCOMPARE(Count(QStringLiteral("tb_LinkShow")), 0);
+        QVERIFY(db.DeleteBuzzerLinkRow(&a, &buzzer));
+        QCOMPARE(Count(QStringLiteral("tb_LinkFeng")), 0);
+
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(db.DeleteZoneRows(z, connection));
+        connection.Close();
+        QCOMPARE(Count(QStringLiteral("tb_Zone")), 0);
+        QCOMPARE(Count(QStringLiteral("tb_Link")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigDatabase)
+#include "test_config_database.moc"

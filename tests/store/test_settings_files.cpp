@@ -1,0 +1,88 @@
+#include "app/app_settings.h"
+#include "app/ini_file.h"
+
+#include "work_folder.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+void WriteFile(const QString& name, const QByteArray& content)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettingsFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("plain") << QStringLiteral("1280") << 1280;
+        QTest::newRow("trailing text") << QStringLiteral("12x") << 12;
+        QTest::newRow("blanks and sign") << QStringLiteral("  -7 ;c") << -7;
+        QTest::newRow("no digits") << QStringLiteral("abc") << 0;
+        QTest::newRow("empty") << QString() << 0;
+    }
+    void leadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        QCOMPARE(LeadingNumber(text), number);
+    }
+
+    void defaultsWithoutFile()
+    {
+        CWorkFolder folder;
+        QCOMPARE(AppSettings::DatabasePassword(), QStringLiteral("417"));
+        QCOMPARE(AppSettings::GuardCode(), QByteArray("000000"));
+        QCOMPARE(AppSettings::SerialDevice(1), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(AppSettings::SerialDevice(9), QStringLiteral("/dev/ttyS8"));
+        QVERIFY(AppSettings::LocalAddress().isEmpty());
+    }
+
+    void valuesFromTheFile()
+    {
+        CWorkFolder folder;
+        WriteFile(QStringLiteral("Tarvex.ini"), "[database]\npassword = a,b=c\n[Serial]\nCOM3=/tmp/pty3\n"
+                                               "[Panel]\nGuardCode=12\n[Network]\nLocalAddress=127.0.0.1\n");
+        QCOMPARE(AppSettings::DatabasePassword(), QStringLiteral("a,b=c"));
+        QCOMPARE(AppSettings::SerialDevice(3), QStringLiteral("/tmp/pty3"));
+        QCOMPARE(AppSettings::SerialDevice(2), QStringLiteral("/dev/ttyS1"));
+        QCOMPARE(AppSettings::GuardCode(), QByteArray("12\0\0\0\0", 6));
+        QCOMPARE(AppSettings::LocalAddress(), QStringLiteral("127.0.0.1"));
+    }
+
+    void writeChangesOnlyItsLine()
+    {
+        CWorkFolder folder;
+        const QByteArray before = "; comment\n[A]\nx=1\n\n[B]\ny = 2\n";
+        WriteFile(QStringLiteral("s.ini"), before);
+        CIniFile ini(QStringLiteral("s.ini"));
+        ini.Load();
+        QCOMPARE(ini.Number(QStringLiteral("B"), QStringLiteral("y"), 9), 2);
+        QCOMPARE(ini.Number(QStringLiteral("B"), QStringLiteral("z"), 9), 9);
+        ini.SetValue(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("5"));
+        ini.SetValue(QStringLiteral("A"), QStringLiteral("w"), QStringLiteral("6"));
+        ini.SetValue(QStringLiteral("C"), QStringLiteral("v"), QStringLiteral("7"));
+        QVERIFY(ini.Save());
+        QCOMPARE(ReadFile(QStringLiteral("s.ini")), QByteArray("; comment\n[A]\nx=5\nw=6\n\n[B]\ny = 2\n[C]\nv=7\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFiles)
+#include "test_settings_files.moc"

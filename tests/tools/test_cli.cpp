@@ -1,0 +1,104 @@
+#include "store/config_database.h"
+
+#include "work_folder.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct CliResult
+{
+    int code;
+    QByteArray out, err;
+};
+
+CliResult RunCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TARVEX_CLI), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QJsonObject Device(const QJsonObject& store, int commId, int index)
+{
+    return store[QStringLiteral("communicators")].toArray()[commId].toObject()[QStringLiteral("devices")]
+        .toArray()[index]
+        .toObject();
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initDbMakesBothFilesAndKeepsExistingOnes()
+    {
+        CWorkFolder folder;
+        QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
+        QVERIFY(QFile::exists(QStringLiteral("DB/VeVovoro.rev")));
+        QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
+        const QByteArray before = RunCli({QStringLiteral("show")}).out;
+        QVERIFY(QFile::remove(QStringLiteral("DB/Default.mdb")));
+        QCOMPARE(RunCli({QStringLiteral("init-db")}).code, 0);
+        QCOMPARE(RunCli({QStringLiteral("show")}).out, before);
+        QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
+    }
+
+    void showPrintsTheDemoInStoreOrder()
+    {
+        CWorkFolder folder;
+        QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
+        const CliResult result = RunCli({QStringLiteral("show")});
+        QCOMPARE(result.code, 0);
+        QVERIFY(result.out.startsWith("{\"communicators\":[{\"CommID\":0,\"devices\":[{\"TerID\":1,\"TerName\":"));
+        const QJsonObject store = QJsonDocument::fromJson(result.out).object();
+        QCOMPARE(store[QStringLiteral("communicators")].toArray().size(), 3);
+        const QJsonObject host = Device(store, 0, 0);
+        QCOMPARE(host[QStringLiteral("TerName")].toString(), QStringLiteral("主机"));
+        const QJsonObject zone = host[QStringLiteral("zones")].toArray()[0].toObject();
+        const QJsonObject link = zone[QStringLiteral("links")].toArray()[1].toObject();
+        QCOMPARE(link[QStringLiteral("target")].toObject()[QStringLiteral("CommID")].toInt(), 1);
+        const QJsonObject buzzer = host[QStringLiteral("buzzerLinks")].toArray()[0].toObject();
+        const QJsonObject target = buzzer[QStringLiteral("target")].toObject();
+        QCOMPARE(Device(store, 0, 1)[QStringLiteral("TerID")].toInt(), target[QStringLiteral("TerID")].toInt());
+        QCOMPARE(Device(store, 0, 1)[QStringLiteral("TerType")].toInt(), 3);
+        QCOMPARE(Device(store, 1, 1)[QStringLiteral("TerID")].toInt(), 5);
+    }
+
+    void targetlessLinkShowsNull()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
+        {
+            CDbConnection c;
+            QVERIFY(CConfigDatabase::Connect(c));
+            QVERIFY(CConfigDatabase::Execute(c, QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'x\"y',0,8,0,'1')")));
+            QVERIFY(CConfigDatabase::Execute(c, QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'z',0)")));
+            QVERIFY(CConfigDatabase::Execute(c, QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,0,99,1,1,0)")));
+        }
+        const CliResult result = RunCli({QStringLiteral("show")});
+        QVERIFY(result.out.contains("\"TerName\":\"x\\\"y\""));
+        QVERIFY(result.out.contains("\"target\":null"));
+    }
+
+    void failuresExitNonZeroWithTheMessage()
+    {
+        CWorkFolder folder;
+        const CliResult missing = RunCli({QStringLiteral("show")});
+        QVERIFY(missing.code != 0);
+        QVERIFY(QString::fromUtf8(missing.err).contains(QStringLiteral("连接数据库失败./DB/VeVovoro.rev")));
+        QVERIFY(RunCli({QStringLiteral("no-such-command")}).code != 0);
+        QVERIFY(RunCli({QStringLiteral("init-db"), QStringLiteral("--bogus")}).code != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
