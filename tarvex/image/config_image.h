@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+
+struct MemoryRegion;
 
 // The configuration image PanelCfgV30.pel: 0x50000 bytes in the panel's memory layout, byte A being the
 // value for panel address A. Writes are collected in memory while the image is open for writing and
@@ -84,10 +87,14 @@ public:
 
 private:
     struct OpenFile;
+    enum class OpenOutcome { Opened, Unreadable, Locked, WrongSize };
 
-    bool Open(bool forWrite);
-    bool Put(const QString& region, int i, int j, const QByteArray& bytes);
-    bool PutText(const QString& region, int i, int j, const QString& text);
+    OpenOutcome Open(bool forWrite);
+    bool Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes);
+    bool PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text);
+    bool PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value);
+    bool PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
+    bool PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
 
     QString m_path;
     std::unique_ptr<OpenFile> m_open;

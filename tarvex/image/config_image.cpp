@@ -1,0 +1,451 @@
+#include "image/config_image.h"
+
+#include "app/message_sink.h"
+#include "image/memory_map.h"
+#include "store/gbk_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const QString OpenFailedText = QStringLiteral("打开文件失败!");
+const QString CreateFailedText = QStringLiteral("创建文件失败!");
+const QString FileErrorText = QStringLiteral("文件错误!");
+const QString WrongSizeText = QStringLiteral("文件大小错误!");
+const QString StoreFailedText = QStringLiteral("写入文件失败!");
+
+const QStringList& ByteSettingRegions()
+{
+    static const QStringList names{
+        QStringLiteral("TEL-RING-NUM"), QStringLiteral("TEL-ARM-REPORT"), QStringLiteral("TEL-ALARM-ATTR"),
+        QStringLiteral("TEL-ARM-ATTR"), QStringLiteral("TEL-RES-EN"),     QStringLiteral("MOB-RES-EN"),
+        QStringLiteral("MOB-ARM-REPORT"), QStringLiteral("RS232-SPEC"),   QStringLiteral("PRN-ENABLE"),
+        QStringLiteral("PRN-ALARM-EN"), QStringLiteral("PRN-TRL-EN"),     QStringLiteral("PRN-OPT-EN"),
+        QStringLiteral("BAT-TRL-EN"),
+    };
+    return names;
+}
+
+const QStringList& WordSettingRegions()
+{
+    static const QStringList names{QStringLiteral("TEL-TEST-TIME"), QStringLiteral("TEL-ALARM-ID"),
+                                   QStringLiteral("MOB-TEST-TIME"), QStringLiteral("PRN-TEST-TIME")};
+    return names;
+}
+
+const QStringList& AddressRegions()
+{
+    static const QStringList names{QStringLiteral("IP-ADDR"), QStringLiteral("GATE-ADDR"),
+                                   QStringLiteral("IP-MASK")};
+    return names;
+}
+
+// A region looked up once: the map never changes, and the assembly writes tens of thousands of
+// elements, so each write operation keeps its own lookup instead of walking the map text every time.
+class CKnownRegion
+{
+public:
+    explicit CKnownRegion(const QString& name) : m_found(CMemoryMap::Find(name, m_region)) {}
+    const MemoryRegion* Get() const { return m_found ? &m_region : nullptr; }
+
+private:
+    MemoryRegion m_region;
+    bool m_found;
+};
+
+// The region of a caller-named setting, when the name is one of the regions that operation writes.
+const MemoryRegion* NamedRegion(const QStringList& allowed, const QString& name, MemoryRegion& region)
+{
+    return allowed.contains(name) && CMemoryMap::Find(name, region) ? &region : nullptr;
+}
+
+bool StoreAtomically(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+quint8 Low8(qint64 index)
+{
+    return quint8(index & 0xFF);
+}
+
+} // namespace
+
+// The image while it is open: its lock, and the whole content in memory so that a batch of writes costs
+// no file access and reaches the file only as one replacement on Close.
+struct CConfigImage::OpenFile
+{
+    explicit OpenFile(const QString& imagePath, bool writing)
+        : path(imagePath), lock(imagePath + QStringLiteral(".lock")), forWrite(writing)
+    {
+        // A lock is stale only when its process has gone; a transfer may hold the image for minutes.
+        lock.setStaleLockTime(0);
+    }
+
+    QString path;
+    QLockFile lock;
+    QByteArray content;
+    bool forWrite;
+    bool changed = false;
+};
+
+CConfigImage::CConfigImage(QString path) : m_path(std::move(path)) {}
+
+CConfigImage::~CConfigImage()
+{
+    Close();
+}
+
+bool CConfigImage::EnsureExists()
+{
+    switch (Open(true)) {
+    case OpenOutcome::Opened:
+        return Close();
+    case OpenOutcome::WrongSize:
+        // A damaged image is left for the installer to look at rather than silently replaced.
+        return false;
+    case OpenOutcome::Locked:
+        ShowWarning(CreateFailedText);
+        return false;
+    case OpenOutcome::Unreadable:
+        break;
+    }
+    OpenFile file(QFileInfo(m_path).absoluteFilePath(), true);
+    if (!file.lock.tryLock(0) || !StoreAtomically(file.path, QByteArray(ImageSize, char(0xFF)))) {
+        ShowWarning(CreateFailedText);
+        return false;
+    }
+    return true;
+}
+
+bool CConfigImage::OpenForWrite()
+{
+    return Open(true) == OpenOutcome::Opened;
+}
+
+bool CConfigImage::OpenForRead()
+{
+    return Open(false) == OpenOutcome::Opened;
+}
+
+CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
+{
+    Close();
+    auto file = std::make_unique<OpenFile>(QFileInfo(m_path).absoluteFilePath(), forWrite);
+    if (!file->lock.tryLock(0)) {
+        ShowWarning(OpenFailedText);
+        return file->lock.error() == QLockFile::LockFailedError ? OpenOutcome::Locked : OpenOutcome::Unreadable;
+    }
+    QFile image(file->path);
+    if (!image.open(QIODevice::ReadOnly)) {
+        ShowWarning(OpenFailedText);
+        return OpenOutcome::Unreadable;
+    }
+    file->content = image.read(ImageSize + 1);
+    if (file->content.size() != ImageSize) {
+        ShowWarning(WrongSizeText);
+        return OpenOutcome::WrongSize;
+    }
+    m_open = std::move(file);
+    return OpenOutcome::Opened;
+}
+
+bool CConfigImage::Close()
+{
+    if (!m_open)
+        return true;
+    const std::unique_ptr<OpenFile> file = std::move(m_open);
+    if (!file->changed || StoreAtomically(file->path, file->content))
+        return true;
+    ShowWarning(StoreFailedText);
+    return false;
+}
+
+bool CConfigImage::IsOpen() const
+{
+    return m_open != nullptr;
+}
+
+bool CConfigImage::IsOpenForWrite() const
+{
+    return m_open && m_open->forWrite;
+}
+
+bool CConfigImage::Read(quint32 address, int length, QByteArray& bytes) const
+{
+    if (!m_open || length < 0 || qint64(address) + length > ImageSize)
+        return false;
+    bytes = m_open->content.mid(address, length);
+    return true;
+}
+
+bool CConfigImage::Fill(quint32 address, int count, char value)
+{
+    if (!IsOpenForWrite() || count < 0 || qint64(address) + count > ImageSize) {
+        ShowWarning(FileErrorText);
+        return false;
+    }
+    std::memset(m_open->content.data() + address, value, std::size_t(count));
+    m_open->changed = true;
+    return true;
+}
+
+bool CConfigImage::Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes)
+{
+    // Elements have no negative indices; an index in full may still reach past its region, as in the
+    // panel, but never outside the image.
+    const qint64 position = region ? region->address + (i * region->count2 + j) * region->size : -1;
+    if (!region || i < 0 || j < 0 || bytes.size() != region->size || !IsOpenForWrite()
+        || position + bytes.size() > ImageSize) {
+        ShowWarning(FileErrorText);
+        return false;
+    }
+    std::memcpy(m_open->content.data() + position, bytes.data(), std::size_t(bytes.size()));
+    m_open->changed = true;
+    return true;
+}
+
+bool CConfigImage::PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text)
+{
+    // The zero byte ends a shorter text; the bytes behind it are zero as well, so an element never
+    // carries remains of an older, longer text.
+    const int size = region ? region->size : 0;
+    QByteArray element = Gbk::Encode(text).left(size);
+    element.append(size - element.size(), '\0');
+    return Put(region, i, j, element);
+}
+
+bool CConfigImage::PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value)
+{
+    const char byte = char(value & 0xFF);
+    return Put(region, i, j, QByteArrayView(&byte, 1));
+}
+
+bool CConfigImage::PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+{
+    const std::array<char, 2> bytes{char((value >> 8) & 0xFF), char(value & 0xFF)};
+    return Put(region, i, j, QByteArrayView(bytes.data(), bytes.size()));
+}
+
+bool CConfigImage::PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+{
+    const std::array<char, 2> bytes{char((value >> 7) & 0xFF), char(value & 0x7F)};
+    return Put(region, i, j, QByteArrayView(bytes.data(), bytes.size()));
+}
+
+bool CConfigImage::WritePPws(const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("P-PWS"));
+    return PutText(region.Get(), 0, 0, text);
+}
+
+bool CConfigImage::WritePPwp(int k, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("P-PWP"));
+    return PutText(region.Get(), Low8(k), 0, text);
+}
+
+bool CConfigImage::WritePPwu(int k, int u, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("P-PWU"));
+    return PutText(region.Get(), Low8(k), Low8(u), text);
+}
+
+bool CConfigImage::WritePAl8x(int deviceIndex, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("P-AL8X"));
+    return PutText(region.Get(), 0, deviceIndex, text);
+}
+
+bool CConfigImage::WritePwuDisarmEn(int k, int u, int mask)
+{
+    static const CKnownRegion region(QStringLiteral("PWU-DISARM-EN"));
+    return PutByte(region.Get(), Low8(k), Low8(u), mask);
+}
+
+bool CConfigImage::WriteAlarmTime(int k, int value)
+{
+    static const CKnownRegion region(QStringLiteral("ALARM-TIME"));
+    return PutWord(region.Get(), Low8(k), 0, value);
+}
+
+bool CConfigImage::WriteExitTime(int k, int value)
+{
+    static const CKnownRegion region(QStringLiteral("EXIT-TIME"));
+    return PutWord(region.Get(), Low8(k), 0, value);
+}
+
+bool CConfigImage::WriteEnterTime(int k, int value)
+{
+    static const CKnownRegion region(QStringLiteral("ENTER-TIME"));
+    return PutWord(region.Get(), Low8(k), 0, value);
+}
+
+bool CConfigImage::WriteFollowAlarm(int k, int value)
+{
+    static const CKnownRegion region(QStringLiteral("FOLLOW-ALARM"));
+    return PutByte(region.Get(), Low8(k), 0, value);
+}
+
+bool CConfigImage::WriteFollowOpt(int k, int value)
+{
+    static const CKnownRegion region(QStringLiteral("FOLLOW-OPT"));
+    return PutByte(region.Get(), Low8(k), 0, value);
+}
+
+bool CConfigImage::WriteZdsbKeypad(int k, int deviceIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("ZDSB-KEYPAD"));
+    return PutByte(region.Get(), Low8(k), deviceIndex, value);
+}
+
+bool CConfigImage::WriteZdsbAttr(int deviceIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("ZDSB-ATTR"));
+    return PutByte(region.Get(), 0, deviceIndex, value);
+}
+
+bool CConfigImage::WriteTelNum(int n, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("TEL-NUM"));
+    return PutText(region.Get(), 0, Low8(n), text);
+}
+
+bool CConfigImage::WriteMobNum(int n, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("MOB-NUM"));
+    return PutText(region.Get(), 0, Low8(n), text);
+}
+
+bool CConfigImage::WriteByteSetting(const QString& name, int value)
+{
+    MemoryRegion region;
+    return PutByte(NamedRegion(ByteSettingRegions(), name, region), 0, 0, value);
+}
+
+bool CConfigImage::WriteWordSetting(const QString& name, int value)
+{
+    MemoryRegion region;
+    return PutWord(NamedRegion(WordSettingRegions(), name, region), 0, 0, value);
+}
+
+bool CConfigImage::WriteAddress(const QString& name, const QByteArray& fourBytes)
+{
+    MemoryRegion region;
+    return Put(NamedRegion(AddressRegions(), name, region), 0, 0, fourBytes);
+}
+
+bool CConfigImage::WriteCenterIpAddr(int n, const QByteArray& fourBytes)
+{
+    static const CKnownRegion region(QStringLiteral("CENTER-IP-ADDR"));
+    return Put(region.Get(), 0, Low8(n), fourBytes);
+}
+
+bool CConfigImage::WriteUdpSPort(int n, int port)
+{
+    static const CKnownRegion region(QStringLiteral("UDP-S-PORT"));
+    return PutWord(region.Get(), 0, Low8(n), port);
+}
+
+bool CConfigImage::WriteUdpDPort(int n, int port)
+{
+    static const CKnownRegion region(QStringLiteral("UDP-D-PORT"));
+    return PutWord(region.Get(), 0, Low8(n), port);
+}
+
+bool CConfigImage::WriteCommAddr(int n, int value)
+{
+    static const CKnownRegion region(QStringLiteral("COMM-ADDR"));
+    return PutByte(region.Get(), 0, Low8(n), value);
+}
+
+bool CConfigImage::WriteIpCenSpec(int n, int value)
+{
+    static const CKnownRegion region(QStringLiteral("IP-CEN-SPEC"));
+    return PutByte(region.Get(), 0, Low8(n), value);
+}
+
+bool CConfigImage::WriteZdsbName(int deviceIndex, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("ZDSB-NAME"));
+    return PutText(region.Get(), 0, deviceIndex, text);
+}
+
+bool CConfigImage::WriteZoneName(int zoneIndex, const QString& text)
+{
+    static const CKnownRegion region(QStringLiteral("ZONE-NAME"));
+    return PutText(region.Get(), 0, zoneIndex, text);
+}
+
+bool CConfigImage::WriteZoneSort(int zoneIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("ZONE-SORT"));
+    return PutByte(region.Get(), 0, zoneIndex, value);
+}
+
+bool CConfigImage::WriteAudioZone(int zoneIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("AUDIO-ZONE"));
+    return PutByte(region.Get(), 0, zoneIndex, value);
+}
+
+bool CConfigImage::WriteZoneLd(int slot, int zoneIndex, int targetDeviceIndex, int outputPos)
+{
+    static const CKnownRegion region(QStringLiteral("ZONE-LD"));
+    const std::array<char, 3> bytes{char((targetDeviceIndex >> 7) & 0xFF), char(targetDeviceIndex & 0x7F),
+                                    char(outputPos & 0xFF)};
+    return Put(region.Get(), Low8(slot), zoneIndex, QByteArrayView(bytes.data(), bytes.size()));
+}
+
+bool CConfigImage::WriteLdAttr(int slot, int zoneIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("LD-ATTR"));
+    return PutByte(region.Get(), Low8(slot), zoneIndex, value);
+}
+
+bool CConfigImage::WriteLdTime(int slot, int zoneIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("LD-TIME"));
+    return PutWord(region.Get(), Low8(slot), zoneIndex, value);
+}
+
+bool CConfigImage::WriteLdDisp(int position, int deviceIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("LD-DISP"));
+    return PutSplitWord(region.Get(), Low8(position), deviceIndex, value);
+}
+
+bool CConfigImage::WriteLdBeepTime(int position, int deviceIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("LD-BEEP-TIME"));
+    return PutSplitWord(region.Get(), Low8(position), deviceIndex, value);
+}
+
+bool CConfigImage::WriteLdDispAttr(int position, int deviceIndex, int value)
+{
+    static const CKnownRegion region(QStringLiteral("LD-DISP-ATTR"));
+    return PutByte(region.Get(), Low8(position), deviceIndex, value);
+}
+
+bool CConfigImage::WriteIpEquTime(int n, int value)
+{
+    static const CKnownRegion region(QStringLiteral("IP-EQU-TIME"));
+    return PutWord(region.Get(), 0, Low8(n), value);
+}
+
+bool CConfigImage::WriteIcGroup(int g, int startAndEnd)
+{
+    static const CKnownRegion region(QStringLiteral("IC-GROUP"));
+    const quint32 value = quint32(startAndEnd);
+    const std::array<char, 4> bytes{char(value >> 24), char((value >> 16) & 0xFF), char((value >> 8) & 0xFF),
+                                    char(value & 0xFF)};
+    return Put(region.Get(), 0, Low8(g), QByteArrayView(bytes.data(), bytes.size()));
+}

@@ -1,0 +1,112 @@
+#include "image/config_image.h"
+
+#include "image/memory_map.h"
+#include "store/config_store.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Buzzer linkage positions the panel has room for; a database may hold more than the editor allows.
+constexpr int BuzzerPositions = 8;
+
+void FillRegionFrom(CConfigImage& image, const QString& name, quint32 firstElement)
+{
+    MemoryRegion region;
+    if (!CMemoryMap::Find(name, region))
+        return;
+    const quint32 skipped = firstElement * region.size;
+    if (skipped < region.Span())
+        image.Fill(region.address + skipped, int(region.Span() - skipped));
+}
+
+// The first P-AL8X element that lies wholly behind the keyboard passwords of P-PWU: the elements before
+// it share bytes with those passwords, and only a device's own password may overwrite them.
+quint32 FirstUnsharedDevicePassword()
+{
+    MemoryRegion passwords;
+    MemoryRegion devicePasswords;
+    if (!CMemoryMap::Find(QStringLiteral("P-PWU"), passwords)
+        || !CMemoryMap::Find(QStringLiteral("P-AL8X"), devicePasswords) || devicePasswords.size == 0)
+        return 0;
+    const quint32 passwordsEnd = passwords.address + passwords.Span();
+    if (passwordsEnd <= devicePasswords.address)
+        return 0;
+    return (passwordsEnd - devicePasswords.address + devicePasswords.size - 1) / devicePasswords.size;
+}
+
+// Every element of the store's regions goes back to the fill of a new image before the records are
+// written, so elements of deleted devices, zones and linkages no longer reach the panel.
+void ClearStoreRegions(CConfigImage& image)
+{
+    static const QStringList regions{
+        QStringLiteral("ZDSB-ATTR"),    QStringLiteral("ZDSB-NAME"),    QStringLiteral("LD-DISP"),
+        QStringLiteral("LD-BEEP-TIME"), QStringLiteral("LD-DISP-ATTR"), QStringLiteral("IP-EQU-TIME"),
+        QStringLiteral("ZONE-NAME"),    QStringLiteral("ZONE-SORT"),    QStringLiteral("AUDIO-ZONE"),
+        QStringLiteral("ZONE-LD"),      QStringLiteral("LD-ATTR"),      QStringLiteral("LD-TIME"),
+    };
+    for (const QString& name : regions)
+        FillRegionFrom(image, name, 0);
+    FillRegionFrom(image, QStringLiteral("P-AL8X"), FirstUnsharedDevicePassword());
+}
+
+void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigImage& image)
+{
+    const int count = std::min(int(device.buzzerLinks.size()), BuzzerPositions);
+    for (int position = 0; position < count; ++position) {
+        const BuzzerLinkRecord& link = *device.buzzerLinks[std::size_t(position)];
+        if (!link.target)
+            continue;
+        image.WriteLdDisp(position, deviceIndex, DeviceIndex(*link.target));
+        image.WriteLdBeepTime(position, deviceIndex, link.ResetTime);
+        image.WriteLdDispAttr(position, deviceIndex, link.CanShow);
+    }
+}
+
+} // namespace
+
+void AssembleImage(const CConfigStore& store, CConfigImage& image)
+{
+    if (!image.OpenForWrite())
+        return;
+    ClearStoreRegions(image);
+    store.ForEachDevice([&image](const DeviceRecord& device) { AssembleDevice(&device, image); });
+    image.Close();
+}
+
+void AssembleDevice(const DeviceRecord* device, CConfigImage& image)
+{
+    if (!device || device->CommID() < 0)
+        return;
+    const int deviceIndex = DeviceIndex(*device);
+    image.WritePAl8x(deviceIndex, device->TerPsw);
+    image.WriteZdsbAttr(deviceIndex, device->TerType);
+    image.WriteZdsbName(deviceIndex, device->TerName);
+    AssembleBuzzerLinks(*device, deviceIndex, image);
+    // Only the devices of the third communicator have an online check time in the panel; the index is
+    // cut to 8 bits by the write, which leaves the device number.
+    if (device->CommID() == 2)
+        image.WriteIpEquTime(deviceIndex, device->CheckTime);
+    for (const auto& zone : device->zones)
+        AssembleZone(zone.get(), image);
+}
+
+void AssembleZone(const ZoneRecord* zone, CConfigImage& image)
+{
+    if (!zone || !zone->device || zone->device->CommID() < 0)
+        return;
+    const int zoneIndex = ZoneIndex(*zone);
+    image.WriteZoneName(zoneIndex, zone->ZoneName);
+    image.WriteZoneSort(zoneIndex, zone->ZoneType);
+    image.WriteAudioZone(zoneIndex, zone->Sound);
+    for (const auto& link : zone->linkages) {
+        if (!link->target)
+            continue;
+        const int slot = link->LinkID - 1;
+        image.WriteZoneLd(slot, zoneIndex, DeviceIndex(*link->target), link->OutputPos);
+        image.WriteLdAttr(slot, zoneIndex, link->LinkType);
+        image.WriteLdTime(slot, zoneIndex, link->ResetTime);
+    }
+}

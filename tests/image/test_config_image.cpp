@@ -1,0 +1,405 @@
+#include "image/config_image.h"
+
+#include "recording_sink.h"
+#include "work_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+
+using ImageWrite = std::function<bool(CConfigImage&)>;
+Q_DECLARE_METATYPE(ImageWrite)
+
+// The image file: its creation, exclusive opening, the batch that replaces the file on Close, and the
+// bytes each region write puts at its offset.
+class TestConfigImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ensureExistsCreatesAFilledImageOnFirstStart();
+    void ensureExistsKeepsAnExistingImage();
+    void openFailsForAMissingFile();
+    void wrongSizedFileIsReportedAndNotWritten_data();
+    void wrongSizedFileIsReportedAndNotWritten();
+    void openIsExclusive();
+    void writesReachTheFileOnlyOnClose();
+    void aSaveWritesOnlyItsOwnElements();
+    void secondOpenClosesAndReopens();
+    void writeOperationsPutTheirBytes_data();
+    void writeOperationsPutTheirBytes();
+    void failedWritesChangeNothing_data();
+    void failedWritesChangeNothing();
+    void writesNeedTheImageOpenForWriting();
+    void readReturnsTheImageBytes();
+    void failedReplacementIsReported();
+};
+
+namespace {
+
+const QString ImageName = QStringLiteral("PanelCfgV30.pel");
+const QString OpenFailed = QStringLiteral("打开文件失败!");
+
+QByteArray FileContent()
+{
+    QFile file(ImageName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QByteArray& content)
+{
+    QFile file(ImageName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// An image whose bytes all differ from their neighbours' and from the fill, so a stray write shows.
+QByteArray PatternImage()
+{
+    QByteArray content(CConfigImage::ImageSize, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7 + 3) % 251);
+    return content;
+}
+
+QByteArray Filled()
+{
+    return QByteArray(CConfigImage::ImageSize, char(0xFF));
+}
+
+QByteArray Ip(int a, int b, int c, int d)
+{
+    const char bytes[] = {char(a), char(b), char(c), char(d)};
+    return QByteArray(bytes, 4);
+}
+
+} // namespace
+
+void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigImage image;
+    QVERIFY(image.EnsureExists());
+    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+    QVERIFY(!image.IsOpen());
+    QCOMPARE(FileContent(), Filled());
+
+    sink.Clear();
+    QVERIFY(image.EnsureExists());
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.Close());
+    QVERIFY(sink.warnings.isEmpty());
+    // Neither a lock nor a half-written copy is left beside the image.
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageName});
+}
+
+void TestConfigImage::ensureExistsKeepsAnExistingImage()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(PatternImage());
+    CConfigImage image;
+    QVERIFY(image.EnsureExists());
+    QVERIFY(sink.warnings.isEmpty());
+    QCOMPARE(FileContent(), PatternImage());
+}
+
+void TestConfigImage::openFailsForAMissingFile()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigImage image;
+    QVERIFY(!image.OpenForRead());
+    QVERIFY(!image.OpenForWrite());
+    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
+    QVERIFY(!image.IsOpen());
+    QVERIFY(!QFile::exists(ImageName));
+}
+
+void TestConfigImage::wrongSizedFileIsReportedAndNotWritten_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("cut short") << CConfigImage::ImageSize - 1;
+    QTest::newRow("too long") << CConfigImage::ImageSize + 1;
+}
+
+void TestConfigImage::wrongSizedFileIsReportedAndNotWritten()
+{
+    QFETCH(int, size);
+    CWorkFolder folder;
+    CRecordingSink sink;
+    const QByteArray content(size, 'x');
+    WriteFile(content);
+    CConfigImage image;
+    QVERIFY(!image.OpenForWrite());
+    QVERIFY(!image.OpenForRead());
+    QVERIFY(!image.EnsureExists());
+    QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件大小错误!")));
+    QVERIFY(!image.WriteZoneSort(0, 1));
+    QCOMPARE(FileContent(), content);
+}
+
+void TestConfigImage::openIsExclusive()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(PatternImage());
+    CConfigImage holder;
+    QVERIFY(holder.OpenForRead());
+
+    CConfigImage other;
+    QVERIFY(!other.OpenForWrite());
+    QVERIFY(!other.OpenForRead());
+    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
+
+    // A held image is never emptied by the start-up check of a second program.
+    sink.Clear();
+    QVERIFY(!other.EnsureExists());
+    QCOMPARE(sink.warnings, QStringList({OpenFailed, QStringLiteral("创建文件失败!")}));
+    QCOMPARE(FileContent(), PatternImage());
+
+    holder.Close();
+    sink.Clear();
+    QVERIFY(other.OpenForWrite());
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestConfigImage::writesReachTheFileOnlyOnClose()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteZoneSort(5, 3));
+    QVERIFY(image.WriteZoneName(5, QStringLiteral("大厅")));
+    QCOMPARE(FileContent(), Filled());
+
+    QVERIFY(image.Close());
+    QByteArray expected = Filled();
+    expected[81205] = char(3);
+    expected.replace(25080, 16, QByteArray::fromHex("b4f3ccfc000000000000000000000000"));
+    QCOMPARE(FileContent(), expected);
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestConfigImage::aSaveWritesOnlyItsOwnElements()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(PatternImage());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteAlarmTime(3, 300));
+    QVERIFY(image.WritePPwp(1, QStringLiteral("1234")));
+    QVERIFY(image.Close());
+
+    QByteArray expected = PatternImage();
+    expected.replace(7206, 2, QByteArray::fromHex("012c"));
+    expected.replace(4016, 6, QByteArray::fromHex("313233340000"));
+    QCOMPARE(FileContent(), expected);
+}
+
+void TestConfigImage::secondOpenClosesAndReopens()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteIpEquTime(5, 60));
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.IsOpenForWrite());
+    QVERIFY(sink.warnings.isEmpty());
+    QCOMPARE(FileContent().mid(305910, 2), QByteArray::fromHex("003c"));
+
+    QVERIFY(image.WriteIpEquTime(5, 61));
+    QVERIFY(image.OpenForRead());
+    QVERIFY(!image.IsOpenForWrite());
+    QCOMPARE(FileContent().mid(305910, 2), QByteArray::fromHex("003d"));
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestConfigImage::writeOperationsPutTheirBytes_data()
+{
+    QTest::addColumn<ImageWrite>("write");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+
+    auto row = [](const char* tag, ImageWrite write, int offset, const char* hex) {
+        QTest::newRow(tag) << write << offset << QByteArray::fromHex(hex);
+    };
+    using I = CConfigImage;
+    row("P-PWS short", [](I& i) { return i.WritePPws(QStringLiteral("1234")); }, 4000, "313233340000");
+    row("P-PWS full", [](I& i) { return i.WritePPws(QStringLiteral("123456")); }, 4000, "313233343536");
+    row("P-PWS cut", [](I& i) { return i.WritePPws(QStringLiteral("1234567")); }, 4000, "313233343536");
+    row("P-PWP", [](I& i) { return i.WritePPwp(2, QStringLiteral("88")); }, 4022, "383800000000");
+    row("P-PWP 8-bit", [](I& i) { return i.WritePPwp(259, QStringLiteral("7")); }, 4028, "370000000000");
+    row("P-PWP 15 is P-PWU 0 0", [](I& i) { return i.WritePPwp(15, QStringLiteral("5")); }, 4100,
+        "350000000000");
+    row("P-PWU", [](I& i) { return i.WritePPwu(1, 2, QStringLiteral("1")); }, 4160, "310000000000");
+    row("P-PWU 8-bit", [](I& i) { return i.WritePPwu(257, 258, QStringLiteral("1")); }, 4160, "310000000000");
+    row("P-AL8X", [](I& i) { return i.WritePAl8x(261, QStringLiteral("4321")); }, 6366, "343332310000");
+    row("PWU-DISARM-EN", [](I& i) { return i.WritePwuDisarmEn(2, 0, 0x85); }, 14603, "85");
+    row("ALARM-TIME", [](I& i) { return i.WriteAlarmTime(3, 300); }, 7206, "012c");
+    row("EXIT-TIME low 16 bits", [](I& i) { return i.WriteExitTime(0, 0x1ABCD); }, 7232, "abcd");
+    row("ENTER-TIME", [](I& i) { return i.WriteEnterTime(15, 60); }, 7294, "003c");
+    row("FOLLOW-ALARM", [](I& i) { return i.WriteFollowAlarm(1, 1); }, 7297, "01");
+    row("FOLLOW-OPT low byte", [](I& i) { return i.WriteFollowOpt(4, 0x102); }, 7354, "02");
+    row("ZDSB-KEYPAD", [](I& i) { return i.WriteZdsbKeypad(2, 300, 1); }, 8468, "01");
+    row("ZDSB-ATTR", [](I& i) { return i.WriteZdsbAttr(383, 7); }, 13983, "07");
+    row("TEL-NUM", [](I& i) { return i.WriteTelNum(10, QStringLiteral("13800000000")); }, 14150,
+        "313338303030303030303000000000");
+    row("MOB-NUM cut", [](I& i) { return i.WriteMobNum(7, QStringLiteral("123456789012345678")); }, 14405,
+        "313233343536373839303132333435");
+    row("TEL-RING-NUM", [](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-RING-NUM"), 5); }, 14200, "05");
+    row("BAT-TRL-EN", [](I& i) { return i.WriteByteSetting(QStringLiteral("BAT-TRL-EN"), 0x101); }, 14800, "01");
+    row("TEL-ALARM-ID", [](I& i) { return i.WriteWordSetting(QStringLiteral("TEL-ALARM-ID"), 0xABCD); }, 14204,
+        "abcd");
+    row("PRN-TEST-TIME", [](I& i) { return i.WriteWordSetting(QStringLiteral("PRN-TEST-TIME"), 24); }, 14585,
+        "0018");
+    row("GATE-ADDR", [](I& i) { return i.WriteAddress(QStringLiteral("GATE-ADDR"), Ip(192, 168, 1, 1)); }, 14504,
+        "c0a80101");
+    row("CENTER-IP-ADDR", [](I& i) { return i.WriteCenterIpAddr(5, Ip(10, 0, 0, 7)); }, 14552, "0a000007");
+    row("UDP-S-PORT", [](I& i) { return i.WriteUdpSPort(1, 5000); }, 14510, "1388");
+    row("UDP-D-PORT", [](I& i) { return i.WriteUdpDPort(0, 6000); }, 14520, "1770");
+    row("COMM-ADDR", [](I& i) { return i.WriteCommAddr(2, 9); }, 14562, "09");
+    row("IP-CEN-SPEC", [](I& i) { return i.WriteIpCenSpec(5, 2); }, 14568, "02");
+    row("ZDSB-NAME GBK", [](I& i) { return i.WriteZdsbName(261, QStringLiteral("防区名称－")); }, 79176,
+        "b7c0c7f8c3fbb3c6a3ad000000000000");
+    row("ZONE-NAME 16 bytes", [](I& i) { return i.WriteZoneName(2090, QStringLiteral("一二三四五六七八")); },
+        58440, "d2bbb6fec8fdcbc4cee5c1f9c6dfb0cb");
+    row("ZONE-SORT", [](I& i) { return i.WriteZoneSort(3071, 6); }, 84271, "06");
+    row("AUDIO-ZONE", [](I& i) { return i.WriteAudioZone(0, 4); }, 302800, "04");
+    row("ZONE-LD", [](I& i) { return i.WriteZoneLd(1, 2090, 135, 12); }, 99986, "01070c");
+    row("ZONE-LD 8-bit slot", [](I& i) { return i.WriteZoneLd(257, 2090, 135, 12); }, 99986, "01070c");
+    row("LD-ATTR", [](I& i) { return i.WriteLdAttr(7, 3071, 7); }, 183575, "07");
+    row("LD-TIME", [](I& i) { return i.WriteLdTime(0, 5, 300); }, 234010, "012c");
+    row("LD-DISP", [](I& i) { return i.WriteLdDisp(0, 261, 135); }, 284522, "0107");
+    row("LD-BEEP-TIME", [](I& i) { return i.WriteLdBeepTime(2, 10, 300); }, 298156, "022c");
+    row("LD-DISP-ATTR", [](I& i) { return i.WriteLdDispAttr(7, 383, 1); }, 296571, "01");
+    row("IP-EQU-TIME 8-bit", [](I& i) { return i.WriteIpEquTime(261, 60); }, 305910, "003c");
+    row("IC-GROUP", [](I& i) { return i.WriteIcGroup(0, 1 * 65536 + 2000); }, 306200, "000107d0");
+    row("IC-GROUP high start", [](I& i) { return i.WriteIcGroup(14, int(0x9C400001u)); }, 306256, "9c400001");
+}
+
+void TestConfigImage::writeOperationsPutTheirBytes()
+{
+    QFETCH(ImageWrite, write);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(write(image));
+    QVERIFY(image.Close());
+
+    QByteArray expected = Filled();
+    expected.replace(offset, bytes.size(), bytes);
+    const QByteArray written = FileContent();
+    QCOMPARE(written.mid(offset - 1, bytes.size() + 2).toHex(), expected.mid(offset - 1, bytes.size() + 2).toHex());
+    QVERIFY(written == expected);
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestConfigImage::failedWritesChangeNothing_data()
+{
+    QTest::addColumn<ImageWrite>("write");
+    using I = CConfigImage;
+    QTest::newRow("unknown region") << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("NO-SUCH"), 1); });
+    QTest::newRow("partial name")
+        << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-RING"), 1); });
+    QTest::newRow("word region as byte")
+        << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-TEST-TIME"), 1); });
+    QTest::newRow("byte region as word")
+        << ImageWrite([](I& i) { return i.WriteWordSetting(QStringLiteral("PRN-ENABLE"), 1); });
+    QTest::newRow("address not a setting")
+        << ImageWrite([](I& i) { return i.WriteAddress(QStringLiteral("CENTER-IP-ADDR"), Ip(1, 2, 3, 4)); });
+    QTest::newRow("three address bytes")
+        << ImageWrite([](I& i) { return i.WriteAddress(QStringLiteral("IP-ADDR"), QByteArray(3, 'a')); });
+    QTest::newRow("index past the file") << ImageWrite([](I& i) { return i.WriteZoneName(20000, QStringLiteral("x")); });
+    QTest::newRow("negative index") << ImageWrite([](I& i) { return i.WriteZdsbAttr(-1, 1); });
+}
+
+void TestConfigImage::failedWritesChangeNothing()
+{
+    QFETCH(ImageWrite, write);
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(PatternImage());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(!write(image));
+    QCOMPARE(sink.warnings, QStringList{QStringLiteral("文件错误!")});
+    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Close());
+
+    QByteArray expected = PatternImage();
+    expected[81200] = char(1);
+    QCOMPARE(FileContent(), expected);
+}
+
+void TestConfigImage::writesNeedTheImageOpenForWriting()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    CConfigImage image;
+    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(image.OpenForRead());
+    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(!image.Fill(0, 10, 0));
+    QVERIFY(image.Close());
+    QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件错误!")));
+    QCOMPARE(FileContent(), Filled());
+}
+
+void TestConfigImage::readReturnsTheImageBytes()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(PatternImage());
+    CConfigImage image;
+    QByteArray bytes;
+    QVERIFY(!image.Read(0, 4, bytes));
+
+    QVERIFY(image.OpenForRead());
+    QVERIFY(image.Read(306200, 128, bytes));
+    QCOMPARE(bytes, PatternImage().mid(306200, 128));
+    QVERIFY(image.Read(CConfigImage::ImageSize - 2, 2, bytes));
+    QVERIFY(!image.Read(CConfigImage::ImageSize - 2, 3, bytes));
+
+    // Open for writing, a read sees the writes of the batch before they reach the file.
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteLdTime(0, 5, 300));
+    QVERIFY(image.Read(234010, 2, bytes));
+    QCOMPARE(bytes, QByteArray::fromHex("012c"));
+    QVERIFY(image.Close());
+    QVERIFY(!image.Read(234010, 2, bytes));
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestConfigImage::failedReplacementIsReported()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteZoneSort(0, 1));
+    // Something else puts a folder where the image was; the batch cannot replace it.
+    QVERIFY(QFile::remove(ImageName));
+    QVERIFY(QDir().mkdir(ImageName));
+    QVERIFY(!image.Close());
+    QCOMPARE(sink.warnings, QStringList{QStringLiteral("写入文件失败!")});
+    QVERIFY(!image.IsOpen());
+}
+
+QTEST_GUILESS_MAIN(TestConfigImage)
+#include "test_config_image.moc"

@@ -1,0 +1,326 @@
+#include "image/config_image.h"
+#include "store/config_store.h"
+#include "store/gbk_text.h"
+
+#include "recording_sink.h"
+#include "work_folder.h"
+
+#include <QFile>
+#include <QTest>
+
+// The assembly of the store into the image: every record's elements at their offsets, and nothing of
+// records the store no longer has.
+class TestImageAssembly : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEveryRecordAtItsOffsets();
+    void deletedRecordsLeaveNothingBehind();
+    void keyboardPasswordsSharedWithDevicePasswordsStay();
+    void nothingIsWrittenWhenTheImageCannotBeOpened();
+    void fullCapacityStore();
+};
+
+namespace {
+
+const QString ImageName = QStringLiteral("PanelCfgV30.pel");
+
+QByteArray FileContent()
+{
+    QFile file(ImageName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QByteArray& content)
+{
+    QFile file(ImageName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// An image in which no byte is the fill, as after many saves, so cleared and kept bytes both show.
+QByteArray PatternImage()
+{
+    QByteArray content(CConfigImage::ImageSize, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7 + 3) % 251);
+    return content;
+}
+
+// The pattern image with the store's regions back at the fill, except the first 12 device passwords,
+// whose bytes the keyboard passwords share.
+QByteArray ClearedPattern()
+{
+    struct Range
+    {
+        int start;
+        int length;
+    };
+    static const Range storeRegions[] = {
+        {4800 + 12 * 6, 2304 - 12 * 6}, {13600, 384},   {75000, 6144},  {284000, 6144}, {296600, 6144},
+        {293500, 3072},                 {305900, 256},  {25000, 49152}, {81200, 3072},  {302800, 3072},
+        {84500, 73728},                 {159000, 24576}, {234000, 49152},
+    };
+    QByteArray image = PatternImage();
+    for (const Range& range : storeRegions)
+        image.replace(range.start, range.length, QByteArray(range.length, char(0xFF)));
+    return image;
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (const int value : values)
+        bytes.append(char(value));
+    return bytes;
+}
+
+void Put(QByteArray& image, int offset, const QByteArray& bytes)
+{
+    image.replace(offset, bytes.size(), bytes);
+}
+
+QByteArray Text(const QString& text, int size)
+{
+    QByteArray bytes = Gbk::Encode(text).left(size);
+    bytes.append(size - bytes.size(), '\0');
+    return bytes;
+}
+
+// The first offset at which the two images differ, or -1; a readable failure for 327680-byte images.
+int FirstDifference(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual.size() != expected.size())
+        return int(std::min(actual.size(), expected.size()));
+    for (int i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i])
+            return i;
+    return -1;
+}
+
+DeviceRecord& AddDevice(CConfigStore& store, int commId, int terId, const QString& password = QString(),
+                        const QString& name = QString(), int type = 0, int checkTime = 0)
+{
+    auto device = std::make_unique<DeviceRecord>();
+    device->TerID = terId;
+    device->TerType = type;
+    device->CheckTime = checkTime;
+    device->TerPsw = password;
+    device->TerName = name;
+    DeviceRecord& added = *device;
+    store.InsertDevice(commId, std::move(device));
+    return added;
+}
+
+ZoneRecord& AddZone(DeviceRecord& device, int zoneId, const QString& name = QString(), int type = 0, int sound = 0)
+{
+    auto zone = std::make_unique<ZoneRecord>();
+    zone->ZoneID = zoneId;
+    zone->ZoneType = type;
+    zone->Sound = sound;
+    zone->ZoneName = name;
+    ZoneRecord& added = *zone;
+    CConfigStore::InsertZone(device, std::move(zone));
+    return added;
+}
+
+LinkRecord& AddLink(ZoneRecord& zone, int linkId, DeviceRecord* target, int outputPos, int type, int resetTime)
+{
+    auto link = std::make_unique<LinkRecord>();
+    link->LinkID = linkId;
+    link->LinkType = type;
+    link->OutputPos = outputPos;
+    link->ResetTime = resetTime;
+    link->target = target;
+    LinkRecord& added = *link;
+    CConfigStore::InsertLink(zone, std::move(link));
+    return added;
+}
+
+void AddBuzzer(DeviceRecord& device, DeviceRecord* target, int resetTime, int canShow)
+{
+    auto link = std::make_unique<BuzzerLinkRecord>();
+    link->target = target;
+    link->ResetTime = resetTime;
+    link->CanShow = canShow;
+    CConfigStore::AppendBuzzerLink(device, std::move(link));
+}
+
+QByteArray AssembledFromPattern(const CConfigStore& store)
+{
+    WriteFile(PatternImage());
+    CConfigImage image;
+    AssembleImage(store, image);
+    return FileContent();
+}
+
+} // namespace
+
+void TestImageAssembly::writesEveryRecordAtItsOffsets()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    DeviceRecord& linked = AddDevice(store, 1, 7, QStringLiteral("7"), QStringLiteral("B"), 1, 5);
+    DeviceRecord& device = AddDevice(store, 2, 5, QStringLiteral("1234"), QStringLiteral("大门"), 3, 60);
+    AddDevice(store, 0, 5, QString(), QString(), 0, 99);
+    ZoneRecord& zone = AddZone(device, 3, QStringLiteral("一二三四五六七八"), 2, 1);
+    AddLink(zone, 2, &linked, 12, 1, 300);
+    AddLink(zone, 3, nullptr, 9, 1, 9);
+    AddBuzzer(device, &linked, 300, 1);
+
+    QByteArray expected = ClearedPattern();
+    // Communicator 1, device 7 (index 135).
+    Put(expected, 4800 + 6 * 135, Text(QStringLiteral("7"), 6));
+    Put(expected, 13600 + 135, QByteArray::fromHex("01"));
+    Put(expected, 75000 + 16 * 135, Text(QStringLiteral("B"), 16));
+    // Communicator 2, device 5 (index 261) and its zone 3 (index 2090).
+    Put(expected, 6366, QByteArray::fromHex("313233340000"));
+    Put(expected, 13861, QByteArray::fromHex("03"));
+    Put(expected, 79176, QByteArray::fromHex("b4f3c3c5000000000000000000000000"));
+    Put(expected, 284522, QByteArray::fromHex("0107"));
+    Put(expected, 297122, QByteArray::fromHex("022c"));
+    Put(expected, 293761, QByteArray::fromHex("01"));
+    Put(expected, 305910, QByteArray::fromHex("003c"));
+    Put(expected, 58440, QByteArray::fromHex("d2bbb6fec8fdcbc4cee5c1f9c6dfb0cb"));
+    Put(expected, 83290, QByteArray::fromHex("02"));
+    Put(expected, 304890, QByteArray::fromHex("01"));
+    Put(expected, 99986, QByteArray::fromHex("01070c"));
+    Put(expected, 164162, QByteArray::fromHex("01"));
+    Put(expected, 244324, QByteArray::fromHex("012c"));
+    // Communicator 0, device 5 (index 5): no IP-EQU-TIME element, and its password shares P-PWU bytes.
+    Put(expected, 4830, QByteArray(6, '\0'));
+    Put(expected, 13605, QByteArray::fromHex("00"));
+    Put(expected, 75080, QByteArray(16, '\0'));
+
+    QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestImageAssembly::deletedRecordsLeaveNothingBehind()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    DeviceRecord& first = AddDevice(store, 0, 20, QStringLiteral("1"), QStringLiteral("一"));
+    DeviceRecord& second = AddDevice(store, 2, 5, QStringLiteral("2"), QStringLiteral("二"), 2, 60);
+    DeviceRecord& third = AddDevice(store, 1, 3, QStringLiteral("3"), QStringLiteral("三"));
+    ZoneRecord& kept = AddZone(first, 1, QStringLiteral("保留"));
+    LinkRecord& dropped = AddLink(kept, 2, &second, 12, 1, 30);
+    AddLink(kept, 3, &third, 1, 2, 0);
+    AddZone(first, 4, QStringLiteral("删除"));
+    for (int i = 0; i < 3; ++i)
+        AddBuzzer(first, &third, 10 + i, 1);
+    AddZone(second, 8, QStringLiteral("去掉"));
+
+    WriteFile(PatternImage());
+    CConfigImage image;
+    AssembleImage(store, image);
+
+    CConfigStore::RemoveLink(&dropped);
+    store.RemoveZone(CConfigStore::FindZone(first, 4));
+    CConfigStore::RemoveBuzzerLink(first, 2);
+    store.RemoveDevice(&second);
+    AssembleImage(store, image);
+    const QByteArray afterDeletes = FileContent();
+
+    // Linkage slot 1 of zone 160, buzzer position 2 of device 20, zone 163 and device 261 are gone.
+    QCOMPARE(afterDeletes.mid(84500 + (3072 + 160) * 3, 3), QByteArray(3, char(0xFF)));
+    QCOMPARE(afterDeletes.mid(284000 + (2 * 384 + 20) * 2, 2), QByteArray(2, char(0xFF)));
+    QCOMPARE(afterDeletes.mid(25000 + 163 * 16, 16), QByteArray(16, char(0xFF)));
+    QCOMPARE(afterDeletes.mid(305910, 2), QByteArray(2, char(0xFF)));
+    QCOMPARE(afterDeletes.mid(84500 + (2 * 3072 + 160) * 3, 3), QByteArray::fromHex("010301"));
+    QCOMPARE(FirstDifference(afterDeletes, AssembledFromPattern(store)), -1);
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+void TestImageAssembly::keyboardPasswordsSharedWithDevicePasswordsStay()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    AddDevice(store, 0, 3, QStringLiteral("99"));
+    AddDevice(store, 0, 12, QStringLiteral("88"));
+
+    QByteArray expected = ClearedPattern();
+    Put(expected, 4818, QByteArray::fromHex("393900000000"));
+    Put(expected, 4872, QByteArray::fromHex("383800000000"));
+    Put(expected, 13603, QByteArray::fromHex("00"));
+    Put(expected, 13612, QByteArray::fromHex("00"));
+    Put(expected, 75048, QByteArray(16, '\0'));
+    Put(expected, 75192, QByteArray(16, '\0'));
+    const QByteArray assembled = AssembledFromPattern(store);
+    QCOMPARE(FirstDifference(assembled, expected), -1);
+    QCOMPARE(assembled.mid(4860, 12), PatternImage().mid(4860, 12));
+}
+
+void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
+    WriteFile(PatternImage());
+    CConfigImage holder;
+    QVERIFY(holder.OpenForRead());
+
+    CConfigImage image;
+    AssembleImage(store, image);
+    QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
+    QVERIFY(!image.IsOpen());
+    holder.Close();
+    QCOMPARE(FileContent(), PatternImage());
+}
+
+void TestImageAssembly::fullCapacityStore()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    std::vector<DeviceRecord*> devices;
+    for (int d = 0; d < 384; ++d)
+        devices.push_back(&AddDevice(store, d / 128, d % 128, QString::number(100000 + d),
+                                     QStringLiteral("设备%1").arg(d), d % 8, 1000 + d));
+
+    QByteArray expected = ClearedPattern();
+    for (int d = 0; d < 384; ++d) {
+        DeviceRecord& device = *devices[std::size_t(d)];
+        Put(expected, 4800 + 6 * d, Text(device.TerPsw, 6));
+        Put(expected, 13600 + d, QByteArray(1, char(d % 8)));
+        Put(expected, 75000 + 16 * d, Text(device.TerName, 16));
+        if (d >= 256)
+            Put(expected, 305900 + 2 * (d - 256), Bytes({(1000 + d) >> 8, (1000 + d) & 0xFF}));
+        for (int p = 0; p < 8; ++p) {
+            const int target = (d + p + 7) % 384;
+            const int beep = d * 8 + p;
+            AddBuzzer(device, devices[std::size_t(target)], beep, p % 2);
+            Put(expected, 284000 + (p * 384 + d) * 2, Bytes({target / 128, target % 128}));
+            Put(expected, 296600 + (p * 384 + d) * 2, Bytes({beep >> 7, beep & 0x7F}));
+            Put(expected, 293500 + p * 384 + d, QByteArray(1, char(p % 2)));
+        }
+        for (int zoneId = 1; zoneId <= 8; ++zoneId) {
+            const int z = d * 8 + zoneId - 1;
+            ZoneRecord& zone = AddZone(device, zoneId, QStringLiteral("防区%1").arg(z), z % 7, z % 5);
+            Put(expected, 25000 + 16 * z, Text(zone.ZoneName, 16));
+            Put(expected, 81200 + z, QByteArray(1, char(z % 7)));
+            Put(expected, 302800 + z, QByteArray(1, char(z % 5)));
+            for (int s = 0; s < 8; ++s) {
+                const int target = (d + s + 1) % 384;
+                const int output = (z + s) % 64 + 1;
+                const int reset = (z * 8 + s) % 5001;
+                AddLink(zone, s + 1, devices[std::size_t(target)], output, s, reset);
+                Put(expected, 84500 + (s * 3072 + z) * 3,
+                    Bytes({target / 128, target % 128, output}));
+                Put(expected, 159000 + s * 3072 + z, QByteArray(1, char(s)));
+                Put(expected, 234000 + (s * 3072 + z) * 2, Bytes({reset >> 8, reset & 0xFF}));
+            }
+        }
+    }
+
+    QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestImageAssembly)
+#include "test_image_assembly.moc"
