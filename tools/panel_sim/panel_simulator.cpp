@@ -160,7 +160,7 @@ bool CPanelSimulator::ParseOne()
 void CPanelSimulator::ReceiveDatagrams()
 {
     while (m_udp.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_udp.receiveDatagram(65536);
+        const QNetworkDatagram datagram = m_udp.receiveDatagram(m_udp.pendingDatagramSize());
         if (datagram.isValid())
             TakeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
     }
