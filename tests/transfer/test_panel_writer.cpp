@@ -361,6 +361,19 @@ private slots:
         QCOMPARE(m_serial->written.size(), size_t(2));
     }
 
+    void garbledBytesAreATimeOut()
+    {
+        Request(Mode::BootText);
+        Fire();
+        m_serial->incoming = QByteArray::fromHex("ff13");
+        m_writer->Step(Source::SerialData);
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        Fire();
+        QVERIFY(m_serial->incoming.isEmpty());
+        QCOMPARE(m_serial->written.size(), size_t(2));
+        QCOMPARE(m_serial->written[1], m_serial->written[0]);
+    }
+
     // With no answer the frame goes out ten times, then the transfer fails and closes everything.
     void tenSilences_data()
     {

@@ -8,6 +8,7 @@
 #include "transfer/transfer_session.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +221,38 @@ private slots:
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 10);
+    }
+
+    // Garbage on the line or in datagrams is counted and never answered; a write that follows goes through.
+    void simulatorSurvivesGarbage_data() { transports_data(); }
+    void simulatorSurvivesGarbage()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        const QList<QByteArray> garbage{QByteArray(), QByteArray::fromHex("ff"), QByteArray::fromHex("ffff05eaff"),
+                                        QByteArray::fromHex("7f00000100000000ffff0dea00"), QByteArray(2000, char(0xFF))};
+        if (udp) {
+            QUdpSocket sender;
+            for (const QByteArray& datagram : garbage)
+                sender.writeDatagram(datagram, QHostAddress::LocalHost, simulator->UdpPort());
+        } else {
+            QSerialPort line(m_pty->First());
+            QVERIFY(line.open(QIODevice::ReadWrite));
+            for (const QByteArray& bytes : garbage)
+                line.write(bytes);
+            QVERIFY(line.waitForBytesWritten(3000) || line.bytesToWrite() == 0);
+            QTest::qWait(200);
+        }
+        CTransferSession session;
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10);
+        QVERIFY(simulator->Count("bad frames") >= 1);
+        QByteArray expected(0x90000, char(0xFF));
+        expected.replace(0, 1266, CMemoryMap::BootText());
+        QVERIFY(simulator->Memory() == expected);
     }
 
     void commandLineWrite()

@@ -130,24 +130,24 @@ void CPanelSimulator::ParseStream()
 // more bytes are needed.
 bool CPanelSimulator::ParseOne()
 {
-    if (m_stream.size() < 3)
+    if (m_stream.size() < 4)
         return false;
     const int length = quint8(m_stream.at(2));
-    const bool header = quint8(m_stream.at(0)) == 0xFF && quint8(m_stream.at(1)) == 0xFF && length >= AckLength;
-    if (header && m_stream.size() < length)
+    const quint8 command = quint8(m_stream.at(3));
+    const bool marked = quint8(m_stream.at(0)) == 0xFF && quint8(m_stream.at(1)) == 0xFF;
+    // Only a plausible header is waited for, so garbage can never hold up the frames behind it.
+    const bool writeFrame = marked && command == PanelFrames::WriteCommand && length >= MinWriteFrame && length <= MaxWriteFrame;
+    const bool ack = marked && command == PanelFrames::AckCommand && length == AckLength;
+    if ((writeFrame || ack) && m_stream.size() < length)
         return false;
     const QByteArray candidate = m_stream.left(length);
-    const quint8 command = header ? quint8(candidate.at(3)) : 0;
-    if (header && command == PanelFrames::WriteCommand && CheckWriteFrame(candidate, 0)) {
+    if ((writeFrame && CheckWriteFrame(candidate, 0)) || (ack && ChecksumHolds(candidate))) {
         m_stream.remove(0, length);
         m_inJunk = false;
-        TakeWriteFrame(candidate, 0);
-        return true;
-    }
-    if (header && command == PanelFrames::AckCommand && length == AckLength && ChecksumHolds(candidate)) {
-        m_stream.remove(0, length);
-        m_inJunk = false;
-        TakeAck(candidate);
+        if (writeFrame)
+            TakeWriteFrame(candidate, 0);
+        else
+            TakeAck(candidate);
         return true;
     }
     if (!m_inJunk)
