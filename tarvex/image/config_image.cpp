@@ -1,15 +1,14 @@
 #include "image/config_image.h"
 
 #include "app/message_sink.h"
+#include "image/exclusive_file.h"
 #include "image/memory_map.h"
-#include "store/gbk_text.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -66,10 +65,32 @@ const MemoryRegion* NamedRegion(const QStringList& allowed, const QString& name,
     return allowed.contains(name) && CMemoryMap::Find(name, region) ? &region : nullptr;
 }
 
-bool StoreAtomically(const QString& path, const QByteArray& content)
+// Kept out of line: the write operations stay small on the path that succeeds.
+Q_DECL_COLD_FUNCTION bool ReportFileError()
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    ShowWarning(FileErrorText);
+    return false;
+}
+
+// Encodes a text into the element's bytes: as much as fits, then zero bytes. Names are short, so they are
+// encoded on the stack, sparing an allocation per element.
+void EncodeText(QStringEncoder& gbk, const QString& text, char* element, qsizetype size)
+{
+    gbk.resetState();
+    std::array<char, 256> buffer;
+    QByteArray longText;
+    const char* bytes = buffer.data();
+    qsizetype length = 0;
+    if (gbk.requiredSpace(text.size()) <= qsizetype(buffer.size())) {
+        length = gbk.appendToBuffer(buffer.data(), text) - buffer.data();
+    } else {
+        longText = gbk.encode(text);
+        bytes = longText.constData();
+        length = longText.size();
+    }
+    length = std::min(length, size);
+    std::memcpy(element, bytes, std::size_t(length));
+    std::memset(element + length, 0, std::size_t(size - length));
 }
 
 quint8 Low8(qint64 index)
@@ -79,20 +100,17 @@ quint8 Low8(qint64 index)
 
 } // namespace
 
-// The image while it is open: its lock, and the whole content in memory so that a batch of writes costs
-// no file access and reaches the file only as one replacement on Close.
+// The image while it is open: the held file, and its whole content in memory so that a batch of writes
+// costs no file access and reaches the file only as one replacement on Close.
 struct CConfigImage::OpenFile
 {
-    explicit OpenFile(const QString& imagePath, bool writing)
-        : path(imagePath), lock(imagePath + QStringLiteral(".lock")), forWrite(writing)
-    {
-        // A lock is stale only when its process has gone; a transfer may hold the image for minutes.
-        lock.setStaleLockTime(0);
-    }
+    explicit OpenFile(bool writing) : forWrite(writing) {}
 
-    QString path;
-    QLockFile lock;
+    CExclusiveFile file;
     QByteArray content;
+    char* bytes = nullptr;
+    // One converter for the whole batch: setting one up costs far more than encoding a name with it.
+    QStringEncoder gbk{"GBK"};
     bool forWrite;
     bool changed = false;
 };
@@ -118,8 +136,7 @@ bool CConfigImage::EnsureExists()
     case OpenOutcome::Unreadable:
         break;
     }
-    OpenFile file(QFileInfo(m_path).absoluteFilePath(), true);
-    if (!file.lock.tryLock(0) || !StoreAtomically(file.path, QByteArray(ImageSize, char(0xFF)))) {
+    if (!CExclusiveFile::WriteWhole(QFileInfo(m_path).absoluteFilePath(), QByteArray(ImageSize, char(0xFF)))) {
         ShowWarning(CreateFailedText);
         return false;
     }
@@ -139,22 +156,19 @@ bool CConfigImage::OpenForRead()
 CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
 {
     Close();
-    auto file = std::make_unique<OpenFile>(QFileInfo(m_path).absoluteFilePath(), forWrite);
-    if (!file->lock.tryLock(0)) {
+    auto open = std::make_unique<OpenFile>(forWrite);
+    const CExclusiveFile::Result result = open->file.Open(QFileInfo(m_path).absoluteFilePath());
+    if (result != CExclusiveFile::Result::Opened) {
         ShowWarning(OpenFailedText);
-        return file->lock.error() == QLockFile::LockFailedError ? OpenOutcome::Locked : OpenOutcome::Unreadable;
+        return result == CExclusiveFile::Result::Locked ? OpenOutcome::Locked : OpenOutcome::Unreadable;
     }
-    QFile image(file->path);
-    if (!image.open(QIODevice::ReadOnly)) {
-        ShowWarning(OpenFailedText);
-        return OpenOutcome::Unreadable;
-    }
-    file->content = image.read(ImageSize + 1);
-    if (file->content.size() != ImageSize) {
+    open->content = open->file.Read(ImageSize + 1);
+    if (open->content.size() != ImageSize) {
         ShowWarning(WrongSizeText);
         return OpenOutcome::WrongSize;
     }
-    m_open = std::move(file);
+    open->bytes = open->content.data();
+    m_open = std::move(open);
     return OpenOutcome::Opened;
 }
 
@@ -162,8 +176,8 @@ bool CConfigImage::Close()
 {
     if (!m_open)
         return true;
-    const std::unique_ptr<OpenFile> file = std::move(m_open);
-    if (!file->changed || StoreAtomically(file->path, file->content))
+    const std::unique_ptr<OpenFile> open = std::move(m_open);
+    if (!open->changed || open->file.Replace(open->content))
         return true;
     ShowWarning(StoreFailedText);
     return false;
@@ -189,56 +203,75 @@ bool CConfigImage::Read(quint32 address, int length, QByteArray& bytes) const
 
 bool CConfigImage::Fill(quint32 address, int count, char value)
 {
-    if (!IsOpenForWrite() || count < 0 || qint64(address) + count > ImageSize) {
-        ShowWarning(FileErrorText);
-        return false;
-    }
-    std::memset(m_open->content.data() + address, value, std::size_t(count));
+    if (!IsOpenForWrite() || count < 0 || qint64(address) + count > ImageSize)
+        return ReportFileError();
+    std::memset(m_open->bytes + address, value, std::size_t(count));
     m_open->changed = true;
     return true;
 }
 
-bool CConfigImage::Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes)
+// The element helpers are inline so that each write operation compiles into one short function: the
+// assembly calls them some hundred thousand times.
+inline char* CConfigImage::Element(const MemoryRegion* region, qint64 i, qint64 j, qsizetype length)
 {
-    // Elements have no negative indices; an index in full may still reach past its region, as in the
-    // panel, but never outside the image.
-    const qint64 position = region ? region->address + (i * region->count2 + j) * region->size : -1;
-    if (!region || i < 0 || j < 0 || bytes.size() != region->size || !IsOpenForWrite()
-        || position + bytes.size() > ImageSize) {
-        ShowWarning(FileErrorText);
-        return false;
+    // Elements have no negative indices; an index used in full may still reach past its region, as in
+    // the panel, but never outside the image.
+    if (region && m_open && m_open->forWrite && i >= 0 && j >= 0 && length == region->size) {
+        const qint64 position = region->address + (i * region->count2 + j) * region->size;
+        if (position + length <= ImageSize) {
+            m_open->changed = true;
+            return m_open->bytes + position;
+        }
     }
-    std::memcpy(m_open->content.data() + position, bytes.data(), std::size_t(bytes.size()));
-    m_open->changed = true;
-    return true;
+    ReportFileError();
+    return nullptr;
 }
 
-bool CConfigImage::PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text)
+inline bool CConfigImage::Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes)
 {
+    char* element = Element(region, i, j, bytes.size());
+    if (element)
+        std::memcpy(element, bytes.data(), std::size_t(bytes.size()));
+    return element;
+}
+
+inline bool CConfigImage::PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text)
+{
+    char* element = Element(region, i, j, region ? region->size : 0);
+    if (!element)
+        return false;
     // The zero byte ends a shorter text; the bytes behind it are zero as well, so an element never
     // carries remains of an older, longer text.
-    const int size = region ? region->size : 0;
-    QByteArray element = Gbk::Encode(text).left(size);
-    element.append(size - element.size(), '\0');
-    return Put(region, i, j, element);
+    EncodeText(m_open->gbk, text, element, region->size);
+    return true;
 }
 
-bool CConfigImage::PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value)
+inline bool CConfigImage::PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value)
 {
-    const char byte = char(value & 0xFF);
-    return Put(region, i, j, QByteArrayView(&byte, 1));
+    char* element = Element(region, i, j, 1);
+    if (element)
+        element[0] = char(value & 0xFF);
+    return element;
 }
 
-bool CConfigImage::PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+inline bool CConfigImage::PutPair(const MemoryRegion* region, qint64 i, qint64 j, int first, int second)
 {
-    const std::array<char, 2> bytes{char((value >> 8) & 0xFF), char(value & 0xFF)};
-    return Put(region, i, j, QByteArrayView(bytes.data(), bytes.size()));
+    char* element = Element(region, i, j, 2);
+    if (element) {
+        element[0] = char(first & 0xFF);
+        element[1] = char(second & 0xFF);
+    }
+    return element;
 }
 
-bool CConfigImage::PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+inline bool CConfigImage::PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
 {
-    const std::array<char, 2> bytes{char((value >> 7) & 0xFF), char(value & 0x7F)};
-    return Put(region, i, j, QByteArrayView(bytes.data(), bytes.size()));
+    return PutPair(region, i, j, value >> 8, value);
+}
+
+inline bool CConfigImage::PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+{
+    return PutPair(region, i, j, value >> 7, value & 0x7F);
 }
 
 bool CConfigImage::WritePPws(const QString& text)

@@ -11,7 +11,8 @@ struct MemoryRegion;
 // The configuration image PanelCfgV30.pel: 0x50000 bytes in the panel's memory layout, byte A being the
 // value for panel address A. Writes are collected in memory while the image is open for writing and
 // replace the file as a whole on Close, so a crash or a full disk never leaves a half-written image.
-// The file is held exclusively while open.
+// The file is held exclusively while open: a second open, here or in another program, fails. A file that
+// is not 327680 bytes long is reported ("文件大小错误!") and neither read nor written.
 class CConfigImage
 {
 public:
@@ -24,13 +25,15 @@ public:
 
     const QString& Path() const { return m_path; }
 
-    // Makes sure the file exists; a new one is 327680 bytes of 0xFF.
+    // Makes sure the file exists; a new one is 327680 bytes of 0xFF. A file held by someone else or of the
+    // wrong size is never replaced.
     bool EnsureExists();
     // Each closes the current mode first; "打开文件失败!" when the file cannot be opened.
     bool OpenForWrite();
     bool OpenForRead();
     // Closes the file; after writing, the collected content replaces the file. Always true unless the
-    // new content could not be stored, which is reported.
+    // new content could not be stored, which is reported ("写入文件失败!"); the file then keeps its old
+    // content.
     bool Close();
     bool IsOpen() const;
     bool IsOpenForWrite() const;
@@ -90,9 +93,12 @@ private:
     enum class OpenOutcome { Opened, Unreadable, Locked, WrongSize };
 
     OpenOutcome Open(bool forWrite);
+    // The element's bytes in the open image, or nullptr after "文件错误!".
+    char* Element(const MemoryRegion* region, qint64 i, qint64 j, qsizetype length);
     bool Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes);
     bool PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text);
     bool PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value);
+    bool PutPair(const MemoryRegion* region, qint64 i, qint64 j, int first, int second);
     bool PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
     bool PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
 

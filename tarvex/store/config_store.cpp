@@ -27,21 +27,6 @@ int LinkIdOf(const LinkRecord& l) { return l.LinkID; }
 
 } // namespace
 
-qint32 DeviceRecord::CommID() const
-{
-    return communicator ? communicator->CommID : -1;
-}
-
-int DeviceIndex(const DeviceRecord& device)
-{
-    return device.CommID() * 128 + device.TerID;
-}
-
-int ZoneIndex(const ZoneRecord& zone)
-{
-    return DeviceIndex(*zone.device) * 8 + zone.ZoneID - 1;
-}
-
 const QStringList& DeviceTypeNames()
 {
     static const QStringList names{

@@ -94,7 +94,7 @@ struct DeviceRecord
     CommunicatorRecord* communicator = nullptr;
 
     // The owning communicator's number, or -1 for a device not in the store.
-    qint32 CommID() const;
+    inline qint32 CommID() const;
 };
 
 // One of the panel's three communicators and its devices, ordered by TerID.
@@ -105,9 +105,21 @@ struct CommunicatorRecord
     std::vector<std::unique_ptr<DeviceRecord>> devices;
 };
 
+inline qint32 DeviceRecord::CommID() const
+{
+    return communicator ? communicator->CommID : -1;
+}
+
 // Device index (0..383) and zone index (0..3071) of the panel memory.
-int DeviceIndex(const DeviceRecord& device);
-int ZoneIndex(const ZoneRecord& zone);
+inline int DeviceIndex(const DeviceRecord& device)
+{
+    return device.CommID() * 128 + device.TerID;
+}
+
+inline int ZoneIndex(const ZoneRecord& zone)
+{
+    return DeviceIndex(*zone.device) * 8 + zone.ZoneID - 1;
+}
 
 // Code tables: a stored type is the position of its text.
 const QStringList& DeviceTypeNames();

@@ -7,7 +7,9 @@ namespace Gbk {
 
 QByteArray Encode(const QString& text)
 {
-    QStringEncoder encoder("GBK");
+    // Setting up a converter costs more than most texts take to encode, so each thread keeps one.
+    thread_local QStringEncoder encoder("GBK");
+    encoder.resetState();
     return encoder.encode(text);
 }
 

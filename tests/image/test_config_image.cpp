@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -25,6 +27,8 @@ private slots:
     void wrongSizedFileIsReportedAndNotWritten_data();
     void wrongSizedFileIsReportedAndNotWritten();
     void openIsExclusive();
+    void otherProgramsHoldingTheImageBlockOpening();
+    void heldImageBlocksOtherPrograms();
     void writesReachTheFileOnlyOnClose();
     void aSaveWritesOnlyItsOwnElements();
     void secondOpenClosesAndReopens();
@@ -165,6 +169,55 @@ void TestConfigImage::openIsExclusive()
     holder.Close();
     sink.Clear();
     QVERIFY(other.OpenForWrite());
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+// Another program that locks the file the usual way (flock of util-linux) keeps the image from opening.
+void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
+{
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty())
+        QSKIP("flock is not installed");
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    QProcess holder;
+    // The holder keeps the lock until its input is closed.
+    holder.start(flock, {QStringLiteral("-n"), QStringLiteral("-o"), ImageName, QStringLiteral("sh"),
+                         QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+    QVERIFY(holder.waitForReadyRead(10000));
+
+    CConfigImage image;
+    QVERIFY(!image.OpenForWrite());
+    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    sink.Clear();
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(sink.warnings.isEmpty());
+}
+
+// While the image is open here, another program cannot lock it, also after a batch replaced the file.
+void TestConfigImage::heldImageBlocksOtherPrograms()
+{
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty())
+        QSKIP("flock is not installed");
+    CWorkFolder folder;
+    CRecordingSink sink;
+    WriteFile(Filled());
+    const auto otherProgramLocks = [&flock] {
+        return QProcess::execute(flock, {QStringLiteral("-n"), ImageName, QStringLiteral("true")}) == 0;
+    };
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(!otherProgramLocks());
+    QVERIFY(image.WriteZoneSort(1, 2));
+    QVERIFY(image.OpenForRead());
+    QVERIFY(!otherProgramLocks());
+    QVERIFY(image.Close());
+    QVERIFY(otherProgramLocks());
     QVERIFY(sink.warnings.isEmpty());
 }
 

@@ -86,11 +86,18 @@ private slots:
     void fileKeepsNoPassword()
     {
         CWorkFolder folder;
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Database]\nPassword=Secret-Pass\n");
+        ini.close();
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         QFile f(Path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(!bytes.contains("417"));
+        QVERIFY(!bytes.contains("Secret-Pass"));
+        QVERIFY(!bytes.contains(QByteArray("Secret-Pass").toHex()));
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
         QVERIFY(!CConfigDatabase::CreateEmpty(Path));
     }
 

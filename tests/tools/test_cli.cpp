@@ -1,8 +1,10 @@
+#include "image/config_image.h"
 #include "store/config_database.h"
 
 #include "work_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +89,45 @@ private slots:
         const CliResult result = RunCli({QStringLiteral("show")});
         QVERIFY(result.out.contains("\"TerName\":\"x\\\"y\""));
         QVERIFY(result.out.contains("\"target\":null"));
+    }
+
+    void assembleThenDumpElements()
+    {
+        CWorkFolder folder;
+        QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
+        QCOMPARE(RunCli({QStringLiteral("assemble")}).code, 0);
+        QCOMPARE(QFileInfo(QStringLiteral("PanelCfgV30.pel")).size(), 327680);
+        // Device 1 of communicator 0 is named 主机 and has type 2; its zone 1 links slot 2 to device 1 of
+        // communicator 1, output 5.
+        const CliResult name = RunCli({QStringLiteral("dump"), QStringLiteral("ZDSB-NAME"), QStringLiteral("1")});
+        QCOMPARE(name.code, 0);
+        QVERIFY(name.out.startsWith("d6 f7 bb fa 00"));
+        QCOMPARE(RunCli({QStringLiteral("dump"), QStringLiteral("ZDSB-ATTR"), QStringLiteral("1")}).out,
+                 QByteArray("02\n"));
+        QCOMPARE(RunCli({QStringLiteral("dump"), QStringLiteral("ZONE-LD"), QStringLiteral("1"), QStringLiteral("8")}).out,
+                 QByteArray("01 01 05\n"));
+        const CliResult region = RunCli({QStringLiteral("dump"), QStringLiteral("P-PWS")});
+        QCOMPARE(region.out, QByteArray("ff ff ff ff ff ff\n"));
+    }
+
+    void dumpRefusesPartialNamesAndBadIndices_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("partial name") << QStringList{QStringLiteral("dump"), QStringLiteral("P-PW")};
+        QTest::newRow("unknown") << QStringList{QStringLiteral("dump"), QStringLiteral("NOPE")};
+        QTest::newRow("index past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("ZDSB-ATTR"), QStringLiteral("384")};
+        QTest::newRow("row past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("8"), QStringLiteral("0")};
+        QTest::newRow("not a number") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("x")};
+    }
+    void dumpRefusesPartialNamesAndBadIndices()
+    {
+        QFETCH(QStringList, arguments);
+        CWorkFolder folder;
+        QVERIFY(CConfigImage().EnsureExists());
+        const CliResult result = RunCli(arguments);
+        QVERIFY(result.code != 0);
+        QVERIFY(!result.err.isEmpty());
+        QVERIFY(result.out.isEmpty());
     }
 
     void failuresExitNonZeroWithTheMessage()

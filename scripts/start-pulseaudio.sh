@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes sure a PulseAudio server with a null source (a microphone that records silence) and a null sink
+# runs for the recording and playback tests, then prints the environment they need as "export" lines:
+#   eval "$(scripts/start-pulseaudio.sh)"
+# A server already answering on that socket is used as it is.
+set -euo pipefail
+
+runtime_dir="${TARVEX_PULSE_DIR:-/tmp/tarvex-pulse-$(id -u)}"
+socket="$runtime_dir/pulse/native"
+server="unix:$socket"
+
+mkdir -p "$runtime_dir"
+chmod 700 "$runtime_dir"
+
+if ! XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1; then
+  XDG_RUNTIME_DIR="$runtime_dir" pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
+    --load=module-native-protocol-unix \
+    --load="module-null-source source_name=mic" \
+    --load="module-null-sink sink_name=speaker" >&2
+  for _ in $(seq 50); do
+    XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+
+if ! XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1; then
+  echo "start-pulseaudio.sh: no PulseAudio server at $server" >&2
+  exit 1
+fi
+
+echo "export XDG_RUNTIME_DIR=$runtime_dir"
+echo "export PULSE_SERVER=$server"

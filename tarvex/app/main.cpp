@@ -1,0 +1,15 @@
+#include "app/gui_message_sink.h"
+#include "app/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    CGuiMessageSink sink;
+    SetMessageSink(&sink);
+    CMainWindow window;
+    const int result = window.Run();
+    SetMessageSink(nullptr);
+    return result;
+}

@@ -1,0 +1,746 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/default_data.h"
+#include "app/device_node_text.h"
+#include "app/loading_window.h"
+#include "app/message_sink.h"
+#include "app/picture_widgets.h"
+#include "app/zone_button.h"
+#include "kalvo/kalvo.h"
+#include "store/config_database.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+// Resources of a static library must be registered by name, outside any namespace.
+static void InitPictureResources()
+{
+    Q_INIT_RESOURCE(tarvex);
+}
+
+namespace {
+
+using namespace DeviceNodeText;
+
+const QColor ZonePictureBackground(236, 233, 216);
+constexpr int LampsPerRow = 12;
+constexpr int TickMs = 1000;
+constexpr int BuzzerFrameMs = 1000;
+
+const char* const PictureNames[] = {
+    "lamp_open",          "lamp_closed",        "zone_empty",          "zone_normal_armed",
+    "zone_normal_disarmed", "zone_alarm_armed", "zone_alarm_disarmed", "zone_fault_armed",
+    "zone_fault_disarmed", "bulb_orange",        "bulb_blue",           "bulb_grey",
+    "bulb_green",         "bulb_red",           "bulb_purple",         "buzzer_silent",
+    "buzzer_sounding",    "buzzer_waves",
+};
+
+QString ZonePictureName(const ZoneRecord& zone)
+{
+    static const char* const conditions[] = {"normal", "alarm", "fault"};
+    const char* condition = zone.condition < 3 ? conditions[zone.condition] : conditions[0];
+    return QStringLiteral("zone_%1_%2")
+        .arg(QLatin1String(condition), zone.armed ? QLatin1String("armed") : QLatin1String("disarmed"));
+}
+
+QLabel* Caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QAction* AddPendingItem(QMenu* menu, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setEnabled(false);
+    return action;
+}
+
+QMenu* CreateMenu(QWidget* parent, const char* name)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
+{
+    InitPictureResources();
+    setWindowTitle(QStringLiteral("3072防区大型通讯主机－配置工具"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    resize(DesignWidth, DesignHeight);
+    CreateControls();
+    SetDeviceTree(this);
+}
+
+CMainWindow::~CMainWindow()
+{
+    disconnect(m_tree, nullptr, this, nullptr);
+    if (DeviceTree() == this)
+        SetDeviceTree(nullptr);
+    AdjustRelease();
+}
+
+int CMainWindow::Run()
+{
+    Initialise();
+    exec();
+    return 0;
+}
+
+void CMainWindow::Initialise()
+{
+    AdjustMainWnd(this, DesignWidth, DesignHeight, QStringLiteral(".\\KyAdjust.ini"));
+    setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.png")));
+    PrepareControls();
+    LoadStore();
+    BuildDeviceTree();
+    m_tick.start(TickMs);
+    m_image.EnsureExists();
+}
+
+void CMainWindow::CreateControls()
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(CreateTreeColumn());
+    auto* right = new QVBoxLayout;
+    right->addWidget(CreateTopRow());
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(CreateZoneGroup(), 1);
+    middle->addWidget(CreateLegend());
+    right->addLayout(middle);
+    right->addWidget(CreateOutputGroup(), 1);
+    layout->addLayout(right, 1);
+    CreateMenus();
+    ConnectCommands();
+
+    m_tick.setObjectName(QStringLiteral("simulationTick"));
+    connect(&m_tick, &QTimer::timeout, this, &CMainWindow::OnSimulationTick);
+    connect(&m_buzzerFrameTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerFrame);
+    m_buzzerStopTimer.setSingleShot(true);
+    connect(&m_buzzerStopTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerStop);
+}
+
+QWidget* CMainWindow::CreateTreeColumn()
+{
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tree = new QTreeWidget(column);
+    m_tree->setObjectName(QStringLiteral("deviceTree"));
+    m_tree->setAccessibleName(QStringLiteral("设备树"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setMinimumWidth(220);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette colours = m_tree->palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    m_tree->setPalette(colours);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { OnCurrentNodeChanged(current); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &CMainWindow::OnTreeContextMenu);
+    layout->addWidget(m_tree, 1);
+
+    auto* group = new QGroupBox(QStringLiteral("单输出联动关系信息"), column);
+    auto* groupLayout = new QVBoxLayout(group);
+    m_linkageText = new QPlainTextEdit(group);
+    m_linkageText->setObjectName(QStringLiteral("linkageText"));
+    m_linkageText->setAccessibleName(group->title());
+    m_linkageText->setReadOnly(true);
+    m_linkageText->setFixedHeight(190);
+    groupLayout->addWidget(m_linkageText);
+    m_clearLinkageButton = CreateButton(QStringLiteral("清除"));
+    groupLayout->addWidget(m_clearLinkageButton, 0, Qt::AlignRight);
+    layout->addWidget(group);
+    return column;
+}
+
+QWidget* CMainWindow::CreateTopRow()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_alarmText = new CAlarmTextPanel(row);
+    m_alarmText->setObjectName(QStringLiteral("alarmText"));
+    m_alarmText->setAccessibleName(QStringLiteral("报警信息"));
+    m_alarmText->setMinimumHeight(72);
+    connect(m_alarmText, &CClickLabel::Clicked, this, &CMainWindow::OnAlarmTextClicked);
+    layout->addWidget(m_alarmText, 1);
+
+    m_buzzer = new CPictureLabel(row);
+    m_buzzer->setObjectName(QStringLiteral("buzzer"));
+    m_buzzer->setAccessibleName(QStringLiteral("蜂鸣器"));
+    m_buzzer->setFixedSize(56, 56);
+    connect(m_buzzer, &CClickLabel::Clicked, this, &CMainWindow::OnBuzzerClicked);
+    layout->addWidget(m_buzzer);
+
+    layout->addWidget(CreateCommandButtons());
+    return row;
+}
+
+QWidget* CMainWindow::CreateCommandButtons()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_backupButton = CreateButton(QStringLiteral("将信息备份做默认数据"));
+    m_restoreButton = CreateButton(QStringLiteral("恢复默认数据"));
+    m_keyboardButton = CreateButton(QStringLiteral("键盘配置"));
+    m_phoneButton = CreateButton(QStringLiteral("电话配置"));
+    m_deviceConfigButton = CreateButton(QStringLiteral("设备配置"));
+    m_systemButton = CreateButton(QStringLiteral("系统配置"));
+    m_icCardButton = CreateButton(QStringLiteral("IC卡/录音"));
+    m_writeButton = CreateButton(QStringLiteral("写入"));
+    grid->addWidget(m_backupButton, 0, 0);
+    grid->addWidget(m_restoreButton, 0, 1);
+    grid->addWidget(m_keyboardButton, 1, 0);
+    grid->addWidget(m_phoneButton, 2, 0);
+    grid->addWidget(m_deviceConfigButton, 3, 0);
+    grid->addWidget(m_systemButton, 1, 1);
+    grid->addWidget(m_icCardButton, 2, 1);
+    grid->addWidget(m_writeButton, 3, 1);
+    return box;
+}
+
+QWidget* CMainWindow::CreateZoneGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("防区"), this);
+    auto* grid = new QGridLayout(group);
+    for (int k = 1; k <= ZoneButtonCount; ++k) {
+        auto* button = new CZoneButton(k, group);
+        button->setObjectName(QStringLiteral("zoneButton%1").arg(k));
+        button->setAccessibleName(QStringLiteral("防区%1").arg(k));
+        button->SetMenuOpener([this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
+        connect(button, &CZoneButton::Chosen, this, &CMainWindow::OnZoneChosen);
+        m_zoneButtons[k - 1] = button;
+        grid->addWidget(button, 0, k - 1);
+        grid->addWidget(Caption(QString::number(k), group), 1, k - 1);
+    }
+    return group;
+}
+
+QWidget* CMainWindow::CreateLegend()
+{
+    struct Entry
+    {
+        const char* picture;
+        const char* caption;
+    };
+    static const Entry entries[] = {
+        {"bulb_orange", "布防"}, {"bulb_blue", "撤防"}, {"bulb_grey", "未启用"},
+        {"bulb_green", "正常"},  {"bulb_red", "报警"},  {"bulb_purple", "异常"},
+    };
+    auto* legend = new QWidget(this);
+    auto* grid = new QGridLayout(legend);
+    for (int i = 0; i < 6; ++i) {
+        auto* bulb = new CPictureLabel(legend);
+        bulb->setObjectName(QLatin1String(entries[i].picture));
+        const QString caption = QString::fromUtf8(entries[i].caption);
+        bulb->setAccessibleName(caption);
+        m_legendBulbs << bulb;
+        grid->addWidget(bulb, i / 3, (i % 3) * 2);
+        grid->addWidget(new QLabel(caption, legend), i / 3, (i % 3) * 2 + 1);
+    }
+    return legend;
+}
+
+QWidget* CMainWindow::CreateOutputGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("设备输出"), this);
+    auto* grid = new QGridLayout(group);
+    for (int i = 0; i < OutputCount; ++i) {
+        auto* lamp = new CPictureLabel(group);
+        lamp->setObjectName(QStringLiteral("outputLamp%1").arg(i + 1));
+        lamp->setAccessibleName(QStringLiteral("输出%1").arg(i + 1));
+        connect(lamp, &CClickLabel::Clicked, this,
+                [this, i](const QPoint& position) { OnOutputLampClicked(i, position); });
+        m_outputLamps[i] = lamp;
+        const int row = (i / LampsPerRow) * 2;
+        grid->addWidget(lamp, row, i % LampsPerRow);
+        grid->addWidget(Caption(QString::number(i + 1), group), row + 1, i % LampsPerRow);
+    }
+    return group;
+}
+
+QPushButton* CMainWindow::CreateButton(const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setAccessibleName(caption);
+    // Enter does nothing in this window, so no button may take it as its own.
+    button->setAutoDefault(false);
+    return button;
+}
+
+void CMainWindow::CreateMenus()
+{
+    // The about box is reached from the window's own menu, on a right click on the window's background.
+    m_aboutAction = new QAction(QStringLiteral("关于 Tarvex(&A)..."), this);
+    addAction(m_aboutAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    m_communicatorMenu = CreateMenu(this, "communicatorMenu");
+    m_addDeviceAction = AddPendingItem(m_communicatorMenu, QStringLiteral("添加设备"));
+
+    m_deviceMenu = CreateMenu(this, "deviceMenu");
+    m_modifyDeviceAction = AddPendingItem(m_deviceMenu, QStringLiteral("修改设备"));
+    m_deviceMenu->addSeparator();
+    m_deleteDeviceAction = m_deviceMenu->addAction(QStringLiteral("删除设备"));
+    m_deviceMenu->addSeparator();
+    m_reservedAction = AddPendingItem(m_deviceMenu, QStringLiteral("预留"));
+    m_deviceMenu->addSeparator();
+    m_deviceLinksAction = AddPendingItem(m_deviceMenu, QStringLiteral("联动显示/蜂鸣器信息"));
+    m_deviceMenu->addSeparator();
+    m_zoneListAction = AddPendingItem(m_deviceMenu, QStringLiteral("防区信息"));
+
+    m_outputMenu = CreateMenu(this, "outputMenu");
+    m_showLinkageAction = m_outputMenu->addAction(QStringLiteral("显示当前联动"));
+    m_outputMenu->addSeparator();
+    m_disconnectAction = m_outputMenu->addAction(QStringLiteral("手动断开"));
+
+    m_textPanelMenu = CreateMenu(this, "textPanelMenu");
+    m_clearTextAction = m_textPanelMenu->addAction(QStringLiteral("清除信息"));
+
+    m_buzzerMenu = CreateMenu(this, "buzzerMenu");
+    m_stopBuzzerAction = m_buzzerMenu->addAction(QStringLiteral("停止"));
+
+    m_zoneMenu = CreateMenu(this, "zoneMenu");
+    m_armAction = m_zoneMenu->addAction(QStringLiteral("布防"));
+    m_zoneMenu->addSeparator();
+    m_disarmAction = m_zoneMenu->addAction(QStringLiteral("撤防"));
+    m_zoneMenu->addSeparator();
+    m_alarmAction = m_zoneMenu->addAction(QStringLiteral("模拟报警"));
+    m_zoneMenu->addSeparator();
+    m_faultAction = m_zoneMenu->addAction(QStringLiteral("模拟异常"));
+    m_zoneMenu->addSeparator();
+    m_restoreAction = m_zoneMenu->addAction(QStringLiteral("恢复正常"));
+    m_zoneMenu->addSeparator();
+    m_zoneLinksAction = AddPendingItem(m_zoneMenu, QStringLiteral("联动信息"));
+    m_zoneMenu->addSeparator();
+    m_modifyZoneAction = AddPendingItem(m_zoneMenu, QStringLiteral("修改防区"));
+}
+
+void CMainWindow::ConnectCommands()
+{
+    connect(m_deleteDeviceAction, &QAction::triggered, this, &CMainWindow::OnDeleteDevice);
+    connect(m_armAction, &QAction::triggered, this, [this] { RunZoneEvent(EventArm); });
+    connect(m_disarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventDisarm); });
+    connect(m_alarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventAlarm); });
+    connect(m_faultAction, &QAction::triggered, this, [this] { RunZoneEvent(EventFault); });
+    connect(m_restoreAction, &QAction::triggered, this, [this] { RunZoneEvent(EventRestore); });
+    connect(m_showLinkageAction, &QAction::triggered, this, &CMainWindow::OnShowCurrentLinkage);
+    connect(m_disconnectAction, &QAction::triggered, this, &CMainWindow::OnManualDisconnect);
+    connect(m_clearTextAction, &QAction::triggered, this, &CMainWindow::OnClearDisplayText);
+    connect(m_stopBuzzerAction, &QAction::triggered, this, &CMainWindow::OnStopBuzzer);
+    connect(m_aboutAction, &QAction::triggered, this, &CMainWindow::OnAbout);
+    connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
+    connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
+    connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
+    for (QPushButton* pending :
+         {m_keyboardButton, m_phoneButton, m_deviceConfigButton, m_systemButton, m_icCardButton, m_writeButton})
+        pending->setEnabled(false);
+}
+
+void CMainWindow::LoadPictures()
+{
+    for (const char* name : PictureNames) {
+        const QString key = QLatin1String(name);
+        m_pictures.insert(key, QPixmap(QStringLiteral(":/tarvex/%1.png").arg(key)));
+    }
+}
+
+void CMainWindow::PrepareControls()
+{
+    LoadPictures();
+    ShowOutputLamps(nullptr);
+    ShowZoneButtons(nullptr);
+    m_alarmText->clear();
+    m_alarmText->FitFont();
+    for (CPictureLabel* bulb : m_legendBulbs)
+        SetPicture(*bulb, bulb->objectName());
+    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
+}
+
+void CMainWindow::LoadStore()
+{
+    CConfigDatabase database(m_store);
+    CLoadingWindow loading([&database] { database.LoadAll(); }, this);
+    AdjustPopSubWnd(&loading);
+    loading.exec();
+}
+
+void CMainWindow::BuildDeviceTree()
+{
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, QStringList{RootText()});
+    for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
+        CommunicatorRecord& communicator = m_store.Communicator(commId);
+        communicator.treeNode = new QTreeWidgetItem(root, QStringList{CommunicatorText(communicator)});
+        for (const auto& device : communicator.devices)
+            device->treeNode = new QTreeWidgetItem(communicator.treeNode, QStringList{DeviceText(*device)});
+    }
+    root->setExpanded(true);
+}
+
+void CMainWindow::InsertDeviceNode(DeviceRecord& device, int position)
+{
+    CommunicatorRecord* communicator = device.communicator;
+    if (!communicator || !communicator->treeNode)
+        return;
+    QTreeWidgetItem* parent = communicator->treeNode;
+    int index = 0;
+    if (position > 0 && position <= int(communicator->devices.size()))
+        index = parent->indexOfChild(communicator->devices[position - 1]->treeNode) + 1;
+    auto* node = new QTreeWidgetItem(QStringList{DeviceText(device)});
+    parent->insertChild(index, node);
+    device.treeNode = node;
+    parent->setExpanded(true);
+    m_tree->setCurrentItem(node);
+}
+
+void CMainWindow::RenameDeviceNode(DeviceRecord& device)
+{
+    if (device.treeNode)
+        device.treeNode->setText(0, DeviceText(device));
+}
+
+void CMainWindow::DeleteDeviceNode(DeviceRecord& device)
+{
+    if (!device.treeNode)
+        return;
+    if (m_selectedDevice == &device) {
+        m_selectedDevice = nullptr;
+        m_selectedZone = nullptr;
+    }
+    delete std::exchange(device.treeNode, nullptr);
+    OnCurrentNodeChanged(m_tree->currentItem());
+}
+
+DeviceRecord* CMainWindow::DeviceOfNode(const QTreeWidgetItem* node) const
+{
+    const QTreeWidgetItem* parent = node ? node->parent() : nullptr;
+    if (!parent || KindOf(node->text(0)) != Device)
+        return nullptr;
+    const int number = DeviceNumber(node->text(0));
+    if (number < 0)
+        return nullptr;
+    return m_store.FindDevice(CommunicatorPosition(parent->text(0)), number);
+}
+
+void CMainWindow::OnCurrentNodeChanged(QTreeWidgetItem* node)
+{
+    if (m_leaving)
+        return;
+    DeviceRecord* device = DeviceOfNode(node);
+    if (device != m_selectedDevice)
+        m_selectedZone = nullptr;
+    m_selectedDevice = device;
+    if (device)
+        ShowDevice(*device);
+    else
+        ShowNoDevice();
+}
+
+bool CMainWindow::IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const
+{
+    const QRect row = m_tree->visualItemRect(node);
+    constexpr int LabelMargin = 6;
+    const int labelWidth = m_tree->fontMetrics().horizontalAdvance(node->text(0)) + 2 * LabelMargin;
+    return row.contains(position) && position.x() < row.left() + labelWidth;
+}
+
+void CMainWindow::OnTreeContextMenu(const QPoint& position)
+{
+    QTreeWidgetItem* node = m_tree->itemAt(position);
+    if (!node || !IsOnNodeLabel(node, position))
+        return;
+    m_tree->setCurrentItem(node);
+    const QPoint globalPosition = m_tree->viewport()->mapToGlobal(position);
+    switch (KindOf(node->text(0))) {
+    case Root:
+        break;
+    case Communicator:
+        m_selectedCommunicator = CommunicatorPosition(node->text(0));
+        PopupMenu(*m_communicatorMenu, globalPosition);
+        break;
+    case Device:
+        m_selectedDevice = DeviceOfNode(node);
+        PopupMenu(*m_deviceMenu, globalPosition);
+        break;
+    }
+}
+
+void CMainWindow::ShowNoDevice()
+{
+    ShowZoneButtons(nullptr);
+    ShowOutputLamps(nullptr);
+}
+
+void CMainWindow::ShowDevice(const DeviceRecord& device)
+{
+    ShowZoneButtons(&device);
+    ShowOutputLamps(&device);
+    ShowAlarmText(device);
+    RestartBuzzer(device);
+}
+
+void CMainWindow::ShowZoneButtons(const DeviceRecord* device)
+{
+    for (CZoneButton* button : m_zoneButtons) {
+        button->SetPicture(QStringLiteral("zone_empty"), m_pictures.value(QStringLiteral("zone_empty")),
+                           ZonePictureBackground);
+        button->SetMenu(nullptr);
+    }
+    if (!device)
+        return;
+    for (const auto& zone : device->zones)
+        ShowZonePicture(*zone);
+}
+
+void CMainWindow::ShowZonePicture(const ZoneRecord& zone)
+{
+    if (zone.ZoneID < 1 || zone.ZoneID > ZoneButtonCount)
+        return;
+    CZoneButton* button = m_zoneButtons[zone.ZoneID - 1];
+    const QString name = ZonePictureName(zone);
+    button->SetPicture(name, m_pictures.value(name), ZonePictureBackground);
+    button->SetMenu(m_zoneMenu);
+}
+
+void CMainWindow::ShowOutputLamps(const DeviceRecord* device)
+{
+    for (int i = 0; i < OutputCount; ++i) {
+        const bool closed = device && CLinkageSimulation::ShowsClosed(device->outputs[i]);
+        SetPicture(*m_outputLamps[i], closed ? QStringLiteral("lamp_closed") : QStringLiteral("lamp_open"));
+    }
+}
+
+void CMainWindow::ShowAlarmText(const DeviceRecord& device)
+{
+    m_alarmText->setText(device.displayText);
+}
+
+void CMainWindow::RestartBuzzer(const DeviceRecord& device)
+{
+    StopBuzzerAnimation();
+    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
+    if (device.buzzerCountdown <= 0)
+        return;
+    constexpr int LongestSeconds = std::numeric_limits<int>::max() / 1000;
+    m_buzzerFrameTimer.start(BuzzerFrameMs);
+    m_buzzerStopTimer.start(qMin(device.buzzerCountdown, LongestSeconds) * 1000);
+}
+
+void CMainWindow::StopBuzzerAnimation()
+{
+    m_buzzerFrameTimer.stop();
+    m_buzzerStopTimer.stop();
+}
+
+void CMainWindow::OnBuzzerFrame()
+{
+    m_buzzerFrame = m_buzzerFrame == 1 ? 2 : 1;
+    SetPicture(*m_buzzer, m_buzzerFrame == 1 ? QStringLiteral("buzzer_sounding") : QStringLiteral("buzzer_waves"));
+}
+
+void CMainWindow::OnBuzzerStop()
+{
+    StopBuzzerAnimation();
+    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
+}
+
+void CMainWindow::SetPicture(CPictureLabel& label, const QString& name)
+{
+    label.SetPicture(name, m_pictures.value(name));
+}
+
+void CMainWindow::OnZoneChosen(int number)
+{
+    m_selectedZone = m_selectedDevice ? CConfigStore::FindZone(*m_selectedDevice, number) : nullptr;
+}
+
+void CMainWindow::OnOutputLampClicked(int index, const QPoint& globalPosition)
+{
+    if (!m_selectedDevice)
+        return;
+    m_selectedOutput = -1;
+    if (!m_selectedDevice->outputs[index].driver)
+        return;
+    m_selectedOutput = index;
+    PopupMenu(*m_outputMenu, globalPosition);
+}
+
+void CMainWindow::OnAlarmTextClicked(const QPoint& globalPosition)
+{
+    if (m_selectedDevice && !m_selectedDevice->displayText.isEmpty())
+        PopupMenu(*m_textPanelMenu, globalPosition);
+}
+
+void CMainWindow::OnBuzzerClicked(const QPoint& globalPosition)
+{
+    if (m_selectedDevice && m_selectedDevice->buzzerCountdown > 0)
+        PopupMenu(*m_buzzerMenu, globalPosition);
+}
+
+void CMainWindow::PopupMenu(QMenu& menu, const QPoint& globalPosition)
+{
+    menu.exec(globalPosition);
+}
+
+void CMainWindow::OnDeleteDevice()
+{
+    DeviceRecord* device = m_selectedDevice;
+    if (!device)
+        return;
+    if (!AskQuestion(QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？")))
+        return;
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return;
+    const bool deleted = CConfigDatabase(m_store).DeleteDeviceRows(*device, connection);
+    connection.Close();
+    // Rows that stayed in the database would bring the device back at the next start.
+    if (!deleted)
+        return;
+    DeleteDeviceNode(*device);
+    m_store.RemoveDevice(device);
+}
+
+void CMainWindow::RunZoneEvent(SimulationEvent event)
+{
+    DeviceRecord* device = m_selectedDevice;
+    ZoneRecord* zone = m_selectedZone;
+    if (!device || !zone || !CLinkageSimulation::ZoneEvent(*zone, event))
+        return;
+    ShowZonePicture(*zone);
+    ShowOutputLamps(device);
+    ShowAlarmText(*device);
+    if (event == EventAlarm || event == EventFault)
+        RestartBuzzer(*device);
+}
+
+void CMainWindow::OnShowCurrentLinkage()
+{
+    if (m_selectedDevice && m_selectedOutput >= 0)
+        m_linkageText->setPlainText(CLinkageSimulation::CurrentLinkageText(*m_selectedDevice, m_selectedOutput));
+}
+
+void CMainWindow::OnManualDisconnect()
+{
+    if (!m_selectedDevice || m_selectedOutput < 0)
+        return;
+    if (CLinkageSimulation::ManualDisconnect(*m_selectedDevice, m_selectedOutput) == CLinkageSimulation::DisconnectDone)
+        ShowOutputLamps(m_selectedDevice);
+}
+
+void CMainWindow::OnClearDisplayText()
+{
+    if (m_selectedDevice && CLinkageSimulation::ClearDisplayText(*m_selectedDevice))
+        m_alarmText->clear();
+}
+
+void CMainWindow::OnStopBuzzer()
+{
+    if (m_selectedDevice && CLinkageSimulation::StopBuzzer(*m_selectedDevice))
+        OnBuzzerStop();
+}
+
+void CMainWindow::OnClearLinkageText()
+{
+    m_linkageText->clear();
+}
+
+void CMainWindow::OnSimulationTick()
+{
+    if (m_simulation.Tick(m_selectedDevice))
+        ShowOutputLamps(m_selectedDevice);
+}
+
+void CMainWindow::OnBackupDefaultData()
+{
+    DefaultData::Backup();
+}
+
+void CMainWindow::OnRestoreDefaultData()
+{
+    if (DefaultData::Restore())
+        Restart();
+}
+
+void CMainWindow::OnAbout()
+{
+    CAboutBox about(this);
+    AdjustPopSubWnd(&about);
+    about.exec();
+}
+
+bool CMainWindow::StartNewInstance()
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
+}
+
+void CMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_leaving) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    reject();
+}
+
+void CMainWindow::reject()
+{
+    if (m_leaving || !AskQuestion(QStringLiteral("确定要退出配置系统吗？")))
+        return;
+    m_store.Clear();
+    Leave();
+}
+
+void CMainWindow::Restart()
+{
+    m_store.Clear();
+    // When the new instance cannot start, this one still ends: the restored data is used next time.
+    StartNewInstance();
+    Leave();
+}
+
+void CMainWindow::Leave()
+{
+    m_leaving = true;
+    m_selectedDevice = nullptr;
+    m_selectedZone = nullptr;
+    m_tick.stop();
+    StopBuzzerAnimation();
+    done(QDialog::Accepted);
+}

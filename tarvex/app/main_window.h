@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app/device_tree.h"
+#include "app/linkage_simulation.h"
+#include "image/config_image.h"
+#include "store/config_store.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPixmap>
+#include <QTimer>
+
+#include <array>
+
+class CAlarmTextPanel;
+class CPictureLabel;
+class CZoneButton;
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Where the write dialog sends to; remembered for the run of the program only.
+struct RememberedTransport
+{
+    QString PanelAddress = QStringLiteral("10.0.0.20");
+    int SourcePort = 4017;
+    int DestPort = 4017;
+};
+
+// The program's only top-level window: the device tree, the zones and outputs of the selected device,
+// the stage of the linkage simulation and the starting point of every other dialog. While it exists it
+// is the device tree the editors keep in step with the store.
+class CMainWindow : public QDialog, public IDeviceTree
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DesignWidth = 1024;
+    static constexpr int DesignHeight = 738;
+    static constexpr int ZoneButtonCount = 8;
+    static constexpr int OutputCount = 64;
+
+    explicit CMainWindow(QWidget* parent = nullptr);
+    ~CMainWindow() override;
+
+    // Initialises the window and runs it modally until the user leaves; 0 when it has closed.
+    int Run();
+    // Everything the window does before it is shown: fitting, pictures, loading the store, the tree,
+    // the tick and the image file.
+    void Initialise();
+    // Fills the tree from the store: the root, three communicators and their devices in store order.
+    void BuildDeviceTree();
+
+    CConfigStore& Store() { return m_store; }
+    CConfigImage& Image() { return m_image; }
+    RememberedTransport& Transport() { return m_transport; }
+
+    DeviceRecord* SelectedDevice() const { return m_selectedDevice; }
+    int SelectedCommunicator() const { return m_selectedCommunicator; }
+    ZoneRecord* SelectedZone() const { return m_selectedZone; }
+    // 0..63, or -1 for none.
+    int SelectedOutput() const { return m_selectedOutput; }
+
+    void InsertDeviceNode(DeviceRecord& device, int position) override;
+    void RenameDeviceNode(DeviceRecord& device) override;
+    void DeleteDeviceNode(DeviceRecord& device) override;
+
+public slots:
+    // What the window's timers run: the simulation's second, the buzzer's frame change and its stop.
+    void OnSimulationTick();
+    void OnBuzzerFrame();
+    void OnBuzzerStop();
+
+    // Esc and the close box land here: the exit question, then leaving.
+    void reject() override;
+
+protected:
+    // Every popup menu of the window opens through here.
+    virtual void PopupMenu(QMenu& menu, const QPoint& globalPosition);
+    // Starts a new instance of the program in the same working directory, without arguments.
+    virtual bool StartNewInstance();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateTreeColumn();
+    QWidget* CreateTopRow();
+    QWidget* CreateCommandButtons();
+    QWidget* CreateZoneGroup();
+    QWidget* CreateLegend();
+    QWidget* CreateOutputGroup();
+    QPushButton* CreateButton(const QString& caption);
+    void CreateMenus();
+    void ConnectCommands();
+    void LoadPictures();
+    void PrepareControls();
+    void LoadStore();
+
+    // The selection and what it shows.
+    void OnCurrentNodeChanged(QTreeWidgetItem* node);
+    void OnTreeContextMenu(const QPoint& position);
+    void OnZoneChosen(int number);
+    void OnOutputLampClicked(int index, const QPoint& globalPosition);
+    void OnAlarmTextClicked(const QPoint& globalPosition);
+    void OnBuzzerClicked(const QPoint& globalPosition);
+    DeviceRecord* DeviceOfNode(const QTreeWidgetItem* node) const;
+    bool IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const;
+    void ShowNoDevice();
+    void ShowDevice(const DeviceRecord& device);
+    void ShowZoneButtons(const DeviceRecord* device);
+    void ShowZonePicture(const ZoneRecord& zone);
+    void ShowOutputLamps(const DeviceRecord* device);
+    void ShowAlarmText(const DeviceRecord& device);
+    void RestartBuzzer(const DeviceRecord& device);
+    void StopBuzzerAnimation();
+    void SetPicture(CPictureLabel& label, const QString& name);
+
+    // The commands of this window; the dialogs' commands are wired where their dialogs live.
+    void OnDeleteDevice();
+    void RunZoneEvent(SimulationEvent event);
+    void OnShowCurrentLinkage();
+    void OnManualDisconnect();
+    void OnClearDisplayText();
+    void OnStopBuzzer();
+    void OnClearLinkageText();
+    void OnBackupDefaultData();
+    void OnRestoreDefaultData();
+    void OnAbout();
+
+    void Leave();
+    void Restart();
+
+    CConfigStore m_store;
+    CConfigImage m_image;
+    CLinkageSimulation m_simulation{m_store};
+    RememberedTransport m_transport;
+
+    DeviceRecord* m_selectedDevice = nullptr;
+    int m_selectedCommunicator = 0;
+    ZoneRecord* m_selectedZone = nullptr;
+    int m_selectedOutput = -1;
+    int m_buzzerFrame = 1;
+    bool m_leaving = false;
+
+    QHash<QString, QPixmap> m_pictures;
+    QTimer m_tick;
+    QTimer m_buzzerFrameTimer;
+    QTimer m_buzzerStopTimer;
+
+    QTreeWidget* m_tree = nullptr;
+    QPlainTextEdit* m_linkageText = nullptr;
+    CAlarmTextPanel* m_alarmText = nullptr;
+    CPictureLabel* m_buzzer = nullptr;
+    std::array<CZoneButton*, ZoneButtonCount> m_zoneButtons{};
+    std::array<CPictureLabel*, OutputCount> m_outputLamps{};
+    QList<CPictureLabel*> m_legendBulbs;
+
+    QMenu* m_communicatorMenu = nullptr;
+    QMenu* m_deviceMenu = nullptr;
+    QMenu* m_outputMenu = nullptr;
+    QMenu* m_textPanelMenu = nullptr;
+    QMenu* m_buzzerMenu = nullptr;
+    QMenu* m_zoneMenu = nullptr;
+
+    // Commands whose dialogs come from the editors, the settings and the write dialog: disabled until
+    // their dialogs are connected in ConnectCommands.
+    QAction* m_addDeviceAction = nullptr;
+    QAction* m_modifyDeviceAction = nullptr;
+    QAction* m_deleteDeviceAction = nullptr;
+    QAction* m_reservedAction = nullptr;
+    QAction* m_deviceLinksAction = nullptr;
+    QAction* m_zoneListAction = nullptr;
+    QAction* m_armAction = nullptr;
+    QAction* m_disarmAction = nullptr;
+    QAction* m_alarmAction = nullptr;
+    QAction* m_faultAction = nullptr;
+    QAction* m_restoreAction = nullptr;
+    QAction* m_zoneLinksAction = nullptr;
+    QAction* m_modifyZoneAction = nullptr;
+    QAction* m_showLinkageAction = nullptr;
+    QAction* m_disconnectAction = nullptr;
+    QAction* m_clearTextAction = nullptr;
+    QAction* m_stopBuzzerAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+
+    QPushButton* m_clearLinkageButton = nullptr;
+    QPushButton* m_backupButton = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QPushButton* m_keyboardButton = nullptr;
+    QPushButton* m_phoneButton = nullptr;
+    QPushButton* m_deviceConfigButton = nullptr;
+    QPushButton* m_systemButton = nullptr;
+    QPushButton* m_icCardButton = nullptr;
+    QPushButton* m_writeButton = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "editors/buzzer_link_dialog.h"
+
+#include "editors/buzzer_link_edit.h"
+#include "editors/dialog_parts.h"
+#include "editors/editor_common.h"
+#include "editors/ky_list_ctrl.h"
+#include "store/config_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+
+using namespace DialogParts;
+
+CBuzzerLinkDialog::CBuzzerLinkDialog(CConfigStore& store, DeviceRecord* source, QWidget* parent)
+    : QDialog(parent), m_store(store), m_source(source)
+{
+    setWindowTitle(QStringLiteral("联动 显示/蜂鸣器"));
+    BuildControls();
+    FitToScreen(this);
+    m_list->SetUpEditorList({{QStringLiteral("被联动设备"), CKyListCtrl::AlignCentre, 150},
+                             {QStringLiteral("响时间"), CKyListCtrl::AlignCentre, 100},
+                             {QStringLiteral("是否可显示"), CKyListCtrl::AlignCentre, 100}});
+    m_comm->addItems(CommunicatorNames());
+    m_comm->setCurrentIndex(-1);
+    FollowCommunicator(m_comm, m_device, m_store);
+    if (!m_source)
+        return;
+    for (const auto& link : m_source->buzzerLinks)
+        AppendRow(*link);
+}
+
+void CBuzzerLinkDialog::BuildControls()
+{
+    auto* grid = new QGridLayout(this);
+    m_list = new CKyListCtrl(this);
+    m_list->setAccessibleName(QStringLiteral("蜂鸣器联动"));
+    grid->addWidget(m_list, 0, 0, 1, 3);
+    m_comm = NewChoiceBox(this);
+    m_device = NewChoiceBox(this);
+    m_beepTime = new QLineEdit(this);
+    m_beepTime->setMaxLength(5);
+    m_canShow = new QCheckBox(QStringLiteral("是否可显示"), this);
+    AddCaptionedRow(grid, 1, QStringLiteral("通讯机"), m_comm);
+    AddCaptionedRow(grid, 2, QStringLiteral("设备"), m_device);
+    AddCaptionedRow(grid, 3, QStringLiteral("蜂鸣器响时间"), m_beepTime, QStringLiteral("秒"));
+    grid->addWidget(m_canShow, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    AddCommandButton(buttons, QStringLiteral("添加"), this, &CBuzzerLinkDialog::AddLink);
+    AddCommandButton(buttons, QStringLiteral("删除"), this, &CBuzzerLinkDialog::DeleteLink);
+    grid->addLayout(buttons, 5, 0, 1, 3);
+}
+
+void CBuzzerLinkDialog::AppendRow(const BuzzerLinkRecord& link)
+{
+    const int row = m_list->InsertItem(m_list->rowCount(), DeviceLabel(*link.target));
+    m_list->SetItemText(row, 1, QString::number(link.ResetTime));
+    m_list->SetItemText(row, 2, link.CanShow ? QStringLiteral("是") : QStringLiteral("否"));
+}
+
+void CBuzzerLinkDialog::AddLink()
+{
+    const BuzzerLinkInput input{m_comm->currentIndex(), ChosenText(m_device), m_beepTime->text(),
+                                m_canShow->isChecked()};
+    if (AddBuzzerLink(m_store, m_source, input))
+        AppendRow(*m_source->buzzerLinks.back());
+}
+
+void CBuzzerLinkDialog::DeleteLink()
+{
+    const int row = m_list->SelectedItem();
+    if (DeleteBuzzerLink(m_store, m_source, row))
+        m_list->DeleteItem(row);
+}

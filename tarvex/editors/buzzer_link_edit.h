@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class CConfigStore;
+struct DeviceRecord;
+
+// What the buzzer linkage editor's controls hold when "添加" is pressed: the communicator position (-1
+// for none) and the chosen "设备" entry (empty for none).
+struct BuzzerLinkInput
+{
+    int comm = -1;
+    QString deviceLabel;
+    QString beepTime;
+    bool canShow = false;
+};
+
+// The message of the first failing check of a new buzzer linkage of source, or an empty text.
+QString CheckBuzzerLink(const CConfigStore& store, const DeviceRecord& source, const BuzzerLinkInput& input);
+// Runs the checks (showing the first failing one), then appends the linkage to the source device and
+// writes its row. True when it was added.
+bool AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkInput& input);
+// Deletes the linkage at position of the source device's list after asking. True when it was removed.
+bool DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position);

@@ -1,0 +1,99 @@
+#include "editors/device_edit.h"
+
+#include "app/device_tree.h"
+#include "app/message_sink.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
+#include "store/gbk_text.h"
+
+namespace {
+
+constexpr int maxOutputCount = 64;
+constexpr int maxCheckTime = 5000;
+
+} // namespace
+
+CDeviceEdit::CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device)
+    : m_store(store), m_mode(mode), m_commId(commId), m_device(device)
+{
+}
+
+QString CDeviceEdit::Check(const DeviceInput& input) const
+{
+    if (input.number < 0)
+        return QStringLiteral("请选择一个设备编号");
+    if (input.type < 0)
+        return QStringLiteral("请选择一种设备类型");
+    if (input.name.isEmpty())
+        return QStringLiteral("设备名称不能为空");
+    if (input.password.isEmpty())
+        return QStringLiteral("设备密码不能为空");
+    if (input.outputCount.isEmpty())
+        return QStringLiteral("输出个数不能为空");
+    const int outputs = NumberOf(input.outputCount);
+    if (outputs < 1 || outputs > maxOutputCount)
+        return QStringLiteral("输出个数范围为[1-64]，请重新输入");
+    if (NumberOf(input.checkTime) > maxCheckTime)
+        return QStringLiteral("恢复时间的范围为[0-5000]，请重新输入");
+    if (m_mode == EditMode::Add && m_store.FindDevice(m_commId, input.number))
+        return QStringLiteral("该设备编号已经被引用");
+    if (!Gbk::CanEncode(input.name))
+        return UnencodableNameMessage(QStringLiteral("设备名称"));
+    return {};
+}
+
+bool CDeviceEdit::Confirm(const DeviceInput& input)
+{
+    if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
+        return false;
+    const QString problem = Check(input);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return false;
+    }
+    return m_mode == EditMode::Add ? Add(input) : Modify(input);
+}
+
+void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const
+{
+    device.TerName = input.name;
+    device.TerPsw = input.password;
+    device.TerType = input.type;
+    device.OutputNum = NumberOf(input.outputCount);
+    device.CheckTime = UsesCheckTime() ? NumberOf(input.checkTime) : 0;
+}
+
+bool CDeviceEdit::Add(const DeviceInput& input)
+{
+    auto device = std::make_unique<DeviceRecord>();
+    device->TerID = input.number;
+    Apply(*device, input);
+    const DeviceRecord& added = *device;
+    m_insertedPosition = m_store.InsertDevice(m_commId, std::move(device));
+    // The store keeps the new device even when the database refuses it; the database reports that itself.
+    CConfigDatabase(m_store).SaveDevice(added, false);
+    return true;
+}
+
+bool CDeviceEdit::Modify(const DeviceInput& input)
+{
+    if (!m_device)
+        return false;
+    Apply(*m_device, input);
+    CConfigDatabase(m_store).SaveDevice(*m_device, true);
+    return true;
+}
+
+bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
+{
+    const QString question = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
+    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+        return CConfigDatabase(store).DeleteDeviceRows(device, connection);
+    });
+    if (!deleted)
+        return false;
+    if (IDeviceTree* tree = DeviceTree())
+        tree->DeleteDeviceNode(device);
+    store.RemoveDevice(&device);
+    return true;
+}

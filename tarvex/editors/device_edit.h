@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editors/editor_common.h"
+
+#include <QString>
+
+class CConfigStore;
+struct DeviceRecord;
+
+// What the device editor's controls hold when 确定 is pressed; -1 is a drop-down list without a choice.
+struct DeviceInput
+{
+    int number = -1;
+    int type = -1;
+    QString name;
+    QString password;
+    QString outputCount;
+    QString checkTime;
+};
+
+// The device editor's checks and its store and database steps, apart from its window.
+class CDeviceEdit
+{
+public:
+    // commId is the device's communicator; device is the one to change (Modify) and may be null.
+    CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device);
+
+    // The message of the first failing check, or an empty text when the input is acceptable.
+    QString Check(const DeviceInput& input) const;
+    // Runs the checks (showing the first failing one) and then adds or changes the device in the store
+    // and the database. True when the editor closes with OK.
+    bool Confirm(const DeviceInput& input);
+
+    // After a confirmed add: where the device entered its communicator's list.
+    int InsertedPosition() const { return m_insertedPosition; }
+    // The online check time only means something on the third communicator.
+    bool UsesCheckTime() const { return m_commId == 2; }
+
+private:
+    void Apply(DeviceRecord& device, const DeviceInput& input) const;
+    bool Add(const DeviceInput& input);
+    bool Modify(const DeviceInput& input);
+
+    CConfigStore& m_store;
+    EditMode m_mode;
+    int m_commId;
+    DeviceRecord* m_device;
+    int m_insertedPosition = -1;
+};
+
+// Deletes a device after asking: its rows (with everything that names it) leave the database in one
+// step, then its tree node and its store record. False when the user cancelled or the database refused;
+// then nothing has changed.
+bool DeleteDevice(CConfigStore& store, DeviceRecord& device);

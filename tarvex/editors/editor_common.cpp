@@ -1,0 +1,62 @@
+#include "editors/editor_common.h"
+
+#include "app/ini_file.h"
+#include "app/message_sink.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
+
+QStringList CommunicatorNames()
+{
+    QStringList names;
+    for (int comm = 1; comm <= CConfigStore::CommunicatorCount; ++comm)
+        names << QStringLiteral("通讯机 %1").arg(comm);
+    return names;
+}
+
+QStringList NumberNames(int first, int last)
+{
+    QStringList names;
+    for (int n = first; n <= last; ++n)
+        names << QString::number(n);
+    return names;
+}
+
+QString DeviceLabel(const DeviceRecord& device)
+{
+    return QStringLiteral("%1:%2").arg(device.TerID).arg(device.TerName);
+}
+
+QStringList DisplayDeviceLabels(const CConfigStore& store, int commId)
+{
+    constexpr int displayDeviceType = 3;
+    QStringList labels;
+    if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
+        return labels;
+    for (const auto& device : store.Communicator(commId).devices)
+        if (device->TerType == displayDeviceType)
+            labels << DeviceLabel(*device);
+    return labels;
+}
+
+DeviceRecord* DeviceOfLabel(const CConfigStore& store, int commId, const QString& label)
+{
+    return store.FindDevice(commId, LeadingNumber(label.section(u':', 0, 0)));
+}
+
+int NumberOf(const QString& text)
+{
+    return LeadingNumber(text);
+}
+
+QString UnencodableNameMessage(const QString& what)
+{
+    return QStringLiteral("%1含有主机不支持的字符，请重新输入").arg(what);
+}
+
+bool DeleteRowsAfterQuestion(const QString& question, const std::function<bool(CDbConnection&)>& deleteRows)
+{
+    if (!AskQuestion(question))
+        return false;
+    CDbConnection connection;
+    return CConfigDatabase::Connect(connection) && deleteRows(connection);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CConfigStore;
+class CDbConnection;
+struct DeviceRecord;
+
+// Whether an editor adds a new record or changes the one its opener passed.
+enum class EditMode { Add, Modify };
+
+// The entries of every communicator box: "通讯机 1" to "通讯机 3", item position = CommID.
+QStringList CommunicatorNames();
+// "first" to "last" in decimal, one entry per number.
+QStringList NumberNames(int first, int last);
+// How a device is named in lists and boxes: "TerID:TerName".
+QString DeviceLabel(const DeviceRecord& device);
+// The devices of type 3 ("3:液晶主机") of one communicator, in list order: the only devices that can
+// show another device's alarm or sound its buzzer.
+QStringList DisplayDeviceLabels(const CConfigStore& store, int commId);
+// The device a "TerID:TerName" entry of a communicator box names, by the number before its first colon.
+DeviceRecord* DeviceOfLabel(const CConfigStore& store, int commId, const QString& label);
+// A number as the editors read their digit edits; an empty text reads as 0.
+int NumberOf(const QString& text);
+// Names go to the panel in GBK: a character without a GBK code would arrive as something else, so the
+// editors refuse it with this message after their other checks.
+QString UnencodableNameMessage(const QString& what);
+// The common start of every list's delete: the question (Cancel changes nothing), then deleteRows on a
+// fresh connection to the configuration database. True only when the rows are gone, so the caller may
+// change the store, the tree and the list.
+bool DeleteRowsAfterQuestion(const QString& question, const std::function<bool(CDbConnection&)>& deleteRows);

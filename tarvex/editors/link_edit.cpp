@@ -1,0 +1,105 @@
+#include "editors/link_edit.h"
+
+#include "app/message_sink.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
+
+namespace {
+
+constexpr int maxOutputPos = 64;
+constexpr int maxResetTime = 5000;
+constexpr int maxLinksPerZone = 8;
+
+} // namespace
+
+CLinkEdit::CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link)
+    : m_store(store), m_mode(mode), m_zone(zone), m_link(link)
+{
+}
+
+DeviceRecord* CLinkEdit::Target(const LinkInput& input) const
+{
+    if (input.comm < 0 || input.comm >= CConfigStore::CommunicatorCount || input.device < 0)
+        return nullptr;
+    const auto& devices = m_store.Communicator(input.comm).devices;
+    return input.device < int(devices.size()) ? devices[input.device].get() : nullptr;
+}
+
+QString CLinkEdit::Check(const LinkInput& input) const
+{
+    if (input.comm < 0)
+        return QStringLiteral("请选择一个通讯机");
+    if (!Target(input))
+        return QStringLiteral("请选择一个要联动的设备");
+    if (input.number < 0)
+        return QStringLiteral("请选择一个联动编号");
+    if (input.type < 0)
+        return QStringLiteral("请选择一个联动类型");
+    if (input.outputPos.isEmpty())
+        return QStringLiteral("输出点不能为空");
+    const int outputPos = NumberOf(input.outputPos);
+    if (outputPos < 1 || outputPos > maxOutputPos)
+        return QStringLiteral("输出点的范围为：[1-64]，请重新输入");
+    if (NumberOf(input.resetTime) > maxResetTime)
+        return QStringLiteral("恢复时间范围为[0-5000]，请重新输入");
+    if (m_mode == EditMode::Add && m_zone && CConfigStore::FindLink(*m_zone, input.number + 1))
+        return QStringLiteral("该联动编号已经被引用，请重新选择");
+    return {};
+}
+
+bool CLinkEdit::Confirm(const LinkInput& input)
+{
+    if (!m_zone)
+        return false;
+    const QString problem = Check(input);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return false;
+    }
+    if (m_mode == EditMode::Add) {
+        Add(input);
+        return true;
+    }
+    if (!m_link)
+        return false;
+    Apply(*m_link, input);
+    CConfigDatabase(m_store).SaveLink(*m_link, true);
+    return true;
+}
+
+void CLinkEdit::Apply(LinkRecord& link, const LinkInput& input) const
+{
+    link.LinkType = input.type;
+    link.OutputPos = NumberOf(input.outputPos);
+    link.ResetTime = NumberOf(input.resetTime);
+    link.target = Target(input);
+}
+
+void CLinkEdit::Add(const LinkInput& input)
+{
+    auto link = std::make_unique<LinkRecord>();
+    link->LinkID = input.number + 1;
+    Apply(*link, input);
+    const LinkRecord& added = *link;
+    m_insertedPosition = CConfigStore::InsertLink(*m_zone, std::move(link));
+    // The store keeps the new linkage even when the database refuses it; the database reports that itself.
+    CConfigDatabase(m_store).SaveLink(added, false);
+}
+
+QString CheckLinkRoom(const ZoneRecord* zone)
+{
+    if (!zone || zone->linkages.size() >= maxLinksPerZone)
+        return QStringLiteral("联动数量已经达到最大值，不能再添加");
+    return {};
+}
+
+bool DeleteLink(CConfigStore& store, LinkRecord& link)
+{
+    const QString question = QStringLiteral("确定要删除吗？");
+    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+        return CConfigDatabase(store).DeleteLinkRow(link, connection);
+    });
+    if (deleted)
+        CConfigStore::RemoveLink(&link);
+    return deleted;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "settings/settings_table.h"
+
+#include <QString>
+
+#include <array>
+
+class CConfigImage;
+
+constexpr int IcCardGroupCount = 15;
+constexpr int IcCardHighest = 2000;
+
+// What the IC card edits hold: start and end numbers of groups 1..15 as typed.
+struct IcCardForm
+{
+    std::array<QString, IcCardGroupCount> starts;
+    std::array<QString, IcCardGroupCount> ends;
+};
+
+// The IC card groups: the one row of tb_IcCard and IC-GROUP [0..14] of the image.
+namespace IcCardSettings {
+
+// Reads the first row of tb_IcCard into form; false (form untouched) when there is none.
+bool Load(IcCardForm& form);
+
+// Table and check value of an edit: empty counts as 1. Image value: empty counts as 0.
+int TableNumber(const QString& text);
+int ImageNumber(const QString& text);
+// The IC-GROUP element of a group: start * 65536 + end.
+int ImageValue(const QString& start, const QString& end);
+
+// True when every group lies within 0..2000 with its start not above its end; otherwise the refusal is
+// shown.
+bool Check(const IcCardForm& form);
+
+QList<SqlStatement> SaveStatements(const IcCardForm& form);
+bool WriteImage(const IcCardForm& form, CConfigImage& image);
+
+// Asks, checks, writes the row and (unless the database could not be reached) the image, and reports
+// success only when both were written.
+bool Save(const IcCardForm& form, CConfigImage& image);
+
+} // namespace IcCardSettings

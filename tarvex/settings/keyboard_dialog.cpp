@@ -1,0 +1,211 @@
+#include "settings/keyboard_dialog.h"
+
+#include "settings/settings_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DevicesPerRow = 10;
+
+QStringList KeyboardNames()
+{
+    QStringList names{QStringLiteral("主键盘")};
+    for (int n = 1; n < KeyboardCount; ++n)
+        names << QStringLiteral("从键盘%1").arg(n);
+    return names;
+}
+
+QStringList CommunicatorNames()
+{
+    QStringList names;
+    for (int n = 1; n <= KeyboardCommunicators; ++n)
+        names << QStringLiteral("通讯机%1").arg(n);
+    return names;
+}
+
+QStringList DeviceCounts()
+{
+    QStringList counts;
+    for (int n = 1; n <= KeyboardDevices; ++n)
+        counts << QString::number(n);
+    return counts;
+}
+
+} // namespace
+
+CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent) : QDialog(parent), m_image(image)
+{
+    setWindowTitle(QStringLiteral("键盘设置"));
+    m_keyboard = NewList(KeyboardNames());
+    m_followArm = new QCheckBox(QStringLiteral("允许键盘跟随报警"));
+    m_followOp = new QCheckBox(QStringLiteral("允许键盘跟随主键盘操作"));
+    m_save = new QPushButton(QStringLiteral("保存该键盘信息"));
+
+    auto* top = new QGridLayout;
+    AddCaptioned(top, 0, 0, QStringLiteral("键盘"), m_keyboard);
+    top->setColumnStretch(2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(BuildPasswords());
+    layout->addWidget(BuildTimes());
+    layout->addWidget(m_followArm);
+    layout->addWidget(m_followOp);
+    layout->addWidget(BuildDevices());
+    layout->addWidget(BuildDisarm());
+    layout->addWidget(m_save, 0, Qt::AlignRight);
+
+    connect(m_keyboard, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowKeyboard);
+    connect(m_communicator, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowCommunicator);
+    connect(m_deviceCount, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::TickFirstDevices);
+    connect(m_save, &QPushButton::clicked, this, &CKeyboardDialog::Save);
+
+    FitSettingsDialog(this);
+    m_settings.Load();
+}
+
+QWidget* CKeyboardDialog::BuildPasswords()
+{
+    auto* group = new QGroupBox(QStringLiteral("密码"));
+    auto* grid = new QGridLayout(group);
+    m_programmingPassword = NewDigitEdit(6);
+    AddCaptioned(grid, 0, 0, QStringLiteral("编程密码"), m_programmingPassword);
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        m_operationPasswords[i] = NewDigitEdit(6);
+        const int place = i + 1;
+        AddCaptioned(grid, place / 3, (place % 3) * 2, QStringLiteral("操作密码%1").arg(i + 1), m_operationPasswords[i]);
+    }
+    return group;
+}
+
+QWidget* CKeyboardDialog::BuildTimes()
+{
+    auto* group = new QGroupBox(QStringLiteral("时间参数[0-999]"));
+    auto* grid = new QGridLayout(group);
+    m_alarmTime = NewDigitEdit(3);
+    m_enterTime = NewDigitEdit(3);
+    m_quitTime = NewDigitEdit(3);
+    AddCaptioned(grid, 0, 0, QStringLiteral("报警时间"), m_alarmTime);
+    AddCaptioned(grid, 0, 2, QStringLiteral("进入时间"), m_enterTime);
+    AddCaptioned(grid, 0, 4, QStringLiteral("退出时间"), m_quitTime);
+    return group;
+}
+
+QWidget* CKeyboardDialog::BuildDevices()
+{
+    auto* group = new QGroupBox(QStringLiteral("键盘含有设备"));
+    auto* layout = new QVBoxLayout(group);
+    m_communicator = NewList(CommunicatorNames());
+    m_deviceCount = NewList(DeviceCounts());
+    auto* lists = new QGridLayout;
+    AddCaptioned(lists, 0, 0, QStringLiteral("通讯机"), m_communicator);
+    AddCaptioned(lists, 0, 2, QStringLiteral("选择设备"), m_deviceCount);
+    lists->setColumnStretch(4, 1);
+    layout->addLayout(lists);
+    auto* grid = new QGridLayout;
+    for (int d = 0; d < KeyboardDevices; ++d) {
+        m_devices[d] = new QCheckBox(QStringLiteral("设备%1").arg(d));
+        grid->addWidget(m_devices[d], d / DevicesPerRow, d % DevicesPerRow);
+    }
+    layout->addLayout(grid);
+    return group;
+}
+
+QWidget* CKeyboardDialog::BuildDisarm()
+{
+    auto* group = new QGroupBox(QStringLiteral("操作密码撤防允许"));
+    auto* row = new QHBoxLayout(group);
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));
+        row->addWidget(m_allowDisarm[i]);
+    }
+    return group;
+}
+
+void CKeyboardDialog::ShowKeyboard(int k)
+{
+    if (k < 0)
+        return;
+    const KeyboardForm form = m_settings.FormOf(k);
+    m_programmingPassword->setText(form.programmingPassword);
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        m_operationPasswords[i]->setText(form.operationPasswords[i]);
+        m_allowDisarm[i]->setChecked(form.allowDisarm[i]);
+    }
+    m_alarmTime->setText(form.alarmTime);
+    m_enterTime->setText(form.enterTime);
+    m_quitTime->setText(form.quitTime);
+    m_followArm->setChecked(form.followArm);
+    m_followOp->setChecked(form.followOp);
+    {
+        const QSignalBlocker blockCommunicator(m_communicator);
+        m_communicator->setCurrentIndex(-1);
+        m_deviceCount->setCurrentIndex(-1);
+    }
+    m_communicator->setCurrentIndex(0);
+}
+
+void CKeyboardDialog::ShowCommunicator(int c)
+{
+    const int k = m_keyboard->currentIndex();
+    if (c < 0 || k < 0)
+        return;
+    ShowDeviceFlags(m_settings.Record(k).deviceFlags[c]);
+    const QSignalBlocker blockCount(m_deviceCount);
+    m_deviceCount->setCurrentIndex(-1);
+}
+
+void CKeyboardDialog::TickFirstDevices(int position)
+{
+    if (position < 0)
+        return;
+    DeviceFlags flags{};
+    for (int d = 0; d <= position; ++d)
+        flags[d] = true;
+    ShowDeviceFlags(flags);
+}
+
+void CKeyboardDialog::ShowDeviceFlags(const DeviceFlags& flags)
+{
+    for (int d = 0; d < KeyboardDevices; ++d)
+        m_devices[d]->setChecked(flags[d]);
+}
+
+KeyboardForm CKeyboardDialog::ReadForm() const
+{
+    KeyboardForm form;
+    form.programmingPassword = m_programmingPassword->text();
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        form.operationPasswords[i] = m_operationPasswords[i]->text();
+        form.allowDisarm[i] = m_allowDisarm[i]->isChecked();
+    }
+    form.alarmTime = m_alarmTime->text();
+    form.enterTime = m_enterTime->text();
+    form.quitTime = m_quitTime->text();
+    form.followArm = m_followArm->isChecked();
+    form.followOp = m_followOp->isChecked();
+    return form;
+}
+
+DeviceFlags CKeyboardDialog::ReadDevices() const
+{
+    DeviceFlags flags{};
+    for (int d = 0; d < KeyboardDevices; ++d)
+        flags[d] = m_devices[d]->isChecked();
+    return flags;
+}
+
+void CKeyboardDialog::Save()
+{
+    const int k = m_keyboard->currentIndex();
+    if (k < 0)
+        return;
+    m_settings.Save(k, ReadForm(), m_communicator->currentIndex(), ReadDevices(), m_image);
+}

@@ -1,0 +1,168 @@
+#include "settings/network_settings.h"
+
+#include "app/message_sink.h"
+#include "image/config_image.h"
+#include "settings/ipv4_address.h"
+#include "store/config_database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// Builds the UPDATE piece by piece: "UPDATE tb_NetWork SET " and the assignments joined by commas.
+class CUpdateBuilder
+{
+public:
+    void Set(const QString& column, const QVariant& value)
+    {
+        m_assignments << column + QStringLiteral("=?");
+        m_values << value;
+    }
+    void SetWhenFilled(const QString& column, const QString& text)
+    {
+        if (!text.isEmpty())
+            Set(column, EditNumber(text));
+    }
+    SqlStatement Statement() const
+    {
+        return {QStringLiteral("UPDATE tb_NetWork SET ") + m_assignments.join(u','), m_values};
+    }
+
+private:
+    QStringList m_assignments;
+    QVariantList m_values;
+};
+
+void ReadCenters(const QSqlQuery& q, NetworkForm& form)
+{
+    const int protocols = int(NetworkSettings::IpCenterProtocolNames().size());
+    for (int n = 1; n <= IpCenterCount; ++n) {
+        IpCenterForm& center = form.centers[n - 1];
+        center.address = CConfigDatabase::ColumnInt(q, NumberedColumn("cIP", n));
+        center.sourcePort = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("sPort", n)));
+        center.destinationPort = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("dPort", n)));
+        center.protocol = ListPosition(CConfigDatabase::ColumnInt(q, NumberedColumn("Protocol", n)), protocols);
+    }
+}
+
+void ReadRow(const QSqlQuery& q, NetworkForm& form)
+{
+    auto number = [&q](const QString& column) { return CConfigDatabase::ColumnInt(q, column); };
+    for (int n = 1; n <= CenterAddressCount; ++n)
+        form.centerAddresses[n - 1] = QString::number(number(NumberedColumn("CenterAddr", n)));
+    form.adminPassword = CConfigDatabase::ColumnText(q, QStringLiteral("AdminPsw"));
+    form.masterIp = number(QStringLiteral("MasterIP"));
+    form.gateway = number(QStringLiteral("Gateway"));
+    form.subMask = number(QStringLiteral("SubMask"));
+    for (int n = 1; n <= NetworkDisarmCount; ++n)
+        form.allowDisarm[n - 1] = number(NumberedColumn("OpPsw", n)) != 0;
+    form.allowPrint = number(QStringLiteral("AlowPrint")) != 0;
+    form.alarmPrint = number(QStringLiteral("ArmPrint")) != 0;
+    form.faultPrint = number(QStringLiteral("FaultPrint")) != 0;
+    form.operationPrint = number(QStringLiteral("OpPrint")) != 0;
+    form.printOnline = QString::number(number(QStringLiteral("PrintOnline")));
+    form.rs232 = ListPosition(number(QStringLiteral("Rs232")), int(NetworkSettings::Rs232ProtocolNames().size()));
+    form.battery = number(QStringLiteral("Battery")) != 0;
+    ReadCenters(q, form);
+}
+
+bool WriteRegions(const NetworkForm& f, CConfigImage& image)
+{
+    bool ok = image.WritePPws(f.adminPassword);
+    ok &= image.WriteAddress(QStringLiteral("IP-ADDR"), Ipv4::Bytes(f.masterIp));
+    ok &= image.WriteAddress(QStringLiteral("GATE-ADDR"), Ipv4::Bytes(f.gateway));
+    ok &= image.WriteAddress(QStringLiteral("IP-MASK"), Ipv4::Bytes(f.subMask));
+    for (int n = 0; n < CenterAddressCount; ++n)
+        ok &= image.WriteCommAddr(n, EditNumber(f.centerAddresses[n]));
+    ok &= image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), FlagValue(f.allowPrint));
+    ok &= image.WriteByteSetting(QStringLiteral("PRN-ALARM-EN"), FlagValue(f.alarmPrint));
+    ok &= image.WriteByteSetting(QStringLiteral("PRN-TRL-EN"), FlagValue(f.faultPrint));
+    ok &= image.WriteByteSetting(QStringLiteral("PRN-OPT-EN"), FlagValue(f.operationPrint));
+    ok &= image.WriteWordSetting(QStringLiteral("PRN-TEST-TIME"), EditNumber(f.printOnline));
+    ok &= image.WriteByteSetting(QStringLiteral("RS232-SPEC"), f.rs232);
+    ok &= image.WriteByteSetting(QStringLiteral("BAT-TRL-EN"), FlagValue(f.battery));
+    for (int n = 0; n < IpCenterCount; ++n)
+        ok &= image.WriteCenterIpAddr(n, Ipv4::Bytes(f.centers[n].address));
+    for (int n = 0; n < IpCenterCount; ++n)
+        ok &= image.WriteUdpSPort(n, EditNumber(f.centers[n].sourcePort));
+    for (int n = 0; n < IpCenterCount; ++n)
+        ok &= image.WriteUdpDPort(n, EditNumber(f.centers[n].destinationPort));
+    for (int n = 0; n < IpCenterCount; ++n)
+        ok &= image.WriteIpCenSpec(n, f.centers[n].protocol);
+    return ok;
+}
+
+} // namespace
+
+namespace NetworkSettings {
+
+QStringList IpCenterProtocolNames()
+{
+    return {QStringLiteral("禁止"), QStringLiteral("Corvid"), QStringLiteral("公开协议"), QStringLiteral("Larkspur")};
+}
+
+QStringList Rs232ProtocolNames()
+{
+    return {QStringLiteral("禁止"), QStringLiteral("Corvid"), QStringLiteral("公开协议"),
+            QStringLiteral("Osprey"), QStringLiteral("Wren"),   QStringLiteral("短信")};
+}
+
+bool Load(NetworkForm& form)
+{
+    return ReadFirstRow(QStringLiteral("SELECT * FROM tb_NetWork"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
+}
+
+SqlStatement UpdateStatement(const NetworkForm& f)
+{
+    CUpdateBuilder update;
+    update.Set(QStringLiteral("CenterAddr1"), EditNumber(f.centerAddresses[0]));
+    update.SetWhenFilled(QStringLiteral("CenterAddr2"), f.centerAddresses[1]);
+    update.SetWhenFilled(QStringLiteral("CenterAddr3"), f.centerAddresses[2]);
+    if (!f.adminPassword.isEmpty())
+        update.Set(QStringLiteral("AdminPsw"), f.adminPassword);
+    update.Set(QStringLiteral("MasterIP"), f.masterIp);
+    update.Set(QStringLiteral("Gateway"), f.gateway);
+    update.Set(QStringLiteral("SubMask"), f.subMask);
+    update.SetWhenFilled(QStringLiteral("PrintOnline"), f.printOnline);
+    for (int n = 1; n <= IpCenterCount; ++n)
+        update.Set(NumberedColumn("cIP", n), f.centers[n - 1].address);
+    for (int n = 1; n <= IpCenterCount; ++n)
+        update.SetWhenFilled(NumberedColumn("sPort", n), f.centers[n - 1].sourcePort);
+    for (int n = 1; n <= IpCenterCount; ++n)
+        update.SetWhenFilled(NumberedColumn("dPort", n), f.centers[n - 1].destinationPort);
+    for (int n = 1; n <= IpCenterCount; ++n)
+        update.Set(NumberedColumn("Protocol", n), f.centers[n - 1].protocol);
+    return update.Statement();
+}
+
+QList<SqlStatement> SaveStatements(const NetworkForm& f)
+{
+    QVariantList row{FlagValue(f.allowPrint), FlagValue(f.alarmPrint), FlagValue(f.faultPrint), FlagValue(f.operationPrint)};
+    for (bool allowed : f.allowDisarm)
+        row << FlagValue(allowed);
+    row << f.rs232 << FlagValue(f.battery);
+    return {
+        {QStringLiteral("DELETE FROM tb_NetWork"), {}},
+        {QStringLiteral("INSERT INTO tb_NetWork(AlowPrint,ArmPrint,FaultPrint,OpPrint,OpPsw1,OpPsw2,OpPsw3,"
+                        "OpPsw4,OpPsw5,OpPsw6,OpPsw7,OpPsw8,Rs232,Battery) VALUES(") +
+             Placeholders(int(row.size())) + u')',
+         row},
+        UpdateStatement(f),
+    };
+}
+
+bool WriteImage(const NetworkForm& form, CConfigImage& image)
+{
+    return WriteImageBatch(image, [&form](CConfigImage& img) { return WriteRegions(form, img); });
+}
+
+bool Save(const NetworkForm& form, CConfigImage& image)
+{
+    if (!AskQuestion(QStringLiteral("确定要保存吗？")))
+        return false;
+    const bool tableWritten = WriteTable(SaveStatements(form)) == TableWrite::Written;
+    const bool imageWritten = WriteImage(form, image);
+    return ReportSave(tableWritten, imageWritten);
+}
+
+} // namespace NetworkSettings

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/settings_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class CConfigImage;
+
+constexpr int IpCenterCount = 6;
+constexpr int CenterAddressCount = 3;
+constexpr int NetworkDisarmCount = 8;
+
+// One IP alarm center as its row of the system dialog holds it.
+struct IpCenterForm
+{
+    qint32 address = 0;
+    QString sourcePort;
+    QString destinationPort;
+    int protocol = 0;
+};
+
+// What the system dialog's controls hold: texts as typed, addresses in their signed integer form (a
+// blank address control gives 0), list positions (-1 when no item is chosen).
+struct NetworkForm
+{
+    QString adminPassword;
+    std::array<QString, CenterAddressCount> centerAddresses;
+    qint32 masterIp = 0;
+    qint32 gateway = 0;
+    qint32 subMask = 0;
+    std::array<bool, NetworkDisarmCount> allowDisarm{};
+    bool allowPrint = false;
+    bool alarmPrint = false;
+    bool faultPrint = false;
+    bool operationPrint = false;
+    QString printOnline;
+    int rs232 = 0;
+    bool battery = false;
+    std::array<IpCenterForm, IpCenterCount> centers;
+};
+
+// The system and network settings: the one row of tb_NetWork and the network, printer and centre
+// regions of the image.
+namespace NetworkSettings {
+
+QStringList IpCenterProtocolNames();
+QStringList Rs232ProtocolNames();
+
+// Reads the first row of tb_NetWork into form; false (form untouched) when there is none.
+bool Load(NetworkForm& form);
+
+// The UPDATE of the fields the INSERT leaves out; a field marked optional is left out when empty.
+SqlStatement UpdateStatement(const NetworkForm& form);
+QList<SqlStatement> SaveStatements(const NetworkForm& form);
+bool WriteImage(const NetworkForm& form, CConfigImage& image);
+
+// Asks, writes the row and the regions, and reports success only when both were written.
+bool Save(const NetworkForm& form, CConfigImage& image);
+
+} // namespace NetworkSettings

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "settings/settings_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class CConfigImage;
+
+constexpr int CenterNumberCount = 3;
+constexpr int UserNumberCount = 8;
+constexpr int SmsNumberCount = 8;
+
+// What the telephone dialog's controls hold: numbers and numeric edits as typed, list positions (-1 when
+// no item is chosen).
+struct PhoneForm
+{
+    std::array<QString, CenterNumberCount> centerNumbers;
+    std::array<QString, UserNumberCount> userNumbers;
+    std::array<QString, SmsNumberCount> smsNumbers;
+    QString ringCount;
+    QString centerId;
+    QString onlineTime;
+    QString smsOnlineTime;
+    bool armReport = false;
+    bool restoreReport = false;
+    bool smsArmReport = false;
+    bool smsRestoreReport = false;
+    int alarmCenters = 0;
+    int armCenters = 0;
+};
+
+// The telephone and SMS settings: the one row of tb_Phone and the telephone regions of the image.
+namespace PhoneSettings {
+
+// The items of both report-center lists; the position is the stored value.
+QStringList ReportCenterNames();
+
+// Reads the first row of tb_Phone into form; false (form untouched) when there is none.
+bool Load(PhoneForm& form);
+
+// One UPDATE of tb_Phone for the non-empty numbers, named column1..columnN by position; an empty text
+// when every number is empty.
+SqlStatement NumberUpdate(const QString& column, const QStringList& numbers);
+
+QList<SqlStatement> SaveStatements(const PhoneForm& form);
+bool WriteImage(const PhoneForm& form, CConfigImage& image);
+
+// Asks, writes the row and the regions, and reports success only when both were written.
+bool Save(const PhoneForm& form, CConfigImage& image);
+
+} // namespace PhoneSettings

@@ -1,0 +1,413 @@
+#include "app/about_box.h"
+#include "app/loading_window.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace StoreFixture;
+
+namespace {
+
+// The items of a menu in order, separators as "-".
+QStringList MenuLayout(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return items;
+}
+
+QStringList DisabledItems(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->isEnabled())
+            items << action->text();
+    return items;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithThreeEmptyCommunicatorsWhenTheDatabaseFails_data()
+    {
+        QTest::addColumn<QByteArray>("databaseFile");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("missing") << QByteArray() << QByteArray();
+        QTest::newRow("unreadable") << QByteArray("not a database at all") << QByteArray();
+        QTest::newRow("wrong password") << QByteArray("create") << QByteArray("[Database]\nPassword=418\n");
+    }
+
+    void startsWithThreeEmptyCommunicatorsWhenTheDatabaseFails()
+    {
+        QFETCH(QByteArray, databaseFile);
+        QFETCH(QByteArray, settings);
+        CWorkFolder folder;
+        CRecordingSink sink;
+        if (databaseFile == "create") {
+            QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        } else if (!databaseFile.isEmpty()) {
+            QFile file(QStringLiteral("DB/VeVovoro.rev"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(databaseFile);
+        }
+        if (!settings.isEmpty()) {
+            QFile ini(QStringLiteral("Tarvex.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(settings);
+        }
+
+        CTestWindow window;
+        window.Initialise();
+
+        QCOMPARE(sink.warnings.count(ConnectFailedText()), 1);
+        QTreeWidgetItem* root = window.Tree()->topLevelItem(0);
+        QCOMPARE(window.Tree()->topLevelItemCount(), 1);
+        QCOMPARE(root->text(0), QStringLiteral("s所有设备"));
+        QVERIFY(root->isExpanded());
+        QCOMPARE(ChildTexts(root),
+                 (QStringList{QStringLiteral("c通讯机 1"), QStringLiteral("c通讯机 2"), QStringLiteral("c通讯机 3")}));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(root->child(i)->childCount(), 0);
+        QVERIFY(QFile::exists(QStringLiteral("PanelCfgV30.pel")));
+    }
+
+    void startUpLoadsTheDatabaseIntoTheTree()
+    {
+        CWorkFolder folder;
+        CRecordingSink sink;
+        QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        {
+            CConfigStore source;
+            CConfigDatabase database(source);
+            QVERIFY(database.SaveDevice(AddDevice(source, 1, 9, QStringLiteral("乙")), false));
+            QVERIFY(database.SaveDevice(AddDevice(source, 1, 3, QStringLiteral("甲")), false));
+        }
+        QVERIFY(CConfigImage().EnsureExists());
+        sink.Clear();
+        CTestWindow window;
+        window.Initialise();
+        QCOMPARE(sink.warnings, QStringList{});
+        QCOMPARE(ChildTexts(window.Tree()->topLevelItem(0)->child(1)),
+                 (QStringList{QStringLiteral("3:甲"), QStringLiteral("9:乙")}));
+    }
+
+    void treeShowsTheStoreInOrder()
+    {
+        WindowFixture f;
+        DeviceRecord& b = AddDevice(f.Store(), 0, 5, QStringLiteral("B"));
+        DeviceRecord& a = AddDevice(f.Store(), 0, 2, QStringLiteral("门禁"));
+        DeviceRecord& c = AddDevice(f.Store(), 2, 2, QStringLiteral("C"));
+        f.window.BuildDeviceTree();
+
+        QTreeWidgetItem* root = f.window.Tree()->topLevelItem(0);
+        QCOMPARE(ChildTexts(root->child(0)), (QStringList{QStringLiteral("2:门禁"), QStringLiteral("5:B")}));
+        QCOMPARE(ChildTexts(root->child(1)), QStringList{});
+        QCOMPARE(ChildTexts(root->child(2)), QStringList{QStringLiteral("2:C")});
+        QCOMPARE(a.treeNode, root->child(0)->child(0));
+        QCOMPARE(b.treeNode, root->child(0)->child(1));
+        QCOMPARE(c.treeNode, root->child(2)->child(0));
+        QCOMPARE(f.Store().Communicator(1).treeNode, root->child(1));
+        QVERIFY(root->isExpanded());
+        QVERIFY(!root->child(0)->isExpanded());
+    }
+
+    void selectingADeviceShowsItAndACommunicatorBlanksIt()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 1, 4);
+        AddZone(device, 2);
+        device.outputs[9].state = OutputClosedHeld;
+        device.displayText = QStringLiteral("前门—报警");
+        f.window.BuildDeviceTree();
+
+        f.window.Select(device);
+        QCOMPARE(f.window.SelectedDevice(), &device);
+        QCOMPARE(f.window.ZoneButton(2)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        QCOMPARE(f.window.Lamp(10)->PictureName(), QStringLiteral("lamp_closed"));
+        QCOMPARE(f.window.AlarmText()->text(), QStringLiteral("前门—报警"));
+
+        f.window.SelectCommunicator(0);
+        QCOMPARE(f.window.SelectedDevice(), nullptr);
+        QCOMPARE(f.window.ZoneButton(2)->PictureName(), QStringLiteral("zone_empty"));
+        QCOMPARE(f.window.ZoneButton(2)->Menu(), nullptr);
+        QCOMPARE(f.window.Lamp(10)->PictureName(), QStringLiteral("lamp_open"));
+        QCOMPARE(f.window.AlarmText()->text(), QStringLiteral("前门—报警"));
+    }
+
+    void zonesAppearOnTheirOwnButtonsOnly()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        for (int zoneId : {1, 3, 8})
+            AddZone(device, zoneId);
+        AddZone(device, 9);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        for (int k = 1; k <= 8; ++k) {
+            const bool shown = k == 1 || k == 3 || k == 8;
+            CZoneButton* button = f.window.ZoneButton(k);
+            QCOMPARE(button->PictureName(), shown ? QStringLiteral("zone_normal_disarmed") : QStringLiteral("zone_empty"));
+            f.window.openedMenus.clear();
+            button->click();
+            QCOMPARE(f.window.openedMenus, shown ? QStringList{QStringLiteral("zoneMenu")} : QStringList{});
+            QCOMPARE(f.window.SelectedZone(), shown ? CConfigStore::FindZone(device, k) : nullptr);
+        }
+    }
+
+    void zonePictureFollowsArmAndCondition_data()
+    {
+        QTest::addColumn<int>("armed");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("armed normal") << 1 << 0 << QStringLiteral("zone_normal_armed");
+        QTest::newRow("disarmed normal") << 0 << 0 << QStringLiteral("zone_normal_disarmed");
+        QTest::newRow("armed alarm") << 1 << 1 << QStringLiteral("zone_alarm_armed");
+        QTest::newRow("disarmed alarm") << 0 << 1 << QStringLiteral("zone_alarm_disarmed");
+        QTest::newRow("armed fault") << 1 << 2 << QStringLiteral("zone_fault_armed");
+        QTest::newRow("disarmed fault") << 0 << 2 << QStringLiteral("zone_fault_disarmed");
+    }
+
+    void zonePictureFollowsArmAndCondition()
+    {
+        QFETCH(int, armed);
+        QFETCH(int, condition);
+        QFETCH(QString, picture);
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        ZoneRecord& zone = AddZone(device, 5);
+        zone.armed = quint8(armed);
+        zone.condition = quint8(condition);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        QCOMPARE(f.window.ZoneButton(5)->PictureName(), picture);
+    }
+
+    void lampsFollowTheOutputStates()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        for (int state = 0; state <= 6; ++state)
+            device.outputs[state].state = quint8(state);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        const QStringList expected{QStringLiteral("lamp_open"),   QStringLiteral("lamp_closed"), QStringLiteral("lamp_closed"),
+                                   QStringLiteral("lamp_closed"), QStringLiteral("lamp_closed"), QStringLiteral("lamp_closed"),
+                                   QStringLiteral("lamp_open")};
+        for (int state = 0; state <= 6; ++state)
+            QCOMPARE(f.window.Lamp(state + 1)->PictureName(), expected[state]);
+        QCOMPARE(f.window.Lamp(64)->PictureName(), QStringLiteral("lamp_open"));
+    }
+
+    void rightClicksOpenTheNodeMenus()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 2, 7);
+        f.window.BuildDeviceTree();
+        f.window.Tree()->expandAll();
+        QTreeWidgetItem* root = f.window.Tree()->topLevelItem(0);
+
+        f.window.RightClick(root->child(1));
+        QCOMPARE(f.window.openedMenus, QStringList{QStringLiteral("communicatorMenu")});
+        QCOMPARE(f.window.SelectedCommunicator(), 1);
+        QCOMPARE(f.window.Tree()->currentItem(), root->child(1));
+
+        f.window.RightClick(device.treeNode);
+        QCOMPARE(f.window.openedMenus.last(), QStringLiteral("deviceMenu"));
+        QCOMPARE(f.window.SelectedDevice(), &device);
+        QCOMPARE(f.window.Tree()->currentItem(), device.treeNode);
+
+        f.window.openedMenus.clear();
+        f.window.RightClick(root);
+        QCOMPARE(f.window.openedMenus, QStringList{});
+        QCOMPARE(f.window.Tree()->currentItem(), root);
+    }
+
+    void rightClickOnEmptyTreeSpaceDoesNothing()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 7);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        const QRect lastRow = f.window.Tree()->visualItemRect(f.window.Store().Communicator(2).treeNode);
+        f.window.RightClickAt(QPoint(lastRow.left() + 4, lastRow.bottom() + 40));
+        const QRect rootRow = f.window.Tree()->visualItemRect(f.window.Tree()->topLevelItem(0));
+        f.window.RightClickAt(QPoint(f.window.Tree()->viewport()->width() - 3, rootRow.center().y()));
+        QCOMPARE(f.window.openedMenus, QStringList{});
+        QCOMPARE(f.window.Tree()->currentItem(), device.treeNode);
+        QCOMPARE(f.window.SelectedDevice(), &device);
+    }
+
+    void menusHoldTheirItemsInOrder()
+    {
+        WindowFixture f;
+        const QString sep = QStringLiteral("-");
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("communicatorMenu"))), QStringList{QStringLiteral("添加设备")});
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("deviceMenu"))),
+                 (QStringList{QStringLiteral("修改设备"), sep, QStringLiteral("删除设备"), sep, QStringLiteral("预留"), sep,
+                              QStringLiteral("联动显示/蜂鸣器信息"), sep, QStringLiteral("防区信息")}));
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("outputMenu"))),
+                 (QStringList{QStringLiteral("显示当前联动"), sep, QStringLiteral("手动断开")}));
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("textPanelMenu"))), QStringList{QStringLiteral("清除信息")});
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("buzzerMenu"))), QStringList{QStringLiteral("停止")});
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("zoneMenu"))),
+                 (QStringList{QStringLiteral("布防"), sep, QStringLiteral("撤防"), sep, QStringLiteral("模拟报警"), sep,
+                              QStringLiteral("模拟异常"), sep, QStringLiteral("恢复正常"), sep, QStringLiteral("联动信息"), sep,
+                              QStringLiteral("修改防区")}));
+    }
+
+    void commandsWithoutTheirDialogsAreDisabled()
+    {
+        WindowFixture f;
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("communicatorMenu"))), QStringList{QStringLiteral("添加设备")});
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("deviceMenu"))),
+                 (QStringList{QStringLiteral("修改设备"), QStringLiteral("预留"), QStringLiteral("联动显示/蜂鸣器信息"),
+                              QStringLiteral("防区信息")}));
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("zoneMenu"))),
+                 (QStringList{QStringLiteral("联动信息"), QStringLiteral("修改防区")}));
+        QStringList disabledButtons;
+        for (const QPushButton* button : f.window.findChildren<QPushButton*>())
+            if (!button->isEnabled())
+                disabledButtons << button->text();
+        disabledButtons.sort();
+        QStringList expected{QStringLiteral("键盘配置"), QStringLiteral("电话配置"), QStringLiteral("设备配置"),
+                             QStringLiteral("系统配置"), QStringLiteral("IC卡/录音"), QStringLiteral("写入")};
+        expected.sort();
+        QCOMPARE(disabledButtons, expected);
+    }
+
+    void controlsAreNamedForAssistiveTechnology()
+    {
+        WindowFixture f;
+        for (int k = 1; k <= 8; ++k)
+            QCOMPARE(f.window.ZoneButton(k)->accessibleName(), QStringLiteral("防区%1").arg(k));
+        for (int i = 1; i <= 64; ++i)
+            QCOMPARE(f.window.Lamp(i)->accessibleName(), QStringLiteral("输出%1").arg(i));
+        for (const QPushButton* button : f.window.findChildren<QPushButton*>())
+            QCOMPARE(button->accessibleName(), button->text());
+        QVERIFY(!f.window.Tree()->accessibleName().isEmpty());
+        QVERIFY(!f.window.AlarmText()->accessibleName().isEmpty());
+        QVERIFY(!f.window.Buzzer()->accessibleName().isEmpty());
+        QCOMPARE(f.window.LinkageText()->accessibleName(), QStringLiteral("单输出联动关系信息"));
+    }
+
+    void lampsPanelAndBuzzerOpenTheirMenusOnlyWhenTheyHaveSomething()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        f.window.BuildDeviceTree();
+
+        f.window.ClickLamp(3);
+        QTest::mouseClick(f.window.AlarmText(), Qt::LeftButton);
+        QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
+        QCOMPARE(f.window.openedMenus, QStringList{});
+
+        f.window.Select(device);
+        f.window.ClickLamp(3);
+        QTest::mouseClick(f.window.AlarmText(), Qt::LeftButton);
+        QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
+        QCOMPARE(f.window.openedMenus, QStringList{});
+        QCOMPARE(f.window.SelectedOutput(), -1);
+
+        ZoneRecord& zone = AddZone(device, 1);
+        device.outputs[2].driver = &zone;
+        device.displayText = QStringLiteral("文字");
+        device.buzzerCountdown = 3;
+        f.window.ClickLamp(3);
+        QCOMPARE(f.window.SelectedOutput(), 2);
+        QTest::mouseClick(f.window.AlarmText(), Qt::LeftButton);
+        QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
+        QCOMPARE(f.window.openedMenus, (QStringList{QStringLiteral("outputMenu"), QStringLiteral("textPanelMenu"),
+                                                    QStringLiteral("buzzerMenu")}));
+    }
+
+    void loadingWindowRunsTheLoadOnceAndClosesItself()
+    {
+        int loads = 0;
+        CLoadingWindow loading([&loads] { ++loads; });
+        QCOMPARE(loading.windowTitle(), QStringLiteral("Loading..."));
+        QCOMPARE(loading.findChild<QLabel*>()->text(), QStringLiteral("正在载入数据，请稍后..."));
+        QVERIFY(loading.findChildren<QPushButton*>().isEmpty());
+        QTimer::singleShot(0, &loading, [&loading] { loading.reject(); });
+        QCOMPARE(loading.exec(), int(QDialog::Accepted));
+        QCOMPARE(loads, 1);
+    }
+
+    void aboutBoxIsReachedFromTheWindowMenu()
+    {
+        WindowFixture f;
+        QStringList items;
+        for (const QAction* action : f.window.actions())
+            items << action->text();
+        QCOMPARE(items, QStringList{QStringLiteral("关于 Tarvex(&A)...")});
+        QCOMPARE(f.window.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        CAboutBox about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于 Tarvex"));
+        QStringList texts;
+        for (const QLabel* label : about.findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Tarvex 1.0 版")));
+        QCOMPARE(about.findChild<QPushButton*>()->text(), QStringLiteral("确定"));
+    }
+
+    void zoneButtonLightensWhileHovered()
+    {
+        CZoneButton button(1);
+        const QColor plain = button.BackgroundColour();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        QCOMPARE(button.BackgroundColour(), CZoneButton::Lightened(plain, 30));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(button.BackgroundColour(), plain);
+        QCOMPARE(CZoneButton::Lightened(QColor(240, 10, 226), 30), QColor(255, 40, 255));
+    }
+
+    void zoneButtonDrawsTheBeigeTransparent()
+    {
+        const QColor beige(236, 233, 216);
+        QPixmap picture(20, 20);
+        picture.fill(beige);
+        CZoneButton button(1);
+        button.SetPicture(QStringLiteral("test"), picture, beige);
+        button.resize(button.sizeHint());
+        const QImage shot = button.grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), button.BackgroundColour());
+    }
+
+    void zoneButtonOpensItsMenuBelowItself()
+    {
+        QWidget parent;
+        CZoneButton button(3, &parent);
+        button.setGeometry(10, 20, 60, 40);
+        QMenu menu;
+        QPoint opened;
+        int chosenBeforeOpening = 0;
+        int chosen = 0;
+        connect(&button, &CZoneButton::Chosen, this, [&](int number) { chosen = number; });
+        button.SetMenuOpener([&](QMenu& m, const QPoint& position) {
+            QCOMPARE(&m, &menu);
+            chosenBeforeOpening = chosen;
+            opened = position;
+        });
+        button.click();
+        QCOMPARE(chosen, 3);
+        QCOMPARE(opened, QPoint());
+        button.SetMenu(&menu);
+        chosen = 0;
+        button.click();
+        QCOMPARE(chosenBeforeOpening, 3);
+        QCOMPARE(opened, button.mapToGlobal(QPoint(0, 40)));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

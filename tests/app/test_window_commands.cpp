@@ -1,0 +1,207 @@
+#include "window_fixture.h"
+
+using namespace StoreFixture;
+
+class TestWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deviceNodeWhoseTextDoesNotParseFindsNoDevice()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 0);
+        AddZone(device, 1);
+        f.window.BuildDeviceTree();
+        auto* odd = new QTreeWidgetItem(f.Store().Communicator(0).treeNode, QStringList{QStringLiteral("x:坏")});
+        f.window.Tree()->expandAll();
+
+        f.window.choice = QStringLiteral("删除设备");
+        f.window.RightClick(odd);
+        QCOMPARE(f.window.openedMenus, QStringList{QStringLiteral("deviceMenu")});
+        QCOMPARE(f.window.SelectedDevice(), nullptr);
+        QVERIFY(f.sink.questions.isEmpty());
+        QCOMPARE(f.Store().Communicator(0).devices.size(), size_t(1));
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_empty"));
+    }
+
+    void deleteDeviceRemovesItsRowsNodeAndRecord()
+    {
+        WindowFixture f;
+        CConfigDatabase database(f.Store());
+        DeviceRecord& first = AddDevice(f.Store(), 0, 1);
+        DeviceRecord& second = AddDevice(f.Store(), 0, 2);
+        QVERIFY(database.SaveDevice(first, false));
+        QVERIFY(database.SaveDevice(second, false));
+        f.window.BuildDeviceTree();
+        f.window.Tree()->expandAll();
+
+        f.window.choice = QStringLiteral("删除设备");
+        f.window.RightClick(first.treeNode);
+        QCOMPARE(f.sink.questions,
+                 QStringList{QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？")});
+        QCOMPARE(ChildTexts(f.Store().Communicator(0).treeNode), QStringList{QStringLiteral("2:")});
+        QCOMPARE(f.Store().FindDevice(0, 1), nullptr);
+        QCOMPARE(f.window.SelectedDevice(), f.Store().FindDevice(0, 2));
+
+        CConfigStore reloaded;
+        CConfigDatabase(reloaded).LoadAll();
+        QCOMPARE(reloaded.Communicator(0).devices.size(), size_t(1));
+        QCOMPARE(reloaded.Communicator(0).devices.front()->TerID, 2);
+    }
+
+    void deleteDeviceChangesNothingOnCancelOrFailedConnection_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("removeDatabase");
+        QTest::newRow("cancel") << false << false;
+        QTest::newRow("no database") << true << true;
+    }
+
+    void deleteDeviceChangesNothingOnCancelOrFailedConnection()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, removeDatabase);
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        QVERIFY(CConfigDatabase(f.Store()).SaveDevice(device, false));
+        f.window.BuildDeviceTree();
+        f.window.Tree()->expandAll();
+        if (removeDatabase)
+            QVERIFY(QFile::rename(QStringLiteral("DB/VeVovoro.rev"), QStringLiteral("DB/elsewhere")));
+
+        f.sink.answers.push_back(answer);
+        f.window.choice = QStringLiteral("删除设备");
+        f.window.RightClick(device.treeNode);
+        QCOMPARE(f.Store().FindDevice(0, 1), &device);
+        QCOMPARE(ChildTexts(f.Store().Communicator(0).treeNode), QStringList{QStringLiteral("1:")});
+        QCOMPARE(f.sink.warnings, removeDatabase ? QStringList{ConnectFailedText()} : QStringList{});
+    }
+
+    void editorsKeepTheTreeThroughTheWindow()
+    {
+        WindowFixture f;
+        QCOMPARE(DeviceTree(), static_cast<IDeviceTree*>(&f.window));
+        AddDevice(f.Store(), 1, 5, QStringLiteral("五"));
+        f.window.BuildDeviceTree();
+
+        auto added = std::make_unique<DeviceRecord>();
+        added->TerID = 2;
+        added->TerName = QStringLiteral("二");
+        DeviceRecord& first = *added;
+        DeviceTree()->InsertDeviceNode(first, f.Store().InsertDevice(1, std::move(added)));
+        auto later = std::make_unique<DeviceRecord>();
+        later->TerID = 9;
+        DeviceRecord& last = *later;
+        DeviceTree()->InsertDeviceNode(last, f.Store().InsertDevice(1, std::move(later)));
+
+        QTreeWidgetItem* node = f.Store().Communicator(1).treeNode;
+        QCOMPARE(ChildTexts(node), (QStringList{QStringLiteral("2:二"), QStringLiteral("5:五"), QStringLiteral("9:")}));
+        QVERIFY(node->isExpanded());
+        QCOMPARE(f.window.Tree()->currentItem(), last.treeNode);
+        QCOMPARE(f.window.SelectedDevice(), &last);
+
+        first.TerName = QStringLiteral("改");
+        DeviceTree()->RenameDeviceNode(first);
+        QCOMPARE(first.treeNode->text(0), QStringLiteral("2:改"));
+
+        DeviceTree()->DeleteDeviceNode(last);
+        f.Store().RemoveDevice(&last);
+        QCOMPARE(ChildTexts(node), (QStringList{QStringLiteral("2:改"), QStringLiteral("5:五")}));
+        QVERIFY(f.window.SelectedDevice() != nullptr);
+    }
+
+    void treeIsReleasedWithTheWindow()
+    {
+        CWorkFolder folder;
+        {
+            CTestWindow window;
+            QCOMPARE(DeviceTree(), static_cast<IDeviceTree*>(&window));
+        }
+        QCOMPARE(DeviceTree(), nullptr);
+    }
+
+    void enterKeepsTheWindowOpen()
+    {
+        WindowFixture f;
+        QTest::keyClick(&f.window, Qt::Key_Return);
+        QTest::keyClick(&f.window, Qt::Key_Enter);
+        QVERIFY(f.window.isVisible());
+        QVERIFY(f.sink.questions.isEmpty());
+    }
+
+    void exitQuestionCancelKeepsEverything()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        ZoneRecord& zone = AddZone(device, 1);
+        AddLink(zone, 1, &device, 1, 10);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        f.window.ZoneCommand(1, QStringLiteral("模拟报警"));
+
+        f.sink.answers = {false, false};
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        f.window.close();
+        QCOMPARE(f.sink.questions,
+                 (QStringList{QStringLiteral("确定要退出配置系统吗？"), QStringLiteral("确定要退出配置系统吗？")}));
+        QVERIFY(f.window.isVisible());
+        QCOMPARE(f.Store().FindDevice(0, 1), &device);
+        QCOMPARE(device.outputs[0].state, quint8(OutputClosedTimed));
+        QCOMPARE(f.window.Lamp(1)->PictureName(), QStringLiteral("lamp_closed"));
+        f.window.OnSimulationTick();
+        QCOMPARE(device.outputs[0].remaining, 9);
+    }
+
+    void exitQuestionOkClearsTheStoreAndCloses()
+    {
+        WindowFixture f;
+        AddDevice(f.Store(), 0, 1);
+        f.window.BuildDeviceTree();
+        f.sink.answers = {true};
+        QTest::keyClick(&f.window, Qt::Key_Escape);
+        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要退出配置系统吗？")});
+        QVERIFY(!f.window.isVisible());
+        QCOMPARE(f.window.result(), int(QDialog::Accepted));
+        QVERIFY(f.Store().Communicator(0).devices.empty());
+        QCOMPARE(f.window.newInstances, 0);
+    }
+
+    void restoreRestartsWithoutTheExitQuestion()
+    {
+        WindowFixture f;
+        AddDevice(f.Store(), 0, 1);
+        f.window.BuildDeviceTree();
+        QVERIFY(QFile::copy(QStringLiteral("DB/VeVovoro.rev"), QStringLiteral("DB/Default.mdb")));
+
+        f.window.ClickButton(QStringLiteral("恢复默认数据"));
+        QCOMPARE(f.sink.questions,
+                 QStringList{QStringLiteral("如果恢复默认数据则当前数据将丢失，且软件自动重启，确定要恢复默认数据吗？")});
+        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("恢复成功")});
+        QCOMPARE(f.window.newInstances, 1);
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(f.Store().Communicator(0).devices.empty());
+    }
+
+    void failedRestoreKeepsTheProgramRunning()
+    {
+        WindowFixture f;
+        f.window.ClickButton(QStringLiteral("恢复默认数据"));
+        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("恢复失败，没有找到默认数据")});
+        QCOMPARE(f.window.newInstances, 0);
+        QVERIFY(f.window.isVisible());
+    }
+
+    void backupButtonCopiesTheDatabase()
+    {
+        WindowFixture f;
+        f.window.ClickButton(QStringLiteral("将信息备份做默认数据"));
+        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要备份作默认数据吗？")});
+        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("备份成功")});
+        QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
+        QVERIFY(f.window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestWindowCommands)
+#include "test_window_commands.moc"

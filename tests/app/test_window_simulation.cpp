@@ -1,0 +1,175 @@
+#include "window_fixture.h"
+
+using namespace StoreFixture;
+
+class TestWindowSimulation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void alarmThroughTheZoneMenuClosesTheOutputUntilTheTicksRunOut()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        ZoneRecord& zone = AddZone(device, 4, QStringLiteral("后门"));
+        AddLink(zone, 1, &device, 12, 2);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        f.window.ZoneCommand(4, QStringLiteral("模拟报警"));
+        QCOMPARE(zone.condition, quint8(1));
+        QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_alarm_disarmed"));
+        QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_closed"));
+
+        f.window.OnSimulationTick();
+        QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_closed"));
+        f.window.OnSimulationTick();
+        QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_open"));
+        QCOMPARE(device.outputs[11].cause, int(CauseNone));
+    }
+
+    void armAndDisarmThroughTheZoneMenu()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        DeviceRecord& other = AddDevice(f.Store(), 1, 1);
+        ZoneRecord& zone = AddZone(device, 1);
+        AddLink(zone, 4, &device, 1);
+        AddLink(zone, 4, &other, 2);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        f.window.ZoneCommand(1, QStringLiteral("布防"));
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_normal_armed"));
+        QCOMPARE(f.window.Lamp(1)->PictureName(), QStringLiteral("lamp_closed"));
+        QCOMPARE(f.window.Lamp(2)->PictureName(), QStringLiteral("lamp_open"));
+        QCOMPARE(other.outputs[1].state, quint8(OutputClosedByArm));
+
+        f.window.Select(other);
+        QCOMPARE(f.window.Lamp(2)->PictureName(), QStringLiteral("lamp_closed"));
+        f.window.Select(device);
+        f.window.ZoneCommand(1, QStringLiteral("撤防"));
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        QCOMPARE(f.window.Lamp(1)->PictureName(), QStringLiteral("lamp_open"));
+    }
+
+    void faultAndRestoreThroughTheZoneMenu()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        ZoneRecord& zone = AddZone(device, 2);
+        AddLink(zone, 5, &device, 7, 5000);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        f.window.ZoneCommand(2, QStringLiteral("模拟异常"));
+        QCOMPARE(f.window.ZoneButton(2)->PictureName(), QStringLiteral("zone_fault_disarmed"));
+        QCOMPARE(f.window.Lamp(7)->PictureName(), QStringLiteral("lamp_closed"));
+        f.window.ZoneCommand(2, QStringLiteral("恢复正常"));
+        QCOMPARE(f.window.ZoneButton(2)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        QCOMPARE(f.window.Lamp(7)->PictureName(), QStringLiteral("lamp_open"));
+    }
+
+    void outputMenuShowsAndDisconnectsTheLinkage()
+    {
+        WindowFixture f;
+        DeviceRecord& source = AddDevice(f.Store(), 0, 3);
+        DeviceRecord& target = AddDevice(f.Store(), 1, 6);
+        ZoneRecord& zone = AddZone(source, 2);
+        AddLink(zone, 2, &target, 12);
+        f.window.BuildDeviceTree();
+        f.window.Select(source);
+        f.window.ZoneCommand(2, QStringLiteral("模拟报警"));
+
+        f.window.Select(target);
+        f.window.ClickLamp(12, QStringLiteral("显示当前联动"));
+        QCOMPARE(f.window.LinkageText()->toPlainText(),
+                 QStringLiteral("通讯机:1 \n设备:3 \n防区:2 \n\n联动到--> \n\n通讯机:2 \n设备:6 \n输出点:12 \n联动类型:报警联动"));
+
+        f.window.ClickLamp(12, QStringLiteral("手动断开"));
+        QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_open"));
+        QCOMPARE(target.outputs[11].driver, nullptr);
+
+        f.window.ClickButton(QStringLiteral("清除"));
+        QVERIFY(f.window.LinkageText()->toPlainText().isEmpty());
+    }
+
+    void disconnectingAnArmedOutputIsRefused()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        ZoneRecord& zone = AddZone(device, 1);
+        AddLink(zone, 4, &device, 5);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        f.window.ZoneCommand(1, QStringLiteral("布防"));
+
+        f.window.ClickLamp(5, QStringLiteral("手动断开"));
+        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("布防联动不能手动断开")});
+        QCOMPARE(f.window.Lamp(5)->PictureName(), QStringLiteral("lamp_closed"));
+    }
+
+    void alarmTextAndBuzzerFollowTheAlarm()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        AddZone(device, 1, QStringLiteral("仓库"));
+        AddBuzzer(device, device, 3, 1);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+
+        f.window.ZoneCommand(1, QStringLiteral("模拟报警"));
+        QCOMPARE(f.window.AlarmText()->text(), QStringLiteral("仓库—报警"));
+        QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+        f.window.OnBuzzerFrame();
+        const QString first = f.window.Buzzer()->PictureName();
+        f.window.OnBuzzerFrame();
+        const QString second = f.window.Buzzer()->PictureName();
+        QVERIFY(first != second);
+        QVERIFY(first == QStringLiteral("buzzer_sounding") || first == QStringLiteral("buzzer_waves"));
+        f.window.OnBuzzerFrame();
+        QCOMPARE(f.window.Buzzer()->PictureName(), first);
+        f.window.OnBuzzerStop();
+        QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+    }
+
+    void clearTextAndStopBuzzerThroughTheirMenus()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        AddZone(device, 1, QStringLiteral("仓库"));
+        AddBuzzer(device, device, 30, 1);
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        f.window.ZoneCommand(1, QStringLiteral("模拟报警"));
+        f.window.OnBuzzerFrame();
+
+        f.window.choice = QStringLiteral("停止");
+        QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
+        QCOMPARE(device.buzzerCountdown, 0);
+        QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+
+        f.window.choice = QStringLiteral("清除信息");
+        QTest::mouseClick(f.window.AlarmText(), Qt::LeftButton);
+        QVERIFY(f.window.AlarmText()->text().isEmpty());
+        QVERIFY(device.displayText.isEmpty());
+        QCOMPARE(device.displaySource, nullptr);
+    }
+
+    void zoneCommandWithoutChangeLeavesTheWindow()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        AddZone(device, 1);
+        AddBuzzer(device, device, 30, 1);
+        device.buzzerCountdown = 0;
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        f.window.ZoneCommand(1, QStringLiteral("撤防"));
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        QCOMPARE(device.buzzerCountdown, 0);
+    }
+};
+
+QTEST_MAIN(TestWindowSimulation)
+#include "test_window_simulation.moc"

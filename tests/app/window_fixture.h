@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "app/picture_widgets.h"
+#include "app/zone_button.h"
+#include "recording_sink.h"
+#include "store/config_database.h"
+#include "store_fixture.h"
+#include "work_folder.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The texts of a tree node's children, in order.
+inline QStringList ChildTexts(const QTreeWidgetItem* node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+inline QString ConnectFailedText()
+{
+    return QStringLiteral("连接数据库失败") + CConfigDatabase::DisplayPath(CConfigDatabase::DatabasePath());
+}
+
+// The main window with its popups and the restart observed instead of carried out: a popup records
+// which menu would open and triggers the item chosen beforehand, as QMenu::exec would.
+class CTestWindow : public CMainWindow
+{
+public:
+    QStringList openedMenus;
+    QString choice;
+    int newInstances = 0;
+
+    QTreeWidget* Tree() const { return findChild<QTreeWidget*>(QStringLiteral("deviceTree")); }
+    CZoneButton* ZoneButton(int k) const { return findChild<CZoneButton*>(QStringLiteral("zoneButton%1").arg(k)); }
+    CPictureLabel* Lamp(int point) const
+    {
+        return findChild<CPictureLabel*>(QStringLiteral("outputLamp%1").arg(point));
+    }
+    CClickLabel* AlarmText() const { return findChild<CClickLabel*>(QStringLiteral("alarmText")); }
+    CPictureLabel* Buzzer() const { return findChild<CPictureLabel*>(QStringLiteral("buzzer")); }
+    QPlainTextEdit* LinkageText() const { return findChild<QPlainTextEdit*>(QStringLiteral("linkageText")); }
+    QMenu* Menu(const QString& name) const { return findChild<QMenu*>(name); }
+    void ClickButton(const QString& caption)
+    {
+        for (QPushButton* button : findChildren<QPushButton*>())
+            if (button->text() == caption)
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void Select(const DeviceRecord& device) { Tree()->setCurrentItem(device.treeNode); }
+    void SelectCommunicator(int commId) { Tree()->setCurrentItem(Store().Communicator(commId).treeNode); }
+
+    // A right click at the middle of the node's label.
+    void RightClick(const QTreeWidgetItem* node)
+    {
+        const QRect row = Tree()->visualItemRect(node);
+        RightClickAt(QPoint(row.left() + 4, row.center().y()));
+    }
+    void RightClickAt(const QPoint& position)
+    {
+        QWidget* viewport = Tree()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    // Clicks a zone button and chooses a zone menu item.
+    void ZoneCommand(int k, const QString& item)
+    {
+        choice = item;
+        ZoneButton(k)->click();
+        choice.clear();
+    }
+    void ClickLamp(int point, const QString& item = {})
+    {
+        choice = item;
+        QTest::mouseClick(Lamp(point), Qt::LeftButton);
+        choice.clear();
+    }
+
+protected:
+    void PopupMenu(QMenu& menu, const QPoint&) override
+    {
+        openedMenus << menu.objectName();
+        for (QAction* action : menu.actions()) {
+            if (!choice.isEmpty() && action->text() == choice && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        }
+    }
+
+    bool StartNewInstance() override
+    {
+        ++newInstances;
+        return true;
+    }
+};
+
+// A program folder with an empty database and a started, shown main window.
+struct WindowFixture
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    bool created = CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev"));
+    CTestWindow window;
+
+    WindowFixture()
+    {
+        window.Initialise();
+        window.show();
+        sink.Clear();
+    }
+
+    CConfigStore& Store() { return window.Store(); }
+};

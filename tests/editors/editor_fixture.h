@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/device_tree.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
+
+#include "recording_sink.h"
+#include "work_folder.h"
+
+#include <QSqlQuery>
+
+#include <vector>
+
+// Records what the editors ask of the main window's device tree; installed for its lifetime.
+class CFakeDeviceTree : public IDeviceTree
+{
+public:
+    CFakeDeviceTree() { SetDeviceTree(this); }
+    ~CFakeDeviceTree() override { SetDeviceTree(nullptr); }
+
+    void InsertDeviceNode(DeviceRecord& device, int position) override { inserted.push_back({&device, position}); }
+    void RenameDeviceNode(DeviceRecord& device) override { renamed.push_back({&device, device.TerName}); }
+    void DeleteDeviceNode(DeviceRecord& device) override
+    {
+        deleted.push_back(&device);
+        deletedWhileInStore.push_back(store && store->FindDevice(device.CommID(), device.TerID) == &device);
+    }
+
+    std::vector<std::pair<DeviceRecord*, int>> inserted;
+    std::vector<std::pair<DeviceRecord*, QString>> renamed;
+    std::vector<DeviceRecord*> deleted;
+    // The node must go while its device still exists, so the tree can still read it.
+    std::vector<bool> deletedWhileInStore;
+    const CConfigStore* store = nullptr;
+};
+
+// A working folder with an empty configuration database, a recording message sink and a store.
+struct CEditorFixture
+{
+    CEditorFixture() { CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")); }
+
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+};
+
+// Runs raw statements on the working database, as another tool would.
+inline bool Sql(const QString& statement)
+{
+    CDbConnection connection;
+    return CConfigDatabase::Connect(connection) && CConfigDatabase::Execute(connection, statement);
+}
+
+// The number of rows of a table of the working database that match a condition; -1 on failure.
+inline int Rows(const QString& table, const QString& where = QStringLiteral("1=1"))
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return -1;
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+// Adds a device to the store and its row to the database, as a loaded installation has it.
+inline DeviceRecord& AddDeviceRecord(CConfigStore& store, int comm, int ter, int type = 1,
+                                     const QString& name = QStringLiteral("dev"))
+{
+    auto device = std::make_unique<DeviceRecord>();
+    device->TerID = ter;
+    device->TerType = type;
+    device->OutputNum = 8;
+    device->TerPsw = QStringLiteral("123");
+    device->TerName = name;
+    DeviceRecord& added = *device;
+    store.InsertDevice(comm, std::move(device));
+    CConfigDatabase(store).SaveDevice(added, false);
+    return added;
+}
+
+inline ZoneRecord& AddZoneRecord(CConfigStore& store, DeviceRecord& device, int zoneId,
+                                 const QString& name = QStringLiteral("zone"))
+{
+    auto zone = std::make_unique<ZoneRecord>();
+    zone->ZoneID = zoneId;
+    zone->ZoneName = name;
+    ZoneRecord& added = *zone;
+    CConfigStore::InsertZone(device, std::move(zone));
+    CConfigDatabase(store).SaveZone(added, false);
+    return added;
+}
+
+inline LinkRecord& AddLinkRecord(CConfigStore& store, ZoneRecord& zone, int linkId, DeviceRecord& target,
+                                 int outputPos = 1)
+{
+    auto link = std::make_unique<LinkRecord>();
+    link->LinkID = linkId;
+    link->LinkType = 1;
+    link->OutputPos = outputPos;
+    link->ResetTime = 30;
+    link->target = &target;
+    LinkRecord& added = *link;
+    CConfigStore::InsertLink(zone, std::move(link));
+    CConfigDatabase(store).SaveLink(added, false);
+    return added;
+}

@@ -1,0 +1,202 @@
+#include "editors/device_edit.h"
+#include "editors/link_edit.h"
+#include "editors/zone_edit.h"
+
+#include "editor_fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QString DeviceQuestion = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
+const QString ZoneQuestion = QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？");
+
+// Device 5 of communicator 1 with two zones and a linkage to itself, linked from device 2 of
+// communicator 0 by a zone linkage, a buzzer linkage and a display linkage; device 5 of communicator 2
+// is its namesake and must stay whole.
+struct CInstallation
+{
+    explicit CInstallation(CConfigStore& store)
+        : victim(AddDeviceRecord(store, 1, 5, 3)),
+          namesake(AddDeviceRecord(store, 2, 5, 3)),
+          other(AddDeviceRecord(store, 0, 2))
+    {
+        ZoneRecord& own = AddZoneRecord(store, victim, 1);
+        AddZoneRecord(store, victim, 4);
+        AddLinkRecord(store, own, 1, victim);
+        ZoneRecord& otherZone = AddZoneRecord(store, other, 1);
+        AddLinkRecord(store, otherZone, 1, victim);
+        AddLinkRecord(store, otherZone, 2, namesake);
+        auto buzzer = std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{&victim, 10, 1});
+        CConfigDatabase(store).InsertBuzzerLinkRow(&other, buzzer.get());
+        CConfigStore::AppendBuzzerLink(other, std::move(buzzer));
+        CConfigDatabase(store).InsertDisplayLinkRow(&other, &victim);
+        CConfigStore::AppendDisplayLink(other, DisplayLinkRecord{&victim});
+        AddZoneRecord(store, namesake, 1);
+    }
+
+    DeviceRecord& victim;
+    DeviceRecord& namesake;
+    DeviceRecord& other;
+};
+
+int VictimRows()
+{
+    return Rows(QStringLiteral("tb_Ter"), QStringLiteral("CommID=1 AND TerID=5"))
+        + Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=1 AND TerID=5"))
+        + Rows(QStringLiteral("tb_Link"), QStringLiteral("(CommID=1 AND TerID=5) OR (LinkCommID=1 AND LinkTerID=5)"))
+        + Rows(QStringLiteral("tb_LinkFeng"), QStringLiteral("FCommID=1 AND FTerID=5"))
+        + Rows(QStringLiteral("tb_LinkShow"), QStringLiteral("ShowCommID=1 AND ShowTerID=5"));
+}
+
+} // namespace
+
+// The deletes the lists and the main window share: question, database cascade, tree, store.
+class TestEditorDeletes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deviceDeleteRemovesEverythingThatNamesIt()
+    {
+        CEditorFixture f;
+        CFakeDeviceTree tree;
+        tree.store = &f.store;
+        CInstallation setup(f.store);
+        QCOMPARE(VictimRows(), 7);
+        DeviceRecord* victim = &setup.victim;
+
+        QVERIFY(DeleteDevice(f.store, setup.victim));
+
+        QCOMPARE(f.sink.questions, QStringList{DeviceQuestion});
+        QCOMPARE(VictimRows(), 0);
+        QCOMPARE(tree.deleted, std::vector<DeviceRecord*>{victim});
+        QCOMPARE(tree.deletedWhileInStore, std::vector<bool>{true});
+        QVERIFY(!f.store.FindDevice(1, 5));
+        QCOMPARE(setup.other.zones[0]->linkages.size(), size_t(1));
+        QCOMPARE(setup.other.zones[0]->linkages[0]->target, &setup.namesake);
+        QVERIFY(setup.other.buzzerLinks.empty());
+        QVERIFY(setup.other.displayLinks.empty());
+        QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("CommID=2 AND TerID=5")), 1);
+        QCOMPARE(Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=2 AND TerID=5")), 1);
+        QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("LinkCommID=2 AND LinkTerID=5")), 1);
+        QVERIFY(f.sink.warnings.isEmpty());
+    }
+
+    void deviceDeleteThatDoesNotHappenChangesNothing_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("warningStart");
+        QTest::newRow("cancelled") << "cancel" << "";
+        QTest::newRow("no database") << "connect" << "连接数据库失败";
+        QTest::newRow("cascade refused") << "cascade" << "";
+    }
+    void deviceDeleteThatDoesNotHappenChangesNothing()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, warningStart);
+        CEditorFixture f;
+        CFakeDeviceTree tree;
+        CInstallation setup(f.store);
+        if (trouble == u"cancel")
+            f.sink.answers.push_back(false);
+        if (trouble == u"cascade")
+            QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Ter BEGIN SELECT RAISE(ABORT,'locked'); END")));
+        if (trouble == u"connect")
+            QVERIFY(QFile::rename(QStringLiteral("DB/VeVovoro.rev"), QStringLiteral("DB/away.rev")));
+
+        QVERIFY(!DeleteDevice(f.store, setup.victim));
+
+        QCOMPARE(f.sink.questions, QStringList{DeviceQuestion});
+        if (trouble == u"cancel")
+            QVERIFY(f.sink.warnings.isEmpty());
+        else
+            QCOMPARE(f.sink.warnings.size(), 1);
+        if (!warningStart.isEmpty())
+            QVERIFY(f.sink.warnings.first().startsWith(warningStart));
+        if (trouble == u"connect")
+            QVERIFY(QFile::rename(QStringLiteral("DB/away.rev"), QStringLiteral("DB/VeVovoro.rev")));
+        QCOMPARE(VictimRows(), 7);
+        QVERIFY(tree.deleted.empty());
+        QCOMPARE(f.store.FindDevice(1, 5), &setup.victim);
+        QCOMPARE(setup.victim.zones.size(), size_t(2));
+        QCOMPARE(setup.other.zones[0]->linkages.size(), size_t(2));
+        QCOMPARE(setup.other.buzzerLinks.size(), size_t(1));
+        QCOMPARE(setup.other.displayLinks.size(), size_t(1));
+    }
+
+    void zoneDeleteRemovesItsLinkagesOnly()
+    {
+        CEditorFixture f;
+        CInstallation setup(f.store);
+        ZoneRecord& zone = *setup.victim.zones[0];
+
+        QVERIFY(DeleteZone(f.store, zone));
+
+        QCOMPARE(f.sink.questions, QStringList{ZoneQuestion});
+        QCOMPARE(setup.victim.zones.size(), size_t(1));
+        QCOMPARE(setup.victim.zones[0]->ZoneID, 4);
+        QCOMPARE(Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=1 AND TerID=5 AND ZoneID=1")), 0);
+        QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("CommID=1 AND TerID=5")), 0);
+        // The other device's linkage that drives the same device stays.
+        QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("LinkCommID=1 AND LinkTerID=5")), 1);
+        QCOMPARE(setup.other.zones[0]->linkages.size(), size_t(2));
+    }
+
+    void zoneDeleteThatDoesNotHappenChangesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("cascade refused") << false;
+    }
+    void zoneDeleteThatDoesNotHappenChangesNothing()
+    {
+        QFETCH(bool, cancel);
+        CEditorFixture f;
+        CInstallation setup(f.store);
+        if (cancel)
+            f.sink.answers.push_back(false);
+        else
+            QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Zone BEGIN SELECT RAISE(ABORT,'locked'); END")));
+
+        QVERIFY(!DeleteZone(f.store, *setup.victim.zones[0]));
+
+        QCOMPARE(f.sink.warnings.size(), cancel ? 0 : 1);
+        QCOMPARE(setup.victim.zones.size(), size_t(2));
+        QCOMPARE(setup.victim.zones[0]->linkages.size(), size_t(1));
+        QCOMPARE(Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=1 AND TerID=5")), 2);
+        QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("CommID=1 AND TerID=5")), 1);
+    }
+
+    void linkDelete_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << "" << true;
+        QTest::newRow("cancelled") << "cancel" << false;
+        QTest::newRow("refused") << "refuse" << false;
+    }
+    void linkDelete()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(bool, deleted);
+        CEditorFixture f;
+        CInstallation setup(f.store);
+        ZoneRecord& zone = *setup.other.zones[0];
+        if (trouble == u"cancel")
+            f.sink.answers.push_back(false);
+        if (trouble == u"refuse")
+            QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Link BEGIN SELECT RAISE(ABORT,'locked'); END")));
+
+        QCOMPARE(DeleteLink(f.store, *zone.linkages[0]), deleted);
+
+        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要删除吗？")});
+        QCOMPARE(zone.linkages.size(), size_t(deleted ? 1 : 2));
+        QCOMPARE(zone.linkages.back()->LinkID, 2);
+        QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("CommID=0 AND TerID=2")), deleted ? 1 : 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditorDeletes)
+#include "test_editor_deletes.moc"

@@ -1,0 +1,118 @@
+#include "settings/voice_file.h"
+
+#include "work_folder.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <QtTest>
+
+class TestVoiceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactSeconds_data()
+    {
+        QTest::addColumn<int>("captured");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("silence");
+        QTest::newRow("burst at the start") << 20175 << 1 << 0;
+        QTest::newRow("exact") << 40000 << 5 << 0;
+        QTest::newRow("too little") << 3000 << 1 << 5000;
+        QTest::newRow("nothing") << 0 << 2 << 16000;
+    }
+    void exactSeconds()
+    {
+        QFETCH(int, captured);
+        QFETCH(int, seconds);
+        QFETCH(int, silence);
+        QByteArray capture;
+        for (int i = 0; i < captured; ++i)
+            capture.append(char(i % 251));
+        const QByteArray samples = ExactSeconds(capture, seconds);
+        QCOMPARE(samples.size(), seconds * 8000);
+        if (silence == 0)
+            QCOMPARE(samples, capture.right(seconds * 8000));
+        else
+            QCOMPARE(samples, capture + QByteArray(silence, char(0x80)));
+    }
+
+    void headerFields()
+    {
+        WavAudio audio;
+        audio.samples = QByteArray(8000, char(0x80));
+        const QByteArray file = WavFileBytes(audio);
+        QCOMPARE(file.size(), 44 + 8000);
+        QCOMPARE(file.left(4), QByteArray("RIFF"));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 4), quint32(file.size() - 8));
+        QCOMPARE(file.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 16), 16u);
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 20), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 22), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 24), 8000u);
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 28), 8000u);
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 32), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 34), quint16(8));
+        QCOMPARE(file.mid(36, 4), QByteArray("data"));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 40), 8000u);
+    }
+
+    void fiveSecondsStayWithinWhatThePanelTakes()
+    {
+        WavAudio audio;
+        audio.samples = ExactSeconds({}, 5);
+        QVERIFY(WavFileBytes(audio).size() <= 65535);
+    }
+
+    void parseReadsBackWhatWasWritten()
+    {
+        WavAudio audio;
+        audio.sampleRate = 22050;
+        audio.bitsPerSample = 16;
+        audio.channels = 2;
+        audio.samples = QByteArray("\x01\x02\x03\x04", 4);
+        const std::optional<WavAudio> read = ParseWav(WavFileBytes(audio));
+        QVERIFY(read);
+        QCOMPARE(read->sampleRate, 22050);
+        QCOMPARE(read->bitsPerSample, 16);
+        QCOMPARE(read->channels, 2);
+        QCOMPARE(read->samples, audio.samples);
+    }
+
+    void parseRefusesWhatIsNoWavFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("hello, this is not a sound file at all");
+        QTest::newRow("header cut short") << WavFileBytes(WavAudio{}).left(30);
+        QTest::newRow("riff without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12);
+    }
+    void parseRefusesWhatIsNoWavFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ParseWav(bytes));
+    }
+
+    void storeWritesTheWorkFileAndReplacesTheVoiceFile()
+    {
+        CWorkFolder folder;
+        {
+            QFile old(VoiceFilePath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'x'));
+        }
+        WavAudio audio;
+        audio.samples = ExactSeconds(QByteArray(10, char(0x10)), 1);
+        QVERIFY(StoreVoiceRecording(audio));
+        QFile work(VoiceWorkFilePath());
+        QFile voice(VoiceFilePath());
+        QVERIFY(work.open(QIODevice::ReadOnly));
+        QVERIFY(voice.open(QIODevice::ReadOnly));
+        const QByteArray expected = WavFileBytes(audio);
+        QCOMPARE(work.readAll(), expected);
+        QCOMPARE(voice.readAll(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceFile)
+#include "test_voice_file.moc"
