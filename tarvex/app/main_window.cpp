@@ -9,6 +9,7 @@
 #include "app/zone_button.h"
 #include "kalvo/kalvo.h"
 #include "store/config_database.h"
+#include "transfer/write_dialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -357,8 +358,12 @@ void CMainWindow::ConnectCommands()
     connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
     connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
     connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
-    for (QPushButton* pending :
-         {m_keyboardButton, m_phoneButton, m_deviceConfigButton, m_systemButton, m_icCardButton, m_writeButton})
+    connect(m_writeButton, &QPushButton::clicked, this, [this] {
+        WriteTargetMemory target{m_transport.PanelAddress, m_transport.SourcePort, m_transport.DestPort};
+        CWriteDialog(target, m_store, this).exec();
+        m_transport = {target.address, target.sourcePort, target.destinationPort};
+    });
+    for (QPushButton* pending : {m_keyboardButton, m_phoneButton, m_deviceConfigButton, m_systemButton, m_icCardButton})
         pending->setEnabled(false);
 }
 

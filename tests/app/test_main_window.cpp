@@ -278,7 +278,7 @@ private slots:
                 disabledButtons << button->text();
         disabledButtons.sort();
         QStringList expected{QStringLiteral("键盘配置"), QStringLiteral("电话配置"), QStringLiteral("设备配置"),
-                             QStringLiteral("系统配置"), QStringLiteral("IC卡/录音"), QStringLiteral("写入")};
+                             QStringLiteral("系统配置"), QStringLiteral("IC卡/录音")};
         expected.sort();
         QCOMPARE(disabledButtons, expected);
     }
