@@ -120,8 +120,14 @@ private:
     void StopBuzzerAnimation();
     void SetPicture(CPictureLabel& label, const QString& name);
 
-    // The commands of this window; the dialogs' commands are wired where their dialogs live.
+    // The commands of the menus and buttons; those of the dialogs they open are the dialogs' own.
+    void OnAddDevice();
+    void OnModifyDevice();
     void OnDeleteDevice();
+    void OnDeviceLinks();
+    void OnZoneList();
+    void OnZoneLinks();
+    void OnModifyZone();
     void RunZoneEvent(SimulationEvent event);
     void OnShowCurrentLinkage();
     void OnManualDisconnect();
@@ -167,8 +173,7 @@ private:
     QMenu* m_buzzerMenu = nullptr;
     QMenu* m_zoneMenu = nullptr;
 
-    // Commands whose dialogs come from the editors, the settings and the write dialog: disabled until
-    // their dialogs are connected in ConnectCommands.
+    // The menus' commands; "预留" is always disabled.
     QAction* m_addDeviceAction = nullptr;
     QAction* m_modifyDeviceAction = nullptr;
     QAction* m_deleteDeviceAction = nullptr;
@@ -196,5 +201,6 @@ private:
     QPushButton* m_deviceConfigButton = nullptr;
     QPushButton* m_systemButton = nullptr;
     QPushButton* m_icCardButton = nullptr;
+    // Disabled until the write dialog is connected in ConnectCommands.
     QPushButton* m_writeButton = nullptr;
 };
