@@ -51,8 +51,8 @@ private slots:
         QTest::mouseClick(write, Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("写入配置"));
         QCOMPARE(shownAddress, QStringLiteral("10.0.0.20"));
-        QCOMPARE(window.Transport().PanelAddress, QStringLiteral("10.0.0.99"));
-        QCOMPARE(window.Transport().SourcePort, 4017);
+        QCOMPARE(window.Transport().address, QStringLiteral("10.0.0.99"));
+        QCOMPARE(window.Transport().sourcePort, 4017);
     }
 };
 
