@@ -7,8 +7,19 @@
 #include "app/message_sink.h"
 #include "app/picture_widgets.h"
 #include "app/zone_button.h"
+#include "editors/buzzer_link_dialog.h"
+#include "editors/device_editor_dialog.h"
+#include "editors/device_list_dialog.h"
+#include "editors/zone_editor_dialog.h"
+#include "editors/zone_link_list_dialog.h"
+#include "editors/zone_list_dialog.h"
 #include "kalvo/kalvo.h"
+#include "settings/ic_card_dialog.h"
+#include "settings/keyboard_dialog.h"
+#include "settings/network_dialog.h"
+#include "settings/phone_dialog.h"
 #include "store/config_database.h"
+#include "transfer/write_dialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -63,13 +74,6 @@ QLabel* Caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-QAction* AddPendingItem(QMenu* menu, const QString& text)
-{
-    QAction* action = menu->addAction(text);
-    action->setEnabled(false);
-    return action;
 }
 
 QMenu* CreateMenu(QWidget* parent, const char* name)
@@ -301,18 +305,20 @@ void CMainWindow::CreateMenus()
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_communicatorMenu = CreateMenu(this, "communicatorMenu");
-    m_addDeviceAction = AddPendingItem(m_communicatorMenu, QStringLiteral("添加设备"));
+    m_addDeviceAction = m_communicatorMenu->addAction(QStringLiteral("添加设备"));
 
     m_deviceMenu = CreateMenu(this, "deviceMenu");
-    m_modifyDeviceAction = AddPendingItem(m_deviceMenu, QStringLiteral("修改设备"));
+    m_modifyDeviceAction = m_deviceMenu->addAction(QStringLiteral("修改设备"));
     m_deviceMenu->addSeparator();
     m_deleteDeviceAction = m_deviceMenu->addAction(QStringLiteral("删除设备"));
     m_deviceMenu->addSeparator();
-    m_reservedAction = AddPendingItem(m_deviceMenu, QStringLiteral("预留"));
+    // The display linkage editor is reached from the device list only; this item is laid out but never chosen.
+    m_reservedAction = m_deviceMenu->addAction(QStringLiteral("预留"));
+    m_reservedAction->setEnabled(false);
     m_deviceMenu->addSeparator();
-    m_deviceLinksAction = AddPendingItem(m_deviceMenu, QStringLiteral("联动显示/蜂鸣器信息"));
+    m_deviceLinksAction = m_deviceMenu->addAction(QStringLiteral("联动显示/蜂鸣器信息"));
     m_deviceMenu->addSeparator();
-    m_zoneListAction = AddPendingItem(m_deviceMenu, QStringLiteral("防区信息"));
+    m_zoneListAction = m_deviceMenu->addAction(QStringLiteral("防区信息"));
 
     m_outputMenu = CreateMenu(this, "outputMenu");
     m_showLinkageAction = m_outputMenu->addAction(QStringLiteral("显示当前联动"));
@@ -336,14 +342,20 @@ void CMainWindow::CreateMenus()
     m_zoneMenu->addSeparator();
     m_restoreAction = m_zoneMenu->addAction(QStringLiteral("恢复正常"));
     m_zoneMenu->addSeparator();
-    m_zoneLinksAction = AddPendingItem(m_zoneMenu, QStringLiteral("联动信息"));
+    m_zoneLinksAction = m_zoneMenu->addAction(QStringLiteral("联动信息"));
     m_zoneMenu->addSeparator();
-    m_modifyZoneAction = AddPendingItem(m_zoneMenu, QStringLiteral("修改防区"));
+    m_modifyZoneAction = m_zoneMenu->addAction(QStringLiteral("修改防区"));
 }
 
 void CMainWindow::ConnectCommands()
 {
+    connect(m_addDeviceAction, &QAction::triggered, this, &CMainWindow::OnAddDevice);
+    connect(m_modifyDeviceAction, &QAction::triggered, this, &CMainWindow::OnModifyDevice);
     connect(m_deleteDeviceAction, &QAction::triggered, this, &CMainWindow::OnDeleteDevice);
+    connect(m_deviceLinksAction, &QAction::triggered, this, &CMainWindow::OnDeviceLinks);
+    connect(m_zoneListAction, &QAction::triggered, this, &CMainWindow::OnZoneList);
+    connect(m_zoneLinksAction, &QAction::triggered, this, &CMainWindow::OnZoneLinks);
+    connect(m_modifyZoneAction, &QAction::triggered, this, &CMainWindow::OnModifyZone);
     connect(m_armAction, &QAction::triggered, this, [this] { RunZoneEvent(EventArm); });
     connect(m_disarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventDisarm); });
     connect(m_alarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventAlarm); });
@@ -357,9 +369,12 @@ void CMainWindow::ConnectCommands()
     connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
     connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
     connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
-    for (QPushButton* pending :
-         {m_keyboardButton, m_phoneButton, m_deviceConfigButton, m_systemButton, m_icCardButton, m_writeButton})
-        pending->setEnabled(false);
+    connect(m_deviceConfigButton, &QPushButton::clicked, this, [this] { CDeviceListDialog(m_store, this).exec(); });
+    connect(m_keyboardButton, &QPushButton::clicked, this, [this] { CKeyboardDialog(m_image, this).exec(); });
+    connect(m_phoneButton, &QPushButton::clicked, this, [this] { CPhoneDialog(m_image, this).exec(); });
+    connect(m_systemButton, &QPushButton::clicked, this, [this] { CNetworkDialog(m_image, this).exec(); });
+    connect(m_icCardButton, &QPushButton::clicked, this, [this] { CIcCardDialog(m_image, this).exec(); });
+    connect(m_writeButton, &QPushButton::clicked, this, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
 }
 
 void CMainWindow::LoadPictures()
@@ -608,23 +623,60 @@ void CMainWindow::PopupMenu(QMenu& menu, const QPoint& globalPosition)
     menu.exec(globalPosition);
 }
 
-void CMainWindow::OnDeleteDevice()
+void CMainWindow::OnAddDevice()
+{
+    const int commId = m_selectedCommunicator;
+    if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
+        return;
+    CDeviceEditorDialog editor(m_store, EditMode::Add, commId, nullptr, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    // The editor changes the store and the database; the node is left to whoever opened it.
+    const int position = editor.InsertedPosition();
+    const auto& devices = m_store.Communicator(commId).devices;
+    if (position >= 0 && position < int(devices.size()))
+        InsertDeviceNode(*devices[position], position);
+}
+
+void CMainWindow::OnModifyDevice()
 {
     DeviceRecord* device = m_selectedDevice;
     if (!device)
         return;
-    if (!AskQuestion(QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？")))
-        return;
-    CDbConnection connection;
-    if (!CConfigDatabase::Connect(connection))
-        return;
-    const bool deleted = CConfigDatabase(m_store).DeleteDeviceRows(*device, connection);
-    connection.Close();
-    // Rows that stayed in the database would bring the device back at the next start.
-    if (!deleted)
-        return;
-    DeleteDeviceNode(*device);
-    m_store.RemoveDevice(device);
+    CDeviceEditorDialog editor(m_store, EditMode::Modify, device->CommID(), device, this);
+    if (editor.exec() == QDialog::Accepted)
+        RenameDeviceNode(*device);
+}
+
+void CMainWindow::OnDeleteDevice()
+{
+    // The shared delete removes the node through this window as the device tree.
+    if (m_selectedDevice)
+        DeleteDevice(m_store, *m_selectedDevice);
+}
+
+void CMainWindow::OnDeviceLinks()
+{
+    if (m_selectedDevice)
+        CBuzzerLinkDialog(m_store, m_selectedDevice, this).exec();
+}
+
+void CMainWindow::OnZoneList()
+{
+    if (m_selectedDevice)
+        CZoneListDialog(m_store, m_selectedDevice, this).exec();
+}
+
+void CMainWindow::OnZoneLinks()
+{
+    if (m_selectedZone)
+        CZoneLinkListDialog(m_store, m_selectedZone, this).exec();
+}
+
+void CMainWindow::OnModifyZone()
+{
+    if (m_selectedDevice && m_selectedZone)
+        CZoneEditorDialog(m_store, EditMode::Modify, m_selectedDevice, m_selectedZone, this).exec();
 }
 
 void CMainWindow::RunZoneEvent(SimulationEvent event)

@@ -4,6 +4,7 @@
 #include "app/linkage_simulation.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
+#include "transfer/write_target_memory.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,14 +22,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// Where the write dialog sends to; remembered for the run of the program only.
-struct RememberedTransport
-{
-    QString PanelAddress = QStringLiteral("10.0.0.20");
-    int SourcePort = 4017;
-    int DestPort = 4017;
-};
 
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
 // the stage of the linkage simulation and the starting point of every other dialog. While it exists it
@@ -56,7 +49,7 @@ public:
 
     CConfigStore& Store() { return m_store; }
     CConfigImage& Image() { return m_image; }
-    RememberedTransport& Transport() { return m_transport; }
+    WriteTargetMemory& Transport() { return m_transport; }
 
     DeviceRecord* SelectedDevice() const { return m_selectedDevice; }
     int SelectedCommunicator() const { return m_selectedCommunicator; }
@@ -120,8 +113,14 @@ private:
     void StopBuzzerAnimation();
     void SetPicture(CPictureLabel& label, const QString& name);
 
-    // The commands of this window; the dialogs' commands are wired where their dialogs live.
+    // The commands of the menus and buttons; those of the dialogs they open are the dialogs' own.
+    void OnAddDevice();
+    void OnModifyDevice();
     void OnDeleteDevice();
+    void OnDeviceLinks();
+    void OnZoneList();
+    void OnZoneLinks();
+    void OnModifyZone();
     void RunZoneEvent(SimulationEvent event);
     void OnShowCurrentLinkage();
     void OnManualDisconnect();
@@ -138,7 +137,7 @@ private:
     CConfigStore m_store;
     CConfigImage m_image;
     CLinkageSimulation m_simulation{m_store};
-    RememberedTransport m_transport;
+    WriteTargetMemory m_transport;
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;
@@ -167,8 +166,7 @@ private:
     QMenu* m_buzzerMenu = nullptr;
     QMenu* m_zoneMenu = nullptr;
 
-    // Commands whose dialogs come from the editors, the settings and the write dialog: disabled until
-    // their dialogs are connected in ConnectCommands.
+    // The menus' commands; "预留" is always disabled.
     QAction* m_addDeviceAction = nullptr;
     QAction* m_modifyDeviceAction = nullptr;
     QAction* m_deleteDeviceAction = nullptr;
@@ -196,5 +194,6 @@ private:
     QPushButton* m_deviceConfigButton = nullptr;
     QPushButton* m_systemButton = nullptr;
     QPushButton* m_icCardButton = nullptr;
+    // Disabled until the write dialog is connected in ConnectCommands.
     QPushButton* m_writeButton = nullptr;
 };

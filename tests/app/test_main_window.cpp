@@ -263,24 +263,17 @@ private slots:
                               QStringLiteral("修改防区")}));
     }
 
-    void commandsWithoutTheirDialogsAreDisabled()
+    void onlyTheReservedItemIsDisabled()
     {
         WindowFixture f;
-        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("communicatorMenu"))), QStringList{QStringLiteral("添加设备")});
-        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("deviceMenu"))),
-                 (QStringList{QStringLiteral("修改设备"), QStringLiteral("预留"), QStringLiteral("联动显示/蜂鸣器信息"),
-                              QStringLiteral("防区信息")}));
-        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("zoneMenu"))),
-                 (QStringList{QStringLiteral("联动信息"), QStringLiteral("修改防区")}));
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("communicatorMenu"))), QStringList{});
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("deviceMenu"))), QStringList{QStringLiteral("预留")});
+        QCOMPARE(DisabledItems(f.window.Menu(QStringLiteral("zoneMenu"))), QStringList{});
         QStringList disabledButtons;
         for (const QPushButton* button : f.window.findChildren<QPushButton*>())
             if (!button->isEnabled())
                 disabledButtons << button->text();
-        disabledButtons.sort();
-        QStringList expected{QStringLiteral("键盘配置"), QStringLiteral("电话配置"), QStringLiteral("设备配置"),
-                             QStringLiteral("系统配置"), QStringLiteral("IC卡/录音"), QStringLiteral("写入")};
-        expected.sort();
-        QCOMPARE(disabledButtons, expected);
+        QCOMPARE(disabledButtons, QStringList{});
     }
 
     void controlsAreNamedForAssistiveTechnology()

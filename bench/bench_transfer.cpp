@@ -1,0 +1,349 @@
+// Write protocol speed: a full write over UDP against the panel simulator compared with a bare
+// request/reply loop, and writes over a pseudo-terminal pair against the simulator pacing a serial line,
+// compared with the line time of their frames and answers.
+#include "image/config_image.h"
+#include "image/memory_map.h"
+#include "transfer/panel_frames.h"
+#include "transfer/panel_writer.h"
+#include "transfer/serial_link.h"
+#include "transfer/udp_link.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+QString SimulatorPath()
+{
+    const QByteArray configured = qgetenv("TARVEX_PANEL_SIM");
+    if (!configured.isEmpty())
+        return QString::fromLocal8Bit(configured);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/panel_sim/tarvex-panel-sim");
+}
+
+// A program folder with a filled image and the settings the runs need.
+class CBenchFolder
+{
+public:
+    explicit CBenchFolder(const QByteArray& settings)
+    {
+        QDir::setCurrent(m_dir.path());
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(settings);
+        ini.close();
+        CConfigImage image;
+        image.EnsureExists();
+        image.OpenForWrite();
+        for (quint32 address = 0; address < quint32(CConfigImage::ImageSize); ++address)
+            image.Fill(address, 1, char(address * 13));
+        image.Close();
+    }
+    QString Path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class CSimulator
+{
+public:
+    explicit CSimulator(const QStringList& arguments)
+    {
+        m_process.start(SimulatorPath(), arguments);
+        m_process.waitForStarted();
+        while (!m_output.contains('\n') && m_process.waitForReadyRead(5000))
+            m_output += m_process.readAllStandardOutput();
+    }
+    ~CSimulator()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    quint16 UdpPort() const { return m_output.split(' ').value(2).trimmed().toUShort(); }
+    bool IsReady() const { return m_output.startsWith("listening"); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+class CPtyPair
+{
+public:
+    explicit CPtyPair(const QString& folder) : m_first(folder + QStringLiteral("/a")), m_second(folder + QStringLiteral("/b"))
+    {
+        m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + m_first,
+                                                QStringLiteral("pty,raw,echo=0,link=") + m_second});
+        m_socat.waitForStarted();
+        for (int i = 0; i < 500 && !(QFileInfo::exists(m_first) && QFileInfo::exists(m_second)); ++i)
+            QThread::msleep(10);
+    }
+    ~CPtyPair()
+    {
+        m_socat.terminate();
+        m_socat.waitForFinished(3000);
+    }
+    const QString& First() const { return m_first; }
+    const QString& Second() const { return m_second; }
+
+private:
+    QString m_first;
+    QString m_second;
+    QProcess m_socat;
+};
+
+// Runs one request with a real timer and counts how long it took from its start to its end.
+class CTimedHost : public IWriterHost
+{
+public:
+    CTimedHost()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+    }
+    QTimer& Timer() { return m_timer; }
+    void ArmTimer(int milliseconds) override { m_timer.start(milliseconds); }
+    void CancelTimer() override { m_timer.stop(); }
+    void SetStatusText(const QString&) override {}
+    void EnableWriteControls() override { m_loop.quit(); }
+    void ShowProgress(qint64 sentBytes, qint64) override
+    {
+        if (sentBytes == 0)
+            m_clock.start();
+    }
+    void ShowMessage(const QString& text) override { m_message = text; }
+
+    // Seconds from the transfer's start (after the request delay) to its end.
+    double Run(CPanelWriter& writer, const WriteRequest& request)
+    {
+        writer.Request(request);
+        m_loop.exec();
+        return double(m_clock.nsecsElapsed()) / 1e9;
+    }
+    const QString& Message() const { return m_message; }
+
+private:
+    QTimer m_timer;
+    QEventLoop m_loop;
+    QElapsedTimer m_clock;
+    QString m_message;
+};
+
+// The serial link as the protocol first used it: the answer is looked for only when the timer fires,
+// and the wait counts from the hand-over of the frame to the port.
+class CPolledSerial : public ISerialTransport
+{
+public:
+    explicit CPolledSerial(CSerialLink& link) : m_link(link) {}
+    bool Open(int portNumber, int baudRate) override { return m_link.Open(portNumber, baudRate); }
+    bool Close() override { return m_link.Close(); }
+    int Write(const char* bytes, int count) override { return m_link.Write(bytes, count); }
+    int Read(char* buffer, int maxCount) override { return m_link.Read(buffer, maxCount); }
+    int BytesWaiting() const override { return m_link.BytesWaiting(); }
+    int LineTimeMs(int) const override { return 0; }
+
+private:
+    CSerialLink& m_link;
+};
+
+struct RequestSize
+{
+    qint64 frames = 0;
+    qint64 lineBytes = 0;
+};
+
+RequestSize SizeOf(const SendGroups::GroupSet& groups)
+{
+    RequestSize size;
+    for (int g = 0; g < SendGroups::RegionGroupCount; ++g)
+        for (const QString& name : groups.test(size_t(g)) ? SendGroups::Regions(g) : QStringList()) {
+            MemoryRegion region;
+            CMemoryMap::Find(name, region);
+            const qint64 frames = (region.Span() + 127) / 128;
+            size.frames += frames;
+            size.lineBytes += region.Span() + frames * (PanelFrames::FrameOverhead + 5);
+        }
+    return size;
+}
+
+std::vector<int> FrameSizes(const SendGroups::GroupSet& groups)
+{
+    std::vector<int> sizes;
+    for (int g = 0; g < SendGroups::RegionGroupCount; ++g)
+        for (const QString& name : groups.test(size_t(g)) ? SendGroups::Regions(g) : QStringList()) {
+            MemoryRegion region;
+            CMemoryMap::Find(name, region);
+            for (quint32 sent = 0; sent < region.Span(); sent += 128)
+                sizes.push_back(int(std::min<quint32>(128, region.Span() - sent)) + PanelFrames::FrameOverhead
+                                + PanelFrames::EnvelopeSize);
+        }
+    return sizes;
+}
+
+// The same datagrams and 13-byte replies with nothing but the sockets in between.
+double BareLoopSeconds(const std::vector<int>& sizes)
+{
+    const int server = socket(AF_INET, SOCK_DGRAM, 0);
+    const int client = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread echo([server, count = sizes.size()] {
+        char buffer[256];
+        for (size_t i = 0; i < count; ++i) {
+            sockaddr_in peer{};
+            socklen_t peerLength = sizeof peer;
+            recvfrom(server, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &peerLength);
+            sendto(server, buffer, 13, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    char frame[256] = {};
+    char reply[256];
+    for (int size : sizes) {
+        sendto(client, frame, size_t(size), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        recv(client, reply, sizeof reply, 0);
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    echo.join();
+    close(server);
+    close(client);
+    return seconds;
+}
+
+WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport transport)
+{
+    WriteRequest request;
+    request.groups = groups;
+    request.transport = transport;
+    request.portNumber = 1;
+    return request;
+}
+
+// Empty entries each hold the transfer for one frame wait; a full write meets 14 of them.
+constexpr int EmptyEntryStopsOfFullWrite = 14;
+
+void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
+{
+    CBenchFolder folder("[Network]\nLocalAddress=127.0.0.1\n");
+    CSimulator simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+    if (!simulator.IsReady()) {
+        state.SkipWithError("tarvex-panel-sim did not start");
+        return;
+    }
+    const auto groups = SendGroups::AllRegionGroups();
+    for (auto _ : state) {
+        CTimedHost host;
+        CConfigImage image;
+        CSerialLink serial;
+        CUdpLink udp;
+        CPanelWriter writer(host, image, serial, udp);
+        QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
+        QObject::connect(&udp, &CUdpLink::DatagramReceived,
+                         [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
+        udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
+        const double bare = BareLoopSeconds(FrameSizes(groups));
+        const double waits = EmptyEntryStopsOfFullWrite * CPanelWriter::EmptyEntryWaitMs / 1000.0;
+        state.SetIterationTime(write);
+        state.counters["write_s"] = write;
+        state.counters["bare_s"] = bare;
+        state.counters["ratio"] = write / bare;
+        state.counters["ratio_without_entry_waits"] = (write - waits) / bare;
+        if (host.Message() != QStringLiteral("写完成!"))
+            state.SkipWithError("the write failed");
+    }
+}
+
+// Serial runs: the tool at its line settings over a pseudo-terminal pair, the simulator pacing the line.
+void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polledOnly)
+{
+    const int baud = int(state.range(0));
+    CBenchFolder folder("");
+    CPtyPair pty(folder.Path());
+    QFile ini(QStringLiteral("Tarvex.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Serial]\nCOM1=" + pty.First().toUtf8() + "\n");
+    ini.close();
+    CSimulator simulator({QStringLiteral("--serial"), pty.Second(), QStringLiteral("--baud"), QString::number(baud)});
+    if (!simulator.IsReady()) {
+        state.SkipWithError("tarvex-panel-sim did not start");
+        return;
+    }
+    const RequestSize size = SizeOf(groups);
+    const double lineTime = double(size.lineBytes) * 10 / baud;
+    for (auto _ : state) {
+        CTimedHost host;
+        CConfigImage image;
+        CSerialLink link;
+        CPolledSerial polled(link);
+        CUdpLink udp;
+        CPanelWriter writer(host, image, polledOnly ? static_cast<ISerialTransport&>(polled) : link, udp);
+        QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
+        if (!polledOnly)
+            QObject::connect(&link, &CSerialLink::BytesArrived, &link,
+                             [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial));
+        state.SetIterationTime(write);
+        state.counters["frames"] = double(size.frames);
+        state.counters["write_s"] = write;
+        state.counters["line_s"] = lineTime;
+        state.counters["ratio"] = write / lineTime;
+        if (host.Message() != QStringLiteral("写完成!"))
+            state.SkipWithError("the write failed");
+    }
+}
+
+void BM_SerialFullWriteVersusLineTime(benchmark::State& state)
+{
+    RunSerial(state, SendGroups::AllRegionGroups(), false);
+}
+
+void BM_SerialDeviceNamesAnswerOnArrival(benchmark::State& state)
+{
+    RunSerial(state, SendGroups::GroupSet().set(4), false);
+}
+
+void BM_SerialDeviceNamesPolledByTimer(benchmark::State& state)
+{
+    RunSerial(state, SendGroups::GroupSet().set(4), true);
+}
+
+} // namespace
+
+BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialFullWriteVersusLineTime)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialDeviceNamesAnswerOnArrival)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialDeviceNamesPolledByTimer)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,376 @@
+#include "transfer/panel_writer.h"
+
+#include "app/app_settings.h"
+#include "image/config_image.h"
+#include "image/memory_map.h"
+#include "transfer/panel_frames.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString VoiceFileName = QStringLiteral("PanelAlarmAudio.wav");
+
+bool IsAcceptance(quint8 code)
+{
+    return code == 0xEA || code == 0xFC;
+}
+
+bool IsKnownPanelMessage(quint8 code)
+{
+    return code == 0xE0 || code == 0xE2 || code == 0xF1 || code == 0xF2;
+}
+
+// A short read (a file changed under the transfer) still fills the frame, so the panel's addresses stay
+// in step with the data.
+QByteArray Sized(QByteArray bytes, int count)
+{
+    bytes.resize(count, char(0xFF));
+    return bytes;
+}
+
+} // namespace
+
+CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp)
+    : m_host(host), m_image(image), m_serial(serial), m_udp(udp)
+{
+}
+
+CPanelWriter::~CPanelWriter()
+{
+    Abort();
+}
+
+void CPanelWriter::Request(const WriteRequest& request)
+{
+    if (m_running)
+        return;
+    m_request = request;
+    m_requested = true;
+    m_host.ArmTimer(RequestDelayMs);
+}
+
+void CPanelWriter::Step(StepSource source, const QByteArray& datagram)
+{
+    m_source = source;
+    if (source == StepSource::Timer)
+        m_host.CancelTimer();
+    if (!m_running) {
+        if (source == StepSource::Timer && m_requested)
+            Start();
+        return;
+    }
+    const bool udp = m_request.transport == WriteRequest::Transport::Udp;
+    if (source == StepSource::Datagram && !udp)
+        return;
+    if (source == StepSource::SerialData && (udp || !m_awaiting || m_serial.BytesWaiting() < 5))
+        return;
+    m_datagram = datagram;
+    if (m_awaiting)
+        HandleAnswer();
+    else
+        SendStep();
+}
+
+void CPanelWriter::Abort()
+{
+    if (!m_running && !m_requested)
+        return;
+    CloseSource();
+    if (m_running && m_request.transport == WriteRequest::Transport::Serial)
+        m_serial.Close();
+    m_running = false;
+    m_requested = false;
+    m_awaiting = false;
+    m_request = {};
+    m_outcome = Outcome::Aborted;
+    m_host.CancelTimer();
+}
+
+void CPanelWriter::Start()
+{
+    m_requested = false;
+    m_outcome = Outcome::None;
+    m_entries = {};
+    m_guardCode = AppSettings::GuardCode();
+    if (!OpenSource() || !OpenTransport())
+        return;
+    m_requestTotal = 0;
+    for (const auto& group : m_entries)
+        for (const Entry& entry : group)
+            m_requestTotal += entry.total;
+    m_requestSent = 0;
+    m_running = true;
+    m_awaiting = false;
+    m_timeouts = 0;
+    m_nextAddress = 0;
+    ReportProgress();
+    SendStep();
+}
+
+bool CPanelWriter::OpenSource()
+{
+    switch (m_request.mode) {
+    case WriteRequest::Mode::BootText:
+        m_bootText = CMemoryMap::BootText();
+        m_entries[SendGroups::BootTextGroup][0].total = quint32(m_bootText.size());
+        m_group = SendGroups::BootTextGroup;
+        break;
+    case WriteRequest::Mode::VoiceFile:
+        m_voiceFile.setFileName(VoiceFileName);
+        if (!m_voiceFile.open(QIODevice::ReadOnly)) {
+            StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav不存在!请核实文件及名称"));
+            return false;
+        }
+        if (m_voiceFile.size() > SendGroups::MaxVoiceFileBytes) {
+            m_voiceFile.close();
+            StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav长度应小于64K!"));
+            return false;
+        }
+        m_entries[SendGroups::VoiceFileGroup][0].total = quint32(m_voiceFile.size());
+        m_group = SendGroups::VoiceFileGroup;
+        break;
+    case WriteRequest::Mode::Regions:
+        if (!m_image.OpenForRead()) {
+            StopAtStart({});
+            return false;
+        }
+        m_imageOpen = true;
+        SizeRegionEntries();
+        m_group = 0;
+        break;
+    }
+    m_entry = 0;
+    return true;
+}
+
+void CPanelWriter::SizeRegionEntries()
+{
+    for (int g = 0; g < SendGroups::RegionGroupCount; ++g) {
+        if (!m_request.groups.test(size_t(g)))
+            continue;
+        const QStringList& regions = SendGroups::Regions(g);
+        for (int e = 0; e < regions.size(); ++e) {
+            MemoryRegion region;
+            if (CMemoryMap::Find(regions.at(e), region))
+                m_entries[size_t(g)][size_t(e)].total = region.Span();
+        }
+    }
+}
+
+bool CPanelWriter::OpenTransport()
+{
+    if (m_request.transport == WriteRequest::Transport::Serial) {
+        if (!m_serial.Open(m_request.portNumber, SerialBaudRate)) {
+            CloseSource();
+            StopAtStart(QStringLiteral("串口被占用或不存在！如果中心监控软件在运行，请退出中心软件程序"));
+            return false;
+        }
+    } else if (!m_udp.IsStarted()) {
+        CloseSource();
+        StopAtStart(QStringLiteral("请先启动UDP"));
+        return false;
+    }
+    return true;
+}
+
+void CPanelWriter::StopAtStart(const QString& message)
+{
+    m_request = {};
+    m_outcome = Outcome::StoppedAtStart;
+    m_host.EnableWriteControls();
+    if (!message.isEmpty())
+        m_host.ShowMessage(message);
+}
+
+void CPanelWriter::SendStep()
+{
+    if (!m_running)
+        return;
+    if (!Advance()) {
+        Complete();
+        return;
+    }
+    Entry& entry = Current();
+    if (entry.total == 0) {
+        ReArm(EmptyEntryWaitMs);
+        return;
+    }
+    if (entry.sent == 0)
+        m_nextAddress = FirstAddress();
+    const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, entry.total - entry.sent));
+    const QByteArray data = NextData(count);
+    entry.sent += quint32(count);
+    m_requestSent += count;
+    const QByteArray frame = PanelFrames::WriteFrame(m_guardCode, m_nextAddress, data);
+    m_nextAddress += quint32(count);
+    m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
+                                                                       : frame;
+    SendBytes(m_lastFrame);
+    m_host.SetStatusText(QString::asprintf("%02d.%d-->%d", m_group, m_entry, int(qint64(entry.sent) * 100 / entry.total)));
+    ReportProgress();
+    m_awaiting = true;
+    ArmAfterSending(int(m_lastFrame.size()), FrameWaitMs);
+}
+
+bool CPanelWriter::Advance()
+{
+    const Entry& entry = Current();
+    if (entry.total == 0) {
+        ++m_group;
+        m_entry = 0;
+    } else if (entry.sent == entry.total && ++m_entry == SendGroups::EntriesPerGroup) {
+        ++m_group;
+        m_entry = 0;
+    }
+    return m_group < SendGroups::GroupCount;
+}
+
+quint32 CPanelWriter::FirstAddress() const
+{
+    if (m_group == SendGroups::BootTextGroup)
+        return 0;
+    if (m_group == SendGroups::VoiceFileGroup)
+        return SendGroups::VoiceFileAddress;
+    MemoryRegion region;
+    CMemoryMap::Find(SendGroups::Regions(m_group).at(m_entry), region);
+    return region.address;
+}
+
+QByteArray CPanelWriter::NextData(int count)
+{
+    if (m_group == SendGroups::BootTextGroup)
+        return Sized(m_bootText.mid(Current().sent, count), count);
+    if (m_group == SendGroups::VoiceFileGroup) {
+        m_voiceFile.seek(m_nextAddress - SendGroups::VoiceFileAddress);
+        return Sized(m_voiceFile.read(count), count);
+    }
+    QByteArray bytes;
+    m_image.Read(m_nextAddress, count, bytes);
+    return Sized(bytes, count);
+}
+
+void CPanelWriter::HandleAnswer()
+{
+    QByteArray message;
+    if (!TakeMessage(message)) {
+        TimeOut();
+        return;
+    }
+    const quint8 code = quint8(message.at(3));
+    if (IsAcceptance(code)) {
+        m_awaiting = false;
+        m_timeouts = 0;
+        SendStep();
+        return;
+    }
+    Acknowledge(message, IsKnownPanelMessage(code) ? KnownMessageWaitMs : OtherMessageWaitMs);
+}
+
+bool CPanelWriter::TakeMessage(QByteArray& message)
+{
+    if (m_request.transport == WriteRequest::Transport::Udp) {
+        if (m_source != StepSource::Datagram)
+            return false;
+        message = m_datagram.mid(PanelFrames::EnvelopeSize);
+        message.resize(std::max<qsizetype>(message.size(), 4), '\0');
+        return true;
+    }
+    constexpr int MessageBytes = 15;
+    char buffer[MessageBytes];
+    const int count = m_serial.Read(buffer, MessageBytes);
+    if (count < 5)
+        return false;
+    if (count == MessageBytes) {
+        char rest[200];
+        m_serial.Read(rest, int(sizeof rest));
+    }
+    message = QByteArray(buffer, count);
+    return true;
+}
+
+void CPanelWriter::Acknowledge(const QByteArray& message, int waitMs)
+{
+    QByteArray ack = PanelFrames::ReportAck(message.at(0), message.at(1));
+    if (m_request.transport == WriteRequest::Transport::Udp)
+        ack = PanelFrames::UdpForm(m_udp.Envelope(), ack);
+    SendBytes(ack);
+    if (m_source == StepSource::Timer)
+        ArmAfterSending(int(ack.size()), waitMs);
+}
+
+void CPanelWriter::TimeOut()
+{
+    if (++m_timeouts >= MaxTimeouts) {
+        Fail();
+        return;
+    }
+    SendBytes(m_lastFrame);
+    ArmAfterSending(int(m_lastFrame.size()), RepeatWaitMs);
+}
+
+void CPanelWriter::Complete()
+{
+    m_host.SetStatusText(QStringLiteral("写完毕!"));
+    Finish(Outcome::Completed);
+    m_host.EnableWriteControls();
+    m_host.ShowMessage(QStringLiteral("写完成!"));
+}
+
+void CPanelWriter::Fail()
+{
+    m_host.EnableWriteControls();
+    m_host.SetStatusText(QStringLiteral("通讯失败!"));
+    Finish(Outcome::Failed);
+    m_host.ShowMessage(QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!"));
+}
+
+void CPanelWriter::Finish(Outcome outcome)
+{
+    CloseSource();
+    if (m_request.transport == WriteRequest::Transport::Serial)
+        m_serial.Close();
+    m_request = {};
+    m_running = false;
+    m_awaiting = false;
+    m_outcome = outcome;
+    m_host.CancelTimer();
+}
+
+void CPanelWriter::CloseSource()
+{
+    m_voiceFile.close();
+    m_bootText.clear();
+    if (m_imageOpen)
+        m_image.Close();
+    m_imageOpen = false;
+}
+
+void CPanelWriter::SendBytes(const QByteArray& bytes)
+{
+    if (m_request.transport == WriteRequest::Transport::Udp)
+        m_udp.Send(bytes);
+    else
+        m_serial.Write(bytes.constData(), int(bytes.size()));
+}
+
+void CPanelWriter::ReArm(int milliseconds)
+{
+    if (m_source == StepSource::Timer)
+        m_host.ArmTimer(milliseconds);
+}
+
+// The wait for an answer starts when the bytes have left the line: at 9600 baud a full frame needs
+// 149 ms, so a wait counted from the hand-over to the port would end before any answer could arrive.
+// A frame always arms its own wait, whatever step sent it, so an answer is never judged against the
+// remainder of the previous frame's wait.
+void CPanelWriter::ArmAfterSending(int sentBytes, int milliseconds)
+{
+    const bool serial = m_request.transport == WriteRequest::Transport::Serial;
+    m_host.ArmTimer(milliseconds + (serial ? m_serial.LineTimeMs(sentBytes) : 0));
+}
+
+void CPanelWriter::ReportProgress()
+{
+    m_host.ShowProgress(m_requestSent, m_requestTotal);
+}

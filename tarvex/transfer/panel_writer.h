@@ -1,0 +1,153 @@
+#pragma once
+
+#include "transfer/send_groups.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <array>
+
+class CConfigImage;
+
+// What the write protocol needs of the serial transport.
+class ISerialTransport
+{
+public:
+    virtual ~ISerialTransport() = default;
+    virtual bool Open(int portNumber, int baudRate) = 0;
+    virtual bool Close() = 0;
+    virtual int Write(const char* bytes, int count) = 0;
+    virtual int Read(char* buffer, int maxCount) = 0;
+    // Bytes received and not read yet.
+    virtual int BytesWaiting() const = 0;
+    // How long count bytes take to leave the line.
+    virtual int LineTimeMs(int count) const = 0;
+};
+
+// What the write protocol needs of the UDP transport.
+class IDatagramTransport
+{
+public:
+    virtual ~IDatagramTransport() = default;
+    virtual bool IsStarted() const = 0;
+    virtual void Send(const QByteArray& datagram) = 0;
+    // The eight bytes that go before every frame: the socket's IPv4 address and four zeros.
+    virtual QByteArray Envelope() const = 0;
+};
+
+// The services of the window that runs a transfer: its one-shot transfer timer, the status box, the
+// write controls, the progress display and message boxes.
+class IWriterHost
+{
+public:
+    virtual ~IWriterHost() = default;
+    // Arming again replaces the pending time.
+    virtual void ArmTimer(int milliseconds) = 0;
+    virtual void CancelTimer() = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void EnableWriteControls() = 0;
+    virtual void ShowProgress(qint64 sentBytes, qint64 totalBytes) = 0;
+    virtual void ShowMessage(const QString& text) = 0;
+};
+
+// One press of a write button: what to send and over which transport.
+struct WriteRequest
+{
+    enum class Mode { Regions, BootText, VoiceFile };
+    enum class Transport { Serial, Udp };
+
+    Mode mode = Mode::Regions;
+    SendGroups::GroupSet groups;
+    Transport transport = Transport::Serial;
+    int portNumber = 1;
+};
+
+// The write protocol: sends the chosen regions of the image, the boot text or the voice file to the
+// panel frame by frame, one frame in flight, each acknowledged before the next. A state machine driven by
+// the host's transfer timer and by whatever arrives from the panel.
+class CPanelWriter
+{
+public:
+    enum class StepSource { Timer, Datagram, SerialData };
+    enum class Outcome { None, Completed, Failed, StoppedAtStart, Aborted };
+
+    static constexpr int RequestDelayMs = 300;
+    static constexpr int FrameWaitMs = 150;
+    static constexpr int EmptyEntryWaitMs = 150;
+    static constexpr int KnownMessageWaitMs = 200;
+    static constexpr int OtherMessageWaitMs = 500;
+    static constexpr int RepeatWaitMs = 300;
+    static constexpr int MaxTimeouts = 10;
+    static constexpr int SerialBaudRate = 9600;
+
+    CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp);
+    ~CPanelWriter();
+    CPanelWriter(const CPanelWriter&) = delete;
+    CPanelWriter& operator=(const CPanelWriter&) = delete;
+
+    // Records the request and arms the timer; the transfer starts at its expiry.
+    void Request(const WriteRequest& request);
+    void Step(StepSource source, const QByteArray& datagram = {});
+    // Ends a requested or running transfer without a message: files and serial port closed, idle.
+    void Abort();
+
+    bool IsRunning() const { return m_running; }
+    bool IsRequested() const { return m_requested; }
+    Outcome LastOutcome() const { return m_outcome; }
+
+private:
+    struct Entry
+    {
+        quint32 total = 0;
+        quint32 sent = 0;
+    };
+
+    void Start();
+    bool OpenSource();
+    void SizeRegionEntries();
+    bool OpenTransport();
+    void StopAtStart(const QString& message);
+    void SendStep();
+    bool Advance();
+    quint32 FirstAddress() const;
+    QByteArray NextData(int count);
+    void HandleAnswer();
+    bool TakeMessage(QByteArray& message);
+    void Acknowledge(const QByteArray& message, int waitMs);
+    void TimeOut();
+    void Complete();
+    void Fail();
+    void Finish(Outcome outcome);
+    void CloseSource();
+    void SendBytes(const QByteArray& bytes);
+    void ReArm(int milliseconds);
+    void ArmAfterSending(int sentBytes, int milliseconds);
+    void ReportProgress();
+    Entry& Current() { return m_entries[size_t(m_group)][size_t(m_entry)]; }
+
+    IWriterHost& m_host;
+    CConfigImage& m_image;
+    ISerialTransport& m_serial;
+    IDatagramTransport& m_udp;
+
+    WriteRequest m_request;
+    bool m_requested = false;
+    bool m_running = false;
+    bool m_awaiting = false;
+    quint8 m_timeouts = 0;
+    int m_group = 0;
+    int m_entry = 0;
+    quint32 m_nextAddress = 0;
+    std::array<std::array<Entry, SendGroups::EntriesPerGroup>, SendGroups::GroupCount> m_entries{};
+    qint64 m_requestTotal = 0;
+    qint64 m_requestSent = 0;
+    QByteArray m_guardCode;
+    QByteArray m_bootText;
+    QByteArray m_lastFrame;
+    QByteArray m_datagram;
+    QFile m_voiceFile;
+    bool m_imageOpen = false;
+    StepSource m_source = StepSource::Timer;
+    Outcome m_outcome = Outcome::None;
+};

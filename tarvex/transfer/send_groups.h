@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <bitset>
+#include <vector>
+
+// The send groups of a write: groups 0 to 15 are lists of image regions sent whole, group 16 the boot
+// text, group 17 the voice file. The write dialog's item check boxes tick groups of this table.
+namespace SendGroups {
+
+constexpr int RegionGroupCount = 16;
+constexpr int BootTextGroup = 16;
+constexpr int VoiceFileGroup = 17;
+constexpr int GroupCount = 18;
+constexpr int EntriesPerGroup = 5;
+constexpr quint32 VoiceFileAddress = 480000;
+constexpr qint64 MaxVoiceFileBytes = 65535;
+
+using GroupSet = std::bitset<RegionGroupCount>;
+
+// The region names of a group 0..15, in sending order.
+const QStringList& Regions(int group);
+
+// One check box of the write dialog: its caption, its place (row 0..2, column 0..4) and the groups it
+// selects.
+struct WriteItem
+{
+    QString caption;
+    int row;
+    int column;
+    std::vector<int> groups;
+};
+const std::vector<WriteItem>& WriteItems();
+
+GroupSet AllRegionGroups();
+// Device names and zone names, as the "写入汉字名称" button sends them.
+GroupSet NameGroups();
+
+// Parses a list of item captions or group numbers separated by commas; a number selects the whole item
+// that contains its group. False when an entry names no item.
+bool ParseItems(const QString& list, GroupSet& groups);
+
+} // namespace SendGroups

@@ -1,0 +1,96 @@
+#include "transfer/udp_link.h"
+
+#include "app/app_settings.h"
+#include "app/message_sink.h"
+#include "transfer/panel_frames.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+
+CUdpLink::CUdpLink(QObject* parent) : QObject(parent)
+{
+    connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpLink::ReceivePending);
+}
+
+bool CUdpLink::Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort)
+{
+    if (m_started)
+        return true;
+    if (sourcePort.trimmed().isEmpty() || IsBlankIpv4(targetAddress)) {
+        ShowWarning(QStringLiteral("IP地址或端口号不能为空"));
+        return false;
+    }
+    m_target = Ipv4FromFields(targetAddress);
+    m_targetPort = PortNumber(destinationPort);
+    // The port is refused when another socket holds it, as on the PCs the tool was made for.
+    if (!m_socket.bind(ChooseLocalAddress(), PortNumber(sourcePort), QAbstractSocket::DontShareAddress)) {
+        ShowWarning(QStringLiteral("源端口号被占用，请重新输入"));
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+void CUdpLink::Stop()
+{
+    m_socket.close();
+    m_started = false;
+}
+
+void CUdpLink::Send(const QByteArray& datagram)
+{
+    if (m_started)
+        m_socket.writeDatagram(datagram, m_target, m_targetPort);
+}
+
+QByteArray CUdpLink::Envelope() const
+{
+    const quint32 address = m_socket.localAddress().toIPv4Address();
+    QByteArray fields;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        fields.append(char(address >> shift));
+    return PanelFrames::Envelope(fields);
+}
+
+QHostAddress CUdpLink::ChooseLocalAddress()
+{
+    const QString configured = AppSettings::LocalAddress().trimmed();
+    if (!configured.isEmpty())
+        return QHostAddress(configured);
+    const QHostInfo host = QHostInfo::fromName(QHostInfo::localHostName());
+    for (const QHostAddress& address : host.addresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    return QHostAddress(QHostAddress::AnyIPv4);
+}
+
+quint16 CUdpLink::PortNumber(const QString& text)
+{
+    return quint16(text.trimmed().toUInt());
+}
+
+void CUdpLink::ReceivePending()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket.receiveDatagram(MaxDatagramBytes);
+        if (!datagram.isValid())
+            continue;
+        if (datagram.senderAddress().toIPv4Address() != m_target.toIPv4Address())
+            continue;
+        emit DatagramReceived(datagram.data());
+    }
+}
+
+bool IsBlankIpv4(QString text)
+{
+    return text.remove(QLatin1Char('.')).trimmed().isEmpty();
+}
+
+QHostAddress Ipv4FromFields(const QString& text)
+{
+    const QStringList fields = text.split(QLatin1Char('.'));
+    quint32 address = 0;
+    for (int i = 0; i < 4; ++i)
+        address = (address << 8) | (i < fields.size() ? (fields.at(i).trimmed().toUInt() & 0xFF) : 0);
+    return QHostAddress(address);
+}

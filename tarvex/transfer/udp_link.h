@@ -1,0 +1,56 @@
+#pragma once
+
+#include "transfer/panel_writer.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QUdpSocket>
+
+// The network transport of the write protocol: a UDP socket on the PC's address and the source port,
+// sending to the target and handing on every datagram that comes from the target's address.
+class CUdpLink : public QObject, public IDatagramTransport
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxDatagramBytes = 256;
+
+    explicit CUdpLink(QObject* parent = nullptr);
+
+    // Checks the fields and binds the socket; false after "IP地址或端口号不能为空" or
+    // "源端口号被占用，请重新输入". Ports are cut to 16 bits, an empty destination port is 0.
+    bool Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
+    void Stop();
+
+    bool IsStarted() const override { return m_started; }
+    void Send(const QByteArray& datagram) override;
+    QByteArray Envelope() const override;
+
+    QHostAddress LocalAddress() const { return m_socket.localAddress(); }
+    quint16 LocalPort() const { return m_socket.localPort(); }
+    QHostAddress TargetAddress() const { return m_target; }
+    quint16 TargetPort() const { return m_targetPort; }
+
+    // The address the socket binds to: [Network] LocalAddress when set, else the first IPv4 address of the
+    // host name (any address when it has none).
+    static QHostAddress ChooseLocalAddress();
+    // A port typed in a port edit: its low 16 bits; empty text is 0.
+    static quint16 PortNumber(const QString& text);
+
+signals:
+    // A datagram (at most 256 bytes) from the target's address.
+    void DatagramReceived(const QByteArray& datagram);
+
+private:
+    void ReceivePending();
+
+    QUdpSocket m_socket;
+    QHostAddress m_target;
+    quint16 m_targetPort = 0;
+    bool m_started = false;
+};
+
+// The text of an IPv4 field as four numbers, first field first; empty fields count as 0, so "" is
+// blank and "10.0..5" is 10.0.0.5.
+bool IsBlankIpv4(QString text);
+QHostAddress Ipv4FromFields(const QString& text);

@@ -1,0 +1,306 @@
+#include "transfer/write_dialog.h"
+
+#include "image/config_image.h"
+#include "kalvo/kalvo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PortDigits = 5;
+
+// An input found by its caption: the label is its buddy and its accessible name is the caption.
+void Caption(QLabel* label, QWidget* input)
+{
+    label->setBuddy(input);
+    QString name = label->text();
+    name.remove(QLatin1Char(':'));
+    input->setAccessibleName(name);
+}
+
+QLineEdit* PortEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(PortDigits);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
+    return edit;
+}
+
+QLineEdit* Ipv4Edit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    const QString field = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])?");
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("%1(\\.%1){0,3}").arg(field)), edit));
+    edit->setProperty("kalvoKeepFont", true);
+    return edit;
+}
+
+} // namespace
+
+CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store, QWidget* parent)
+    : QDialog(parent), m_memory(memory), m_store(store)
+{
+    setWindowTitle(QStringLiteral("写入配置"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(BuildTransportGroup());
+    top->addWidget(BuildItemGroup(), 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(BuildButtonRow());
+    layout->addLayout(BuildStatusRow());
+    ConnectSession();
+
+    AdjustPopSubWnd(this);
+    for (int n = 1; n <= 9; ++n)
+        m_comList->addItem(QStringLiteral("COM%1").arg(n));
+    m_comList->setCurrentIndex(0);
+    m_stopButton->hide();
+    SetUdpFieldsEnabled(false);
+    ShowRememberedValues();
+    m_serialRadio->setChecked(true);
+}
+
+CWriteDialog::~CWriteDialog() = default;
+
+QWidget* CWriteDialog::BuildTransportGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("发送方式"), this);
+    auto* layout = new QVBoxLayout(group);
+    m_serialRadio = new QRadioButton(QStringLiteral("串口发送"), group);
+    m_udpRadio = new QRadioButton(QStringLiteral("UDP发送"), group);
+    layout->addWidget(m_serialRadio);
+    layout->addWidget(BuildSerialGroup());
+    layout->addWidget(m_udpRadio);
+    layout->addWidget(BuildUdpGroup());
+    connect(m_serialRadio, &QRadioButton::clicked, this, &CWriteDialog::ChooseSerial);
+    connect(m_udpRadio, &QRadioButton::clicked, this, &CWriteDialog::ChooseUdp);
+    return group;
+}
+
+QWidget* CWriteDialog::BuildSerialGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("串口"), this);
+    auto* layout = new QHBoxLayout(group);
+    auto* label = new QLabel(QStringLiteral("选择:"), group);
+    m_comList = new QComboBox(group);
+    Caption(label, m_comList);
+    layout->addWidget(label);
+    layout->addWidget(m_comList, 1);
+    return group;
+}
+
+QWidget* CWriteDialog::BuildUdpGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("UDP"), this);
+    auto* grid = new QGridLayout(group);
+    m_targetIp = Ipv4Edit(group);
+    m_sourcePort = PortEdit(group);
+    m_destinationPort = PortEdit(group);
+    const std::pair<const char*, QLineEdit*> fields[] = {
+        {"目的IP:", m_targetIp}, {"源端口:", m_sourcePort}, {"目的端口:", m_destinationPort}};
+    int row = 0;
+    for (const auto& [caption, edit] : fields) {
+        auto* label = new QLabel(QString::fromUtf8(caption), group);
+        Caption(label, edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row++, 1);
+    }
+    m_startButton = new QPushButton(QStringLiteral("启动"), group);
+    m_stopButton = new QPushButton(QStringLiteral("停止"), group);
+    grid->addWidget(m_startButton, row, 1);
+    grid->addWidget(m_stopButton, row, 1);
+    connect(m_startButton, &QPushButton::clicked, this, &CWriteDialog::StartUdp);
+    connect(m_stopButton, &QPushButton::clicked, this, &CWriteDialog::StopUdp);
+    return group;
+}
+
+QWidget* CWriteDialog::BuildItemGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("选择配置项"), this);
+    auto* grid = new QGridLayout(group);
+    for (const SendGroups::WriteItem& item : SendGroups::WriteItems()) {
+        auto* box = new QCheckBox(item.caption, group);
+        grid->addWidget(box, item.row, item.column);
+        m_itemBoxes.push_back(box);
+    }
+    return group;
+}
+
+QLayout* CWriteDialog::BuildButtonRow()
+{
+    auto* row = new QHBoxLayout;
+    connect(AddWriteButton(row, QStringLiteral("写入汉字名称")), &QPushButton::clicked, this, &CWriteDialog::WriteNames);
+    connect(AddWriteButton(row, QStringLiteral("写入选择的配置项")), &QPushButton::clicked, this,
+            &CWriteDialog::WriteSelectedItems);
+    connect(AddWriteButton(row, QStringLiteral("写入所有的配置")), &QPushButton::clicked, this, &CWriteDialog::WriteAll);
+    connect(AddWriteButton(row, QStringLiteral("写引导文件")), &QPushButton::clicked, this, &CWriteDialog::WriteBootText);
+    connect(AddWriteButton(row, QStringLiteral("写声音文件")), &QPushButton::clicked, this, &CWriteDialog::WriteVoiceFile);
+    return row;
+}
+
+QPushButton* CWriteDialog::AddWriteButton(QLayout* row, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    m_writeButtons.push_back(button);
+    return button;
+}
+
+QLayout* CWriteDialog::BuildStatusRow()
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("状态:"), this);
+    m_status = new QLineEdit(this);
+    m_status->setReadOnly(true);
+    Caption(label, m_status);
+    m_progress = new QProgressBar(this);
+    m_progress->setAccessibleName(QStringLiteral("发送进度"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    row->addWidget(label);
+    row->addWidget(m_status, 2);
+    row->addWidget(m_progress, 1);
+    return row;
+}
+
+void CWriteDialog::ConnectSession()
+{
+    connect(&m_session, &CTransferSession::StatusTextChanged, m_status, &QLineEdit::setText);
+    connect(&m_session, &CTransferSession::WriteControlsEnabled, this, [this] { SetWriteControlsEnabled(true); });
+    connect(&m_session, &CTransferSession::ProgressChanged, this, &CWriteDialog::ShowProgress);
+}
+
+void CWriteDialog::ShowRememberedValues()
+{
+    m_targetIp->setText(m_memory.address);
+    m_sourcePort->setText(QString::number(m_memory.sourcePort));
+    m_destinationPort->setText(QString::number(m_memory.destinationPort));
+}
+
+void CWriteDialog::done(int result)
+{
+    // A transfer must not outlive the dialog that shows it: the next opening starts idle.
+    m_session.Abort();
+    if (m_session.Udp().IsStarted())
+        m_session.Udp().Stop();
+    const QString address = m_targetIp->text();
+    m_memory.address = IsBlankIpv4(address) ? QString() : Ipv4FromFields(address).toString();
+    m_memory.sourcePort = m_sourcePort->text().toInt();
+    m_memory.destinationPort = m_destinationPort->text().toInt();
+    QDialog::done(result);
+}
+
+void CWriteDialog::ChooseSerial()
+{
+    SetUdpFieldsEnabled(false);
+}
+
+void CWriteDialog::ChooseUdp()
+{
+    SetUdpFieldsEnabled(true);
+}
+
+void CWriteDialog::SetUdpFieldsEnabled(bool enabled)
+{
+    m_targetIp->setEnabled(enabled);
+    m_sourcePort->setEnabled(enabled);
+    m_destinationPort->setEnabled(enabled);
+    m_startButton->setEnabled(enabled);
+    m_comList->setEnabled(!enabled);
+}
+
+void CWriteDialog::StartUdp()
+{
+    if (!m_session.Udp().Start(m_targetIp->text(), m_sourcePort->text(), m_destinationPort->text()))
+        return;
+    SetUdpFieldsEnabled(false);
+    m_startButton->setEnabled(false);
+    m_comList->setEnabled(false);
+    m_serialRadio->setEnabled(false);
+    m_udpRadio->setEnabled(false);
+    m_startButton->hide();
+    m_stopButton->show();
+}
+
+void CWriteDialog::StopUdp()
+{
+    m_session.Udp().Stop();
+    SetUdpFieldsEnabled(true);
+    m_serialRadio->setEnabled(true);
+    m_udpRadio->setEnabled(true);
+    m_comList->setEnabled(false);
+    m_stopButton->hide();
+    m_startButton->show();
+}
+
+void CWriteDialog::SetWriteControlsEnabled(bool enabled)
+{
+    for (QPushButton* button : m_writeButtons)
+        button->setEnabled(enabled);
+    for (QCheckBox* box : m_itemBoxes)
+        box->setEnabled(enabled);
+    m_comList->setEnabled(enabled);
+}
+
+void CWriteDialog::ShowProgress(qint64 sentBytes, qint64 totalBytes)
+{
+    m_progress->setRange(0, int(std::max<qint64>(totalBytes, 1)));
+    m_progress->setValue(int(sentBytes));
+}
+
+void CWriteDialog::WriteNames()
+{
+    RequestWrite(WriteRequest::Mode::Regions, SendGroups::NameGroups(), false);
+}
+
+void CWriteDialog::WriteSelectedItems()
+{
+    SendGroups::GroupSet groups;
+    const auto& items = SendGroups::WriteItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (m_itemBoxes[i]->isChecked())
+            for (int group : items[i].groups)
+                groups.set(size_t(group));
+    RequestWrite(WriteRequest::Mode::Regions, groups, true);
+}
+
+void CWriteDialog::WriteAll()
+{
+    RequestWrite(WriteRequest::Mode::Regions, SendGroups::AllRegionGroups(), true);
+}
+
+void CWriteDialog::WriteBootText()
+{
+    RequestWrite(WriteRequest::Mode::BootText, {}, false);
+}
+
+void CWriteDialog::WriteVoiceFile()
+{
+    RequestWrite(WriteRequest::Mode::VoiceFile, {}, false);
+}
+
+void CWriteDialog::RequestWrite(WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble)
+{
+    WriteRequest request;
+    request.mode = mode;
+    request.groups = groups;
+    request.transport = m_udpRadio->isChecked() ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
+    request.portNumber = m_comList->currentIndex() + 1;
+    SetWriteControlsEnabled(false);
+    if (assemble)
+        AssembleImage(m_store, m_session.Image());
+    m_session.Request(request);
+}

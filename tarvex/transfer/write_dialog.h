@@ -1,0 +1,76 @@
+#pragma once
+
+#include "transfer/transfer_session.h"
+#include "transfer/write_target_memory.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class CConfigStore;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+// The modal dialog "写入配置": chooses the transport and the items, starts the writes and shows their
+// progress. The remembered UDP target comes from the opener and goes back to it when the dialog closes.
+class CWriteDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store, QWidget* parent = nullptr);
+    ~CWriteDialog() override;
+
+    CTransferSession& Session() { return m_session; }
+
+    void done(int result) override;
+
+private:
+    QWidget* BuildTransportGroup();
+    QWidget* BuildSerialGroup();
+    QWidget* BuildUdpGroup();
+    QWidget* BuildItemGroup();
+    QLayout* BuildButtonRow();
+    QLayout* BuildStatusRow();
+    QLineEdit* AddField(QGridLayout* grid, int row, const QString& caption);
+    QPushButton* AddWriteButton(QLayout* row, const QString& caption);
+    void ConnectSession();
+    void ShowRememberedValues();
+
+    void ChooseSerial();
+    void ChooseUdp();
+    void SetUdpFieldsEnabled(bool enabled);
+    void StartUdp();
+    void StopUdp();
+    void SetWriteControlsEnabled(bool enabled);
+    void ShowProgress(qint64 sentBytes, qint64 totalBytes);
+
+    void WriteNames();
+    void WriteSelectedItems();
+    void WriteAll();
+    void WriteBootText();
+    void WriteVoiceFile();
+    void RequestWrite(WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble);
+
+    WriteTargetMemory& m_memory;
+    const CConfigStore& m_store;
+    CTransferSession m_session;
+
+    QRadioButton* m_serialRadio = nullptr;
+    QRadioButton* m_udpRadio = nullptr;
+    QComboBox* m_comList = nullptr;
+    QLineEdit* m_targetIp = nullptr;
+    QLineEdit* m_sourcePort = nullptr;
+    QLineEdit* m_destinationPort = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    std::vector<QCheckBox*> m_itemBoxes;
+    std::vector<QPushButton*> m_writeButtons;
+    QLineEdit* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

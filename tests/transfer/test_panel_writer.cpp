@@ -1,0 +1,472 @@
+#include "fake_transports.h"
+#include "recording_sink.h"
+#include "work_folder.h"
+
+#include "image/config_image.h"
+#include "image/memory_map.h"
+#include "transfer/panel_writer.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using Source = CPanelWriter::StepSource;
+using Transport = WriteRequest::Transport;
+using Mode = WriteRequest::Mode;
+
+namespace {
+
+QByteArray ShortMessage(quint8 first, quint8 code)
+{
+    QByteArray message;
+    message.append(char(first)).append(char(0xFF)).append(char(5)).append(char(code));
+    message.append(char(PanelFrames::Checksum(message)));
+    return message;
+}
+
+quint32 FrameAddress(const QByteArray& frame, int offset = 0)
+{
+    quint32 address = 0;
+    for (int i = 0; i < 4; ++i)
+        address = (address << 8) | quint8(frame.at(offset + 10 + i));
+    return address;
+}
+
+QByteArray FrameData(const QByteArray& frame, int offset = 0)
+{
+    return frame.mid(offset + 14, frame.size() - offset - 15);
+}
+
+void WriteVoiceFile(qint64 length)
+{
+    QFile file(QStringLiteral("PanelAlarmAudio.wav"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(length, '\0');
+    for (qint64 i = 0; i < length; ++i)
+        bytes[i] = char(i * 7);
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestPanelWriter : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CWorkFolder> m_folder;
+    std::unique_ptr<CRecordingSink> m_sink;
+    std::unique_ptr<CConfigImage> m_image;
+    std::unique_ptr<CFakeHost> m_host;
+    std::unique_ptr<CFakeSerial> m_serial;
+    std::unique_ptr<CFakeUdp> m_udp;
+    std::unique_ptr<CPanelWriter> m_writer;
+
+    void Request(Mode mode, SendGroups::GroupSet groups = {}, Transport transport = Transport::Serial)
+    {
+        WriteRequest request;
+        request.mode = mode;
+        request.groups = groups;
+        request.transport = transport;
+        request.portNumber = 4;
+        m_writer->Request(request);
+    }
+    void Fire()
+    {
+        QVERIFY(m_host->armed >= 0);
+        m_writer->Step(Source::Timer);
+    }
+    // Frames the writer sent, in the form of the transport, repetitions included.
+    std::vector<QByteArray> Frames(Transport transport) const
+    {
+        std::vector<QByteArray> frames;
+        const int command = transport == Transport::Udp ? 11 : 3;
+        for (const QByteArray& bytes : transport == Transport::Udp ? m_udp->sent : m_serial->written)
+            if (bytes.size() > command && quint8(bytes.at(command)) == PanelFrames::WriteCommand)
+                frames.push_back(bytes);
+        return frames;
+    }
+    void Reply(Transport transport, const QByteArray& message)
+    {
+        if (transport == Transport::Udp) {
+            m_writer->Step(Source::Datagram, PanelFrames::UdpForm(PanelFrames::Envelope(QByteArray(4, '\1')), message));
+            return;
+        }
+        m_serial->incoming += message;
+        m_writer->Step(Source::SerialData);
+    }
+    // Answers every new frame at once and fires the timer otherwise, until the timer is idle.
+    void RunAnswering(Transport transport)
+    {
+        size_t answered = 0;
+        for (int step = 0; step < 100000; ++step) {
+            const size_t frames = Frames(transport).size();
+            if (frames > answered) {
+                answered = frames;
+                Reply(transport, ShortMessage(0xFF, 0xEA));
+            } else if (m_host->armed >= 0) {
+                Fire();
+            } else {
+                return;
+            }
+        }
+        QFAIL("the transfer did not end");
+    }
+    void SetImageBytes(quint32 address, int count, char value)
+    {
+        QVERIFY(m_image->OpenForWrite());
+        QVERIFY(m_image->Fill(address, count, value));
+        QVERIFY(m_image->Close());
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<CWorkFolder>();
+        m_sink = std::make_unique<CRecordingSink>();
+        m_image = std::make_unique<CConfigImage>();
+        QVERIFY(m_image->EnsureExists());
+        m_host = std::make_unique<CFakeHost>();
+        m_serial = std::make_unique<CFakeSerial>();
+        m_udp = std::make_unique<CFakeUdp>();
+        m_writer = std::make_unique<CPanelWriter>(*m_host, *m_image, *m_serial, *m_udp);
+    }
+    void cleanup()
+    {
+        m_writer.reset();
+        m_image.reset();
+        m_sink.reset();
+        m_folder.reset();
+    }
+
+    void frameLayout()
+    {
+        const QByteArray frame = PanelFrames::WriteFrame("AB12cd", 0x0102A0B0, QByteArray::fromHex("0a0b"));
+        QCOMPARE(frame.toHex(), QByteArray("ffff116a4142313263640102a0b00a0b71"));
+        const QByteArray datagram = PanelFrames::UdpForm(PanelFrames::Envelope(QByteArray::fromHex("0a000005")), frame);
+        QCOMPARE(datagram.size(), frame.size() + 8);
+        QCOMPARE(quint8(datagram.at(10)), quint8(25));
+        QCOMPARE(PanelFrames::Checksum(datagram.left(datagram.size() - 1)), quint8(datagram.back()));
+        QCOMPARE(PanelFrames::ReportAck(char(0xFF), char(0xFF)), QByteArray::fromHex("ffff057c80"));
+        QCOMPARE(PanelFrames::LineTimeMs(143, 9600), 149);
+    }
+
+    void firstFramesOfGroupZero()
+    {
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Panel]\nGuardCode=AB12cd\n");
+        ini.close();
+        SetImageBytes(4000, 6, 'p');
+        Request(Mode::Regions, SendGroups::GroupSet().set(0));
+        QCOMPARE(m_host->arms, std::vector<int>{300});
+        Fire();
+        QCOMPARE(m_serial->openedPort, 4);
+        QCOMPARE(m_serial->baud, 9600);
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        const QByteArray first = m_serial->written[0];
+        QCOMPARE(first.left(14).toHex(), QByteArray("ffff156a414231326364") + "00000fa0");
+        QCOMPARE(FrameData(first), QByteArray(6, 'p'));
+        QCOMPARE(PanelFrames::Checksum(first.left(20)), quint8(first.back()));
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("00.0-->100"));
+        QCOMPARE(m_host->armed, 150 + PanelFrames::LineTimeMs(21, 9600));
+
+        Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
+        QCOMPARE(m_serial->written.size(), size_t(2));
+        const QByteArray second = m_serial->written[1];
+        QCOMPARE(quint8(second.at(2)), quint8(0x6F));
+        QCOMPARE(FrameAddress(second), quint32(0x0FAA));
+        QCOMPARE(FrameData(second).size(), 96);
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("00.1-->100"));
+    }
+
+    void bootText()
+    {
+        Request(Mode::BootText);
+        RunAnswering(Transport::Serial);
+        const auto frames = Frames(Transport::Serial);
+        QCOMPARE(frames.size(), size_t(10));
+        QByteArray sent;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QCOMPARE(FrameAddress(frames[i]), quint32(i * 128));
+            sent += FrameData(frames[i]);
+        }
+        QCOMPARE(quint8(frames.back().at(2)), quint8(0x81));
+        QCOMPARE(frames.back().at(frames.back().size() - 2), '\0');
+        QCOMPARE(sent, CMemoryMap::BootText());
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!"));
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_host->enables, 1);
+        QVERIFY(!m_serial->open);
+        QVERIFY(!m_writer->IsRunning());
+        QCOMPARE(m_host->sent, qint64(1266));
+        QCOMPARE(m_host->total, qint64(1266));
+    }
+
+    void voiceFile_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("65535 bytes") << qint64(65535) << 512 << QStringLiteral("写完成!");
+        QTest::newRow("empty") << qint64(0) << 0 << QStringLiteral("写完成!");
+        QTest::newRow("65536 bytes") << qint64(65536) << 0 << QStringLiteral("语音文件PanelAlarmAudio.wav长度应小于64K!");
+        QTest::newRow("missing") << qint64(-1) << 0 << QStringLiteral("语音文件PanelAlarmAudio.wav不存在!请核实文件及名称");
+    }
+    void voiceFile()
+    {
+        QFETCH(qint64, length);
+        QFETCH(int, frames);
+        QFETCH(QString, message);
+        if (length >= 0)
+            WriteVoiceFile(length);
+        Request(Mode::VoiceFile);
+        RunAnswering(Transport::Serial);
+        const auto sent = Frames(Transport::Serial);
+        QCOMPARE(int(sent.size()), frames);
+        QCOMPARE(m_host->messages, QStringList{message});
+        QCOMPARE(m_host->enables, 1);
+        QVERIFY(!m_serial->open);
+        if (frames == 0)
+            return;
+        QCOMPARE(FrameAddress(sent.front()), quint32(480000));
+        QCOMPARE(FrameAddress(sent.back()), quint32(545408));
+        QCOMPARE(FrameData(sent.back()).size(), 127);
+        QFile file(QStringLiteral("PanelAlarmAudio.wav"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(FrameData(sent.back()), file.readAll().right(127));
+    }
+
+    void noItemTicked()
+    {
+        Request(Mode::Regions, {});
+        RunAnswering(Transport::Serial);
+        QVERIFY(Frames(Transport::Serial).empty());
+        std::vector<int> expected{300};
+        expected.insert(expected.end(), 17, 150);
+        QCOMPARE(m_host->arms, expected);
+        QCOMPARE(m_host->statuses, QStringList{QStringLiteral("写完毕!")});
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_serial->openedPort, 4);
+        QVERIFY(!m_serial->open);
+        QVERIFY(!m_image->IsOpen());
+    }
+
+    void ipItemSendsGroupsElevenAndTwelve()
+    {
+        Request(Mode::Regions, SendGroups::GroupSet().set(11).set(12), Transport::Udp);
+        RunAnswering(Transport::Udp);
+        const auto frames = Frames(Transport::Udp);
+        std::vector<quint32> addresses;
+        for (const QByteArray& frame : frames)
+            addresses.push_back(FrameAddress(frame, 8));
+        QCOMPARE(addresses, (std::vector<quint32>{14500, 14504, 14508, 14520, 14532, 14556, 305900, 306028, 14563}));
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
+    }
+
+    void acceptanceCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("0xEA") << 0xEA;
+        QTest::newRow("0xFC") << 0xFC;
+    }
+    void acceptanceCodes()
+    {
+        QFETCH(int, code);
+        Request(Mode::BootText);
+        Fire();
+        Reply(Transport::Serial, ShortMessage(0x12, quint8(code)));
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(2));
+        QCOMPARE(FrameAddress(Frames(Transport::Serial).back()), quint32(128));
+        QCOMPARE(m_serial->written.size(), size_t(2));
+    }
+
+    // Panel messages are acknowledged and the frame they interrupted stays the one awaited.
+    void panelMessage_data()
+    {
+        QTest::addColumn<bool>("readByTimer");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("0xE2 on arrival") << false << 0xE2 << -1;
+        QTest::newRow("0xE2 read by the timer") << true << 0xE2 << 200 + 6;
+        QTest::newRow("0xF1 read by the timer") << true << 0xF1 << 200 + 6;
+        QTest::newRow("0x33 read by the timer") << true << 0x33 << 500 + 6;
+    }
+    void panelMessage()
+    {
+        QFETCH(bool, readByTimer);
+        QFETCH(int, code);
+        QFETCH(int, wait);
+        Request(Mode::BootText);
+        Fire();
+        const int frameWait = m_host->armed;
+        m_serial->incoming += ShortMessage(0xFF, quint8(code));
+        if (readByTimer)
+            Fire();
+        else
+            m_writer->Step(Source::SerialData);
+        QCOMPARE(m_serial->written.size(), size_t(2));
+        QCOMPARE(m_serial->written[1], QByteArray::fromHex("ffff057c80"));
+        QCOMPARE(m_host->armed, readByTimer ? wait : frameWait);
+        Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
+        const auto frames = Frames(Transport::Serial);
+        QCOMPARE(frames.size(), size_t(2));
+        QCOMPARE(FrameAddress(frames[1]), quint32(128));
+    }
+
+    void udpAcknowledgementFromTenZeroZeroFive()
+    {
+        m_udp->localAddress = QByteArray::fromHex("0a000005");
+        Request(Mode::BootText, {}, Transport::Udp);
+        Fire();
+        QCOMPARE(m_udp->sent[0].left(8), QByteArray::fromHex("0a00000500000000"));
+        Reply(Transport::Udp, ShortMessage(0xFF, 0xE2));
+        QCOMPARE(m_udp->sent.size(), size_t(2));
+        QCOMPARE(m_udp->sent[1], QByteArray::fromHex("0a00000500000000ffff0d7c69"));
+    }
+
+    void shortDatagramIsCodeZero()
+    {
+        Request(Mode::BootText, {}, Transport::Udp);
+        Fire();
+        const int frameWait = m_host->armed;
+        m_writer->Step(Source::Datagram, QByteArray::fromHex("01020304000000004455"));
+        QCOMPARE(m_udp->sent.size(), size_t(2));
+        QCOMPARE(m_udp->sent[1].mid(8), PanelFrames::UdpForm(m_udp->Envelope(), PanelFrames::ReportAck('\x44', '\x55')).mid(8));
+        QCOMPARE(m_host->armed, frameWait);
+        QCOMPARE(Frames(Transport::Udp).size(), size_t(1));
+    }
+
+    void answerSplitAcrossReads()
+    {
+        Request(Mode::BootText);
+        Fire();
+        const QByteArray answer = ShortMessage(0xFF, 0xEA);
+        m_serial->incoming += answer.left(3);
+        m_writer->Step(Source::SerialData);
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        m_serial->incoming += answer.mid(3);
+        m_writer->Step(Source::SerialData);
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(2));
+    }
+
+    void floodIsDiscarded()
+    {
+        Request(Mode::BootText);
+        Fire();
+        m_serial->incoming = QByteArray(15, char(0xEA)) + QByteArray(300, char(0x55));
+        Fire();
+        QCOMPARE(m_serial->incoming.size(), 100);
+        QCOMPARE(m_serial->written.size(), size_t(2));
+    }
+
+    void garbledBytesAreATimeOut()
+    {
+        Request(Mode::BootText);
+        Fire();
+        m_serial->incoming = QByteArray::fromHex("ff13");
+        m_writer->Step(Source::SerialData);
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        Fire();
+        QVERIFY(m_serial->incoming.isEmpty());
+        QCOMPARE(m_serial->written.size(), size_t(2));
+        QCOMPARE(m_serial->written[1], m_serial->written[0]);
+    }
+
+    // With no answer the frame goes out ten times, then the transfer fails and closes everything.
+    void tenSilences_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<int>("lineTime");
+        QTest::newRow("serial") << false << 22;
+        QTest::newRow("udp") << true << 0;
+    }
+    void tenSilences()
+    {
+        QFETCH(bool, udp);
+        QFETCH(int, lineTime);
+        const Transport transport = udp ? Transport::Udp : Transport::Serial;
+        Request(Mode::Regions, SendGroups::GroupSet().set(0), transport);
+        for (int i = 0; i < 11 && m_host->armed >= 0; ++i)
+            Fire();
+        const auto frames = Frames(transport);
+        QCOMPARE(frames.size(), size_t(10));
+        for (const QByteArray& frame : frames)
+            QCOMPARE(frame, frames.front());
+        std::vector<int> expected{300, 150 + lineTime};
+        expected.insert(expected.end(), 9, 300 + lineTime);
+        QCOMPARE(m_host->arms, expected);
+        QCOMPARE(m_host->armed, -1);
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("通讯失败!"));
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!")});
+        QCOMPARE(m_host->enables, 1);
+        QVERIFY(!m_serial->open);
+        QVERIFY(!m_image->IsOpen());
+        QVERIFY(!m_writer->IsRunning());
+    }
+
+    // A frame sent on an answer's arrival gets a whole wait of its own.
+    void answerStartsFreshWait()
+    {
+        Request(Mode::BootText, {}, Transport::Udp);
+        Fire();
+        m_host->armed = 7;
+        Reply(Transport::Udp, ShortMessage(0xFF, 0xEA));
+        QCOMPARE(m_host->armed, 150);
+    }
+
+    void startFailures_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("serial port refused") << false
+                                             << QStringLiteral("串口被占用或不存在！如果中心监控软件在运行，请退出中心软件程序");
+        QTest::newRow("udp not started") << true << QStringLiteral("请先启动UDP");
+    }
+    void startFailures()
+    {
+        QFETCH(bool, udp);
+        QFETCH(QString, message);
+        m_serial->refuseOpen = true;
+        m_udp->started = false;
+        Request(Mode::Regions, SendGroups::AllRegionGroups(), udp ? Transport::Udp : Transport::Serial);
+        Fire();
+        QCOMPARE(m_host->messages, QStringList{message});
+        QCOMPARE(m_host->enables, 1);
+        QVERIFY(!m_image->IsOpen());
+        QVERIFY(!m_writer->IsRunning());
+        QCOMPARE(m_writer->LastOutcome(), CPanelWriter::Outcome::StoppedAtStart);
+        QVERIFY(m_serial->written.empty() && m_udp->sent.empty());
+    }
+
+    void progressStatus()
+    {
+        Request(Mode::Regions, SendGroups::GroupSet().set(7), Transport::Udp);
+        while (Frames(Transport::Udp).empty() && m_host->armed >= 0)
+            Fire();
+        for (int frame = 1; frame < 70; ++frame)
+            Reply(Transport::Udp, ShortMessage(0xFF, 0xEA));
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("07.0-->12"));
+        QCOMPARE(m_host->sent, qint64(70 * 128));
+        QCOMPARE(m_host->total, qint64(150528));
+    }
+
+    void abortEndsTransfer()
+    {
+        Request(Mode::Regions, SendGroups::GroupSet().set(0));
+        Fire();
+        QVERIFY(m_writer->IsRunning());
+        m_writer->Abort();
+        QVERIFY(!m_writer->IsRunning());
+        QVERIFY(!m_serial->open);
+        QVERIFY(!m_image->IsOpen());
+        QCOMPARE(m_host->armed, -1);
+        m_writer->Step(Source::Timer);
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        QVERIFY(m_host->messages.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPanelWriter)
+#include "test_panel_writer.moc"

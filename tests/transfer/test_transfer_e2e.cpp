@@ -1,0 +1,297 @@
+#include "pty_pair.h"
+#include "recording_sink.h"
+#include "simulator_process.h"
+#include "work_folder.h"
+
+#include "image/memory_map.h"
+#include "store/config_database.h"
+#include "transfer/transfer_session.h"
+
+#include <QFile>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace {
+
+const QString Completed = QStringLiteral("写完成!");
+const QString Failed = QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!");
+
+// Every image byte differs from its neighbours, so a frame landing at a wrong address shows.
+QByteArray FillImage(CConfigImage& image)
+{
+    if (!image.EnsureExists() || !image.OpenForWrite())
+        return {};
+    for (quint32 address = 0; address < quint32(CConfigImage::ImageSize); ++address)
+        image.Fill(address, 1, char(address * 31 + address / 251));
+    QByteArray content;
+    image.Read(0, CConfigImage::ImageSize, content);
+    image.Close();
+    return content;
+}
+
+// The panel memory after the given region groups are sent from the image: untouched bytes hold 0xFF.
+QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& groups)
+{
+    QByteArray memory(0x90000, char(0xFF));
+    for (int g = 0; g < SendGroups::RegionGroupCount; ++g) {
+        if (!groups.test(size_t(g)))
+            continue;
+        for (const QString& name : SendGroups::Regions(g)) {
+            MemoryRegion region;
+            CMemoryMap::Find(name, region);
+            memory.replace(region.address, region.Span(), image.mid(region.address, region.Span()));
+        }
+    }
+    return memory;
+}
+
+WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transport,
+                         SendGroups::GroupSet groups = {})
+{
+    WriteRequest request;
+    request.mode = mode;
+    request.transport = transport;
+    request.groups = groups;
+    request.portNumber = 1;
+    return request;
+}
+
+} // namespace
+
+class TestTransferEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CWorkFolder> m_folder;
+    std::unique_ptr<CPtyPair> m_pty;
+    std::unique_ptr<CRecordingSink> m_sink;
+
+    std::unique_ptr<CSimulatorProcess> StartSimulator(bool udp, QStringList options = {})
+    {
+        options << (udp ? QStringLiteral("--udp") : QStringLiteral("--serial"))
+                << (udp ? QStringLiteral("0") : m_pty->Second());
+        return std::make_unique<CSimulatorProcess>(options);
+    }
+    bool StartUdp(CTransferSession& session, const CSimulatorProcess& simulator)
+    {
+        return session.Udp().Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
+    }
+    // Runs one request to its end and returns the messages it showed.
+    QStringList Run(CTransferSession& session, const WriteRequest& request)
+    {
+        QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
+        m_sink->Clear();
+        session.Request(request);
+        if (!ended.wait(120000))
+            return {QStringLiteral("the transfer did not end")};
+        return m_sink->warnings;
+    }
+    static WriteRequest::Transport TransportOf(bool udp)
+    {
+        return udp ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<CWorkFolder>();
+        m_pty = std::make_unique<CPtyPair>();
+        QVERIFY(m_pty->IsReady());
+        m_sink = std::make_unique<CRecordingSink>();
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Serial]\nCOM1=" + m_pty->First().toUtf8() + "\n[Network]\nLocalAddress=127.0.0.1\n[Panel]\nGuardCode=7x9K2q\n");
+    }
+    void cleanup()
+    {
+        m_sink.reset();
+        m_pty.reset();
+        m_folder.reset();
+    }
+
+    void transports_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::newRow("serial") << false;
+        QTest::newRow("udp") << true;
+    }
+
+    void allConfiguration_data() { transports_data(); }
+    void allConfiguration()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        const QByteArray image = FillImage(session.Image());
+        QCOMPARE(image.size(), CConfigImage::ImageSize);
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        const auto groups = SendGroups::AllRegionGroups();
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups)), QStringList{Completed});
+        QVERIFY(!session.Serial().IsOpen());
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865);
+        QCOMPARE(simulator->Count("bad frames"), 0);
+        QVERIFY(simulator->Memory() == ExpectedMemory(image, groups));
+    }
+
+    void bootTextAndVoiceFile_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("boot text over serial") << false << false;
+        QTest::newRow("voice file over udp") << true << true;
+    }
+    void bootTextAndVoiceFile()
+    {
+        QFETCH(bool, udp);
+        QFETCH(bool, voice);
+        QByteArray content = CMemoryMap::BootText();
+        quint32 address = 0;
+        if (voice) {
+            content = QByteArray(3001, '\0');
+            for (int i = 0; i < content.size(); ++i)
+                content[i] = char(i % 253);
+            QFile file(QStringLiteral("PanelAlarmAudio.wav"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            address = 480000;
+        }
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        const auto mode = voice ? WriteRequest::Mode::VoiceFile : WriteRequest::Mode::BootText;
+        QCOMPARE(Run(session, MakeRequest(mode, TransportOf(udp))), QStringList{Completed});
+        QVERIFY(simulator->Stop());
+        QByteArray expected(0x90000, char(0xFF));
+        expected.replace(address, content.size(), content);
+        QVERIFY(simulator->Memory() == expected);
+    }
+
+    void tenSilencesFail()
+    {
+        auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("all")});
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Serial)), QStringList{Failed});
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("通讯失败!"));
+        QVERIFY(!session.Serial().IsOpen());
+        QVERIFY(!session.Writer().IsRunning());
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10);
+    }
+
+    void panelMessageIsAcknowledged_data() { transports_data(); }
+    void panelMessageIsAcknowledged()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp, {QStringLiteral("--message"), QStringLiteral("1,4")});
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("acknowledgements"), 2);
+        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("bad frames"), 0);
+    }
+
+    void strangerIsNotAnAnswer()
+    {
+        auto simulator = StartSimulator(true, {QStringLiteral("--silent"), QStringLiteral("all")});
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QVERIFY(StartUdp(session, *simulator));
+        QUdpSocket stranger;
+        QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, &stranger, [&] {
+            stranger.writeDatagram(QByteArray::fromHex("7f00000300000000ffff0dea11"), QHostAddress::LocalHost,
+                                   session.Udp().LocalPort());
+        });
+        answering.start(10);
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10);
+    }
+
+    // Garbage on the line or in datagrams is counted and never answered; a write that follows goes through.
+    void simulatorSurvivesGarbage_data() { transports_data(); }
+    void simulatorSurvivesGarbage()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        const QList<QByteArray> garbage{QByteArray(), QByteArray::fromHex("ff"), QByteArray::fromHex("ffff05eaff"),
+                                        QByteArray::fromHex("7f00000100000000ffff0dea00"), QByteArray(2000, char(0xFF))};
+        if (udp) {
+            QUdpSocket sender;
+            for (const QByteArray& datagram : garbage)
+                sender.writeDatagram(datagram, QHostAddress::LocalHost, simulator->UdpPort());
+        } else {
+            QSerialPort line(m_pty->First());
+            QVERIFY(line.open(QIODevice::ReadWrite));
+            for (const QByteArray& bytes : garbage)
+                line.write(bytes);
+            QVERIFY(line.waitForBytesWritten(3000) || line.bytesToWrite() == 0);
+            QTest::qWait(200);
+        }
+        CTransferSession session;
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10);
+        QVERIFY(simulator->Count("bad frames") >= 1);
+        QByteArray expected(0x90000, char(0xFF));
+        expected.replace(0, 1266, CMemoryMap::BootText());
+        QVERIFY(simulator->Memory() == expected);
+    }
+
+    void commandLineWrite()
+    {
+        QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        CConfigImage image;
+        QVERIFY(!FillImage(image).isEmpty());
+        QProcess cli;
+        cli.start(QStringLiteral(TARVEX_CLI), {QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                               QStringLiteral("--sport"), QStringLiteral("0"), QStringLiteral("--dport"),
+                                               QString::number(simulator->UdpPort()), QStringLiteral("--items"),
+                                               QStringLiteral("IP参数配置,1")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(cli.readAllStandardOutput()).contains(Completed));
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 9 + 5);
+        // The command assembled the store into the image before sending, as the dialog does.
+        QByteArray content;
+        QVERIFY(image.OpenForRead() && image.Read(0, CConfigImage::ImageSize, content) && image.Close());
+        QVERIFY(simulator->Memory() == ExpectedMemory(content, SendGroups::GroupSet().set(1).set(11).set(12)));
+    }
+
+    void commandLineFailure()
+    {
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Serial]\nCOM5=" + QDir::current().filePath(QStringLiteral("no-such-port")).toUtf8() + "\n");
+        ini.close();
+        QProcess cli;
+        cli.start(QStringLiteral(TARVEX_CLI), {QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("5"),
+                                               QStringLiteral("--boot")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("串口被占用或不存在")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferEndToEnd)
+#include "test_transfer_e2e.moc"

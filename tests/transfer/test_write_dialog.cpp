@@ -1,0 +1,249 @@
+#include "pty_pair.h"
+#include "recording_sink.h"
+#include "simulator_process.h"
+#include "work_folder.h"
+
+#include "store/config_store.h"
+#include "transfer/write_dialog.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+T* Find(const QWidget& dialog, const QString& text)
+{
+    for (T* widget : dialog.findChildren<T*>())
+        if (widget->text() == text)
+            return widget;
+    return nullptr;
+}
+
+QLineEdit* FieldOf(const QWidget& dialog, const QString& caption)
+{
+    QLabel* label = Find<QLabel>(dialog, caption);
+    return label ? qobject_cast<QLineEdit*>(label->buddy()) : nullptr;
+}
+
+void WriteSettings(const QByteArray& text)
+{
+    QFile file(QStringLiteral("Tarvex.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+const QStringList WriteButtons{QStringLiteral("写入汉字名称"), QStringLiteral("写入选择的配置项"), QStringLiteral("写入所有的配置"),
+                               QStringLiteral("写引导文件"), QStringLiteral("写声音文件")};
+
+} // namespace
+
+class TestWriteDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CWorkFolder> m_folder;
+    std::unique_ptr<CRecordingSink> m_sink;
+    WriteTargetMemory m_memory;
+    CConfigStore m_store;
+
+    // The write controls are exactly the write buttons, the item check boxes and the COM list.
+    static bool WriteControlsEnabled(const QWidget& dialog, bool enabled)
+    {
+        for (const QString& caption : WriteButtons)
+            if (Find<QPushButton>(dialog, caption)->isEnabled() != enabled)
+                return false;
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->isEnabled() != enabled)
+                return false;
+        return dialog.findChild<QComboBox*>()->isEnabled() == enabled;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<CWorkFolder>();
+        m_memory = {};
+        WriteSettings("[Network]\nLocalAddress=127.0.0.1\n");
+        QVERIFY(CConfigImage().EnsureExists());
+        m_sink = std::make_unique<CRecordingSink>();
+    }
+    void cleanup()
+    {
+        m_sink.reset();
+        m_folder.reset();
+    }
+
+    void opening()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("写入配置"));
+        auto* comList = dialog.findChild<QComboBox*>();
+        QCOMPARE(comList->count(), 9);
+        QCOMPARE(comList->itemText(0), QStringLiteral("COM1"));
+        QCOMPARE(comList->itemText(8), QStringLiteral("COM9"));
+        QCOMPARE(comList->currentIndex(), 0);
+        QVERIFY(Find<QRadioButton>(dialog, QStringLiteral("串口发送"))->isChecked());
+        QCOMPARE(FieldOf(dialog, QStringLiteral("目的IP:"))->text(), QStringLiteral("10.0.0.20"));
+        QCOMPARE(FieldOf(dialog, QStringLiteral("源端口:"))->text(), QStringLiteral("4017"));
+        QCOMPARE(FieldOf(dialog, QStringLiteral("目的端口:"))->text(), QStringLiteral("4017"));
+        QVERIFY(!FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, QStringLiteral("启动"))->isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("停止"))->isHidden());
+        QVERIFY(WriteControlsEnabled(dialog, true));
+        QCOMPARE(dialog.findChildren<QCheckBox*>().size(), 15);
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            QVERIFY(!box->isChecked());
+        QVERIFY(FieldOf(dialog, QStringLiteral("状态:"))->text().isEmpty());
+        QVERIFY(FieldOf(dialog, QStringLiteral("状态:"))->isReadOnly());
+    }
+
+    void everyControlHasAName()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        dialog.show();
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(widget) || !widget->isVisibleTo(&dialog) || widget->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (!widget->isWindow() && widget->parentWidget() && qobject_cast<QComboBox*>(widget->parentWidget()))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+            QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+        }
+        QCOMPARE(FieldOf(dialog, QStringLiteral("目的端口:"))->accessibleName(), QStringLiteral("目的端口"));
+        QVERIFY(!dialog.findChild<QProgressBar*>()->accessibleName().isEmpty());
+        auto* comList = dialog.findChild<QComboBox*>();
+        QCOMPARE(Find<QLabel>(dialog, QStringLiteral("选择:"))->buddy(), comList);
+    }
+
+    void radioButtonsSwitchTheFields()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QVERIFY(FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+        QVERIFY(FieldOf(dialog, QStringLiteral("源端口:"))->isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("启动"))->isEnabled());
+        QVERIFY(!dialog.findChild<QComboBox*>()->isEnabled());
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("串口发送")), Qt::LeftButton);
+        QVERIFY(!FieldOf(dialog, QStringLiteral("目的端口:"))->isEnabled());
+        QVERIFY(dialog.findChild<QComboBox*>()->isEnabled());
+    }
+
+    void udpWithoutStart()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入所有的配置")), Qt::LeftButton);
+        QVERIFY(WriteControlsEnabled(dialog, false));
+        QVERIFY(ended.wait(3000));
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("请先启动UDP")});
+        QVERIFY(WriteControlsEnabled(dialog, true));
+    }
+
+    void startAndStopUdp()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        FieldOf(dialog, QStringLiteral("目的IP:"))->setText(QStringLiteral("127.0.0.1"));
+        FieldOf(dialog, QStringLiteral("源端口:"))->setText(QStringLiteral("0"));
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("启动")), Qt::LeftButton);
+        QVERIFY(dialog.Session().Udp().IsStarted());
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("启动"))->isHidden());
+        QVERIFY(!Find<QPushButton>(dialog, QStringLiteral("停止"))->isHidden());
+        QVERIFY(!Find<QRadioButton>(dialog, QStringLiteral("串口发送"))->isEnabled());
+        QVERIFY(!FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+        QVERIFY(!dialog.findChild<QComboBox*>()->isEnabled());
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("停止")), Qt::LeftButton);
+        QVERIFY(!dialog.Session().Udp().IsStarted());
+        QVERIFY(Find<QRadioButton>(dialog, QStringLiteral("串口发送"))->isEnabled());
+        QVERIFY(FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("停止"))->isHidden());
+    }
+
+    void closingHandsBackTheTarget()
+    {
+        {
+            CWriteDialog dialog(m_memory, m_store);
+            FieldOf(dialog, QStringLiteral("目的IP:"))->setText(QStringLiteral("192.168.1.7"));
+            FieldOf(dialog, QStringLiteral("源端口:"))->setText(QString());
+            FieldOf(dialog, QStringLiteral("目的端口:"))->setText(QStringLiteral("5000"));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+        QCOMPARE(m_memory.address, QStringLiteral("192.168.1.7"));
+        QCOMPARE(m_memory.sourcePort, 0);
+        QCOMPARE(m_memory.destinationPort, 5000);
+        CWriteDialog reopened(m_memory, m_store);
+        QCOMPARE(FieldOf(reopened, QStringLiteral("目的IP:"))->text(), QStringLiteral("192.168.1.7"));
+        QCOMPARE(FieldOf(reopened, QStringLiteral("源端口:"))->text(), QStringLiteral("0"));
+    }
+
+    // The store goes into the image before the selected items are sent.
+    void selectedItemsOverUdp()
+    {
+        auto device = std::make_unique<DeviceRecord>();
+        device->TerID = 5;
+        device->CheckTime = 60;
+        m_store.InsertDevice(2, std::move(device));
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        FieldOf(dialog, QStringLiteral("目的IP:"))->setText(QStringLiteral("127.0.0.1"));
+        FieldOf(dialog, QStringLiteral("源端口:"))->setText(QStringLiteral("0"));
+        FieldOf(dialog, QStringLiteral("目的端口:"))->setText(QString::number(simulator.UdpPort()));
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("启动")), Qt::LeftButton);
+        Find<QCheckBox>(dialog, QStringLiteral("IP参数配置"))->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入选择的配置项")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        m_store.Clear();
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(FieldOf(dialog, QStringLiteral("状态:"))->text(), QStringLiteral("写完毕!"));
+        auto* progress = dialog.findChild<QProgressBar*>();
+        QCOMPARE(progress->maximum(), 322);
+        QCOMPARE(progress->value(), 322);
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 9);
+        QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
+    }
+
+    void closingDuringTransferEndsIt()
+    {
+        CPtyPair pty;
+        QVERIFY(pty.IsReady());
+        WriteSettings("[Serial]\nCOM2=" + pty.First().toUtf8() + "\n");
+        CSimulatorProcess simulator({QStringLiteral("--serial"), pty.Second(), QStringLiteral("--silent"), QStringLiteral("all")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        dialog.findChild<QComboBox*>()->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写引导文件")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.Session().Writer().IsRunning(), 3000);
+        QVERIFY(dialog.Session().Serial().IsOpen());
+        dialog.reject();
+        QVERIFY(!dialog.Session().Writer().IsRunning());
+        QVERIFY(!dialog.Session().Serial().IsOpen());
+        QTest::qWait(400);
+        QVERIFY(m_sink->warnings.isEmpty());
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 1);
+    }
+};
+
+QTEST_MAIN(TestWriteDialog)
+#include "test_write_dialog.moc"

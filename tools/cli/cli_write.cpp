@@ -1,0 +1,154 @@
+// tarvex-cli write: sends the configuration to the panel as the write dialog does.
+#include "cli_command.h"
+
+#include "app/message_sink.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
+#include "transfer/transfer_session.h"
+
+#include <QEventLoop>
+
+#include <cstdio>
+
+namespace {
+
+// Keeps the transfer's messages until its outcome decides where they belong.
+class CCollectingSink : public IMessageSink
+{
+public:
+    CCollectingSink() { SetMessageSink(this); }
+    ~CCollectingSink() override { SetMessageSink(nullptr); }
+    void Warning(const QString& text) override { messages << text; }
+    bool Question(const QString& text) override
+    {
+        messages << text;
+        return false;
+    }
+    QStringList messages;
+};
+
+struct WriteOptions
+{
+    WriteRequest request;
+    bool assemble = false;
+    bool chosenMode = false;
+    QString address;
+    QString sourcePort;
+    QString destinationPort;
+};
+
+bool ChooseMode(WriteOptions& options, WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble)
+{
+    if (options.chosenMode)
+        return false;
+    options.chosenMode = true;
+    options.request.mode = mode;
+    options.request.groups = groups;
+    options.assemble = assemble;
+    return true;
+}
+
+QString ParseOne(QStringList& arguments, WriteOptions& options)
+{
+    const QString option = arguments.takeFirst();
+    const auto value = [&arguments]() { return arguments.isEmpty() ? QString() : arguments.takeFirst(); };
+    WriteRequest& request = options.request;
+    bool ok = true;
+    if (option == QLatin1String("--serial")) {
+        request.transport = WriteRequest::Transport::Serial;
+        request.portNumber = value().toInt(&ok);
+        ok = ok && request.portNumber >= 1 && request.portNumber <= 9;
+    } else if (option == QLatin1String("--udp")) {
+        request.transport = WriteRequest::Transport::Udp;
+        options.address = value();
+    } else if (option == QLatin1String("--sport")) {
+        options.sourcePort = value();
+    } else if (option == QLatin1String("--dport")) {
+        options.destinationPort = value();
+    } else if (option == QLatin1String("--all")) {
+        ok = ChooseMode(options, WriteRequest::Mode::Regions, SendGroups::AllRegionGroups(), true);
+    } else if (option == QLatin1String("--names")) {
+        ok = ChooseMode(options, WriteRequest::Mode::Regions, SendGroups::NameGroups(), false);
+    } else if (option == QLatin1String("--boot")) {
+        ok = ChooseMode(options, WriteRequest::Mode::BootText, {}, false);
+    } else if (option == QLatin1String("--voice")) {
+        ok = ChooseMode(options, WriteRequest::Mode::VoiceFile, {}, false);
+    } else if (option == QLatin1String("--items")) {
+        SendGroups::GroupSet groups;
+        ok = SendGroups::ParseItems(value(), groups) && ChooseMode(options, WriteRequest::Mode::Regions, groups, true);
+    } else {
+        ok = false;
+    }
+    return ok ? QString() : QStringLiteral("write: bad option %1").arg(option);
+}
+
+QString ParseOptions(QStringList arguments, WriteOptions& options)
+{
+    bool transport = false;
+    while (!arguments.isEmpty()) {
+        transport = transport || arguments.first() == QLatin1String("--serial") || arguments.first() == QLatin1String("--udp");
+        if (const QString problem = ParseOne(arguments, options); !problem.isEmpty())
+            return problem;
+    }
+    if (!transport || !options.chosenMode)
+        return QStringLiteral("write: give --serial N or --udp IP --sport P --dport P, and one of "
+                              "--all, --names, --boot, --voice, --items LIST");
+    return {};
+}
+
+// The store-derived regions go into the image first, as the dialog does before these writes.
+bool AssembleFromDatabase(CConfigImage& image)
+{
+    CConfigStore store;
+    if (!CConfigDatabase(store).LoadAll())
+        return false;
+    AssembleImage(store, image);
+    return true;
+}
+
+void PrintProgress(qint64 sentBytes, qint64 totalBytes)
+{
+    constexpr int Width = 40;
+    const int percent = totalBytes > 0 ? int(sentBytes * 100 / totalBytes) : 100;
+    const int filled = percent * Width / 100;
+    std::fprintf(stdout, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(), QByteArray(Width - filled, ' ').constData(),
+                 percent);
+    std::fflush(stdout);
+}
+
+void PrintMessages(const QStringList& messages, FILE* stream)
+{
+    for (const QString& message : messages)
+        std::fprintf(stream, "%s\n", message.toUtf8().constData());
+}
+
+int RunWrite(const QStringList& arguments)
+{
+    WriteOptions options;
+    if (const QString problem = ParseOptions(arguments, options); !problem.isEmpty())
+        return CliFail(problem);
+    CCollectingSink sink;
+    CTransferSession session;
+    const bool udp = options.request.transport == WriteRequest::Transport::Udp;
+    const bool prepared = (options.request.mode != WriteRequest::Mode::Regions || session.Image().EnsureExists())
+                          && (!options.assemble || AssembleFromDatabase(session.Image()))
+                          && (!udp || session.Udp().Start(options.address, options.sourcePort, options.destinationPort));
+    if (prepared) {
+        QEventLoop loop;
+        QObject::connect(&session, &CTransferSession::ProgressChanged, &loop, &PrintProgress);
+        QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        session.Request(options.request);
+        loop.exec();
+        std::fprintf(stdout, "\n");
+    }
+    const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
+    PrintMessages(sink.messages, completed ? stdout : stderr);
+    return completed ? 0 : 1;
+}
+
+const CliRegistrar registrar{CliCommand{
+    "write",
+    "write (--serial N | --udp IP --sport P --dport P) (--all | --names | --boot | --voice | --items LIST)",
+    &RunWrite}};
+
+} // namespace

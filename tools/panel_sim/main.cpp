@@ -1,0 +1,131 @@
+// tarvex-panel-sim: stands in for the panel so the write protocol can be tried and tested without one.
+#include "panel_simulator.h"
+
+#include "app/app_settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int)
+{
+    g_stopRequested = 1;
+}
+
+struct Options
+{
+    QString serialDevice;
+    bool udp = false;
+    QHostAddress address;
+    quint16 port = 0;
+    QString memoryFile;
+    SimulatorBehaviour behaviour;
+};
+
+int Fail(const QString& message)
+{
+    std::fprintf(stderr, "tarvex-panel-sim: %s\n", message.toUtf8().constData());
+    return 2;
+}
+
+void AddOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Answers the write protocol as the panel does."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("serial"), QStringLiteral("Listen on a serial device."), QStringLiteral("device")},
+        {QStringLiteral("udp"), QStringLiteral("Listen on a UDP port (0 picks a free one)."), QStringLiteral("port")},
+        {QStringLiteral("bind"), QStringLiteral("Address of the UDP socket (default 127.0.0.1)."), QStringLiteral("address"),
+         QStringLiteral("127.0.0.1")},
+        {QStringLiteral("silent"), QStringLiteral("Frames to ignore, counting from 1: \"3,5-9\" or \"all\"."),
+         QStringLiteral("frames")},
+        {QStringLiteral("message"), QStringLiteral("Frames before whose answer a panel message 0xE2 is sent."),
+         QStringLiteral("frames")},
+        {QStringLiteral("late"), QStringLiteral("Answer every frame this many milliseconds late."), QStringLiteral("ms")},
+        {QStringLiteral("baud"), QStringLiteral("Pace the serial line at this baud rate."), QStringLiteral("rate")},
+        {QStringLiteral("memory"), QStringLiteral("Write the panel memory to this file on exit."), QStringLiteral("file")},
+        {QStringLiteral("guard"), QStringLiteral("Write guard code (default: [Panel] GuardCode of Tarvex.ini)."),
+         QStringLiteral("code")},
+    });
+}
+
+QString ReadOptions(const QCommandLineParser& parser, Options& options)
+{
+    options.serialDevice = parser.value(QStringLiteral("serial"));
+    options.udp = parser.isSet(QStringLiteral("udp"));
+    if (options.serialDevice.isEmpty() == !options.udp)
+        return QStringLiteral("give either --serial DEVICE or --udp PORT");
+    bool ok = true;
+    options.port = quint16(parser.value(QStringLiteral("udp")).toUInt(&ok));
+    if (options.udp && !ok)
+        return QStringLiteral("--udp needs a port number");
+    if (!options.address.setAddress(parser.value(QStringLiteral("bind"))))
+        return QStringLiteral("--bind needs an IPv4 address");
+    SimulatorBehaviour& behaviour = options.behaviour;
+    if (parser.isSet(QStringLiteral("silent")) && !behaviour.silentFrames.Parse(parser.value(QStringLiteral("silent"))))
+        return QStringLiteral("--silent needs a list of frame numbers");
+    if (parser.isSet(QStringLiteral("message")) && !behaviour.messageFrames.Parse(parser.value(QStringLiteral("message"))))
+        return QStringLiteral("--message needs a list of frame numbers");
+    behaviour.answerDelayMs = parser.value(QStringLiteral("late")).toInt();
+    behaviour.baudRate = parser.value(QStringLiteral("baud")).toInt();
+    behaviour.guardCode = parser.isSet(QStringLiteral("guard"))
+                              ? parser.value(QStringLiteral("guard")).toLatin1().left(6).leftJustified(6, '\0')
+                              : AppSettings::GuardCode();
+    options.memoryFile = parser.value(QStringLiteral("memory"));
+    return {};
+}
+
+bool SaveMemory(const QString& path, const QByteArray& memory)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(memory) == memory.size();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    AddOptions(parser);
+    parser.process(app);
+    Options options;
+    if (const QString problem = ReadOptions(parser, options); !problem.isEmpty())
+        return Fail(problem);
+
+    CPanelSimulator simulator(options.behaviour);
+    if (options.udp) {
+        if (!simulator.ListenUdp(options.address, options.port))
+            return Fail(QStringLiteral("cannot bind UDP port %1").arg(options.port));
+        std::printf("listening udp %u\n", simulator.UdpPort());
+    } else {
+        if (!simulator.ListenSerial(options.serialDevice))
+            return Fail(QStringLiteral("cannot open %1").arg(options.serialDevice));
+        std::printf("listening serial %s\n", options.serialDevice.toUtf8().constData());
+    }
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout, &app, [&app] {
+        if (g_stopRequested)
+            app.quit();
+    });
+    stopPoll.start(20);
+    app.exec();
+
+    if (!options.memoryFile.isEmpty() && !SaveMemory(options.memoryFile, simulator.Memory()))
+        return Fail(QStringLiteral("cannot write %1").arg(options.memoryFile));
+    std::printf("good frames %d\nbad frames %d\nacknowledgements %d\n", simulator.GoodFrames(), simulator.BadFrames(),
+                simulator.Acknowledgements());
+    return 0;
+}

@@ -1,0 +1,263 @@
+#include "panel_simulator.h"
+
+#include "transfer/panel_frames.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 AnswerCode = 0xEA;
+constexpr quint8 PanelMessageCode = 0xE2;
+constexpr int MinWriteFrame = 16;
+constexpr int MaxWriteFrame = 143;
+constexpr int AckLength = 5;
+
+QByteArray ShortMessage(quint8 code)
+{
+    QByteArray message;
+    message.append(char(0xFF)).append(char(0xFF)).append(char(AckLength)).append(char(code));
+    message.append(char(PanelFrames::Checksum(message)));
+    return message;
+}
+
+QByteArray Ipv4Bytes(const QHostAddress& address)
+{
+    const quint32 value = address.toIPv4Address();
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char(value >> shift));
+    return bytes;
+}
+
+quint32 BigEndian32(const QByteArray& bytes, int offset)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(bytes.at(offset + i));
+    return value;
+}
+
+bool ChecksumHolds(const QByteArray& bytes)
+{
+    return PanelFrames::Checksum(bytes.constData(), int(bytes.size()) - 1) == quint8(bytes.back());
+}
+
+} // namespace
+
+CPanelSimulator::CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent)
+    : QObject(parent), m_behaviour(std::move(behaviour)), m_memory(MemorySize, char(0xFF))
+{
+    m_clock.start();
+    m_lineTimer.setSingleShot(true);
+    m_lineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_lineTimer, &QTimer::timeout, this, &CPanelSimulator::RunLine);
+    connect(&m_serial, &QSerialPort::readyRead, this, &CPanelSimulator::ReceiveSerial);
+    connect(&m_udp, &QUdpSocket::readyRead, this, &CPanelSimulator::ReceiveDatagrams);
+}
+
+bool CPanelSimulator::ListenSerial(const QString& device)
+{
+    m_serial.setPortName(device);
+    if (!m_serial.open(QIODevice::ReadWrite))
+        return false;
+    if (m_behaviour.baudRate > 0)
+        m_serial.setBaudRate(m_behaviour.baudRate);
+    return true;
+}
+
+bool CPanelSimulator::ListenUdp(const QHostAddress& address, quint16 port)
+{
+    m_onUdp = true;
+    return m_udp.bind(address, port, QAbstractSocket::DontShareAddress);
+}
+
+qint64 CPanelSimulator::LineNs(int bytes) const
+{
+    return m_behaviour.baudRate > 0 ? qint64(bytes) * 10 * 1000000000LL / m_behaviour.baudRate : 0;
+}
+
+// Bytes reach the panel only as fast as the line carries them: each chunk becomes readable when its last
+// byte would have arrived.
+void CPanelSimulator::ReceiveSerial()
+{
+    const QByteArray bytes = m_serial.readAll();
+    const qint64 now = m_clock.nsecsElapsed();
+    m_inLineFreeNs = std::max(m_inLineFreeNs, now) + LineNs(int(bytes.size()));
+    m_incoming.push_back({m_inLineFreeNs, bytes});
+    ScheduleLine();
+}
+
+void CPanelSimulator::TakeArrived()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_incoming.empty() && m_incoming.front().dueNs <= now) {
+        m_stream.append(m_incoming.front().bytes);
+        m_incoming.pop_front();
+    }
+    ParseStream();
+}
+
+void CPanelSimulator::ScheduleLine()
+{
+    qint64 next = -1;
+    if (!m_incoming.empty())
+        next = m_incoming.front().dueNs;
+    if (!m_outgoing.empty())
+        next = next < 0 ? m_outgoing.front().dueNs : std::min(next, m_outgoing.front().dueNs);
+    if (next < 0)
+        return;
+    const qint64 waitNs = std::max<qint64>(0, next - m_clock.nsecsElapsed());
+    m_lineTimer.start(int((waitNs + 999999) / 1000000));
+}
+
+void CPanelSimulator::RunLine()
+{
+    TakeArrived();
+    FlushOutgoing();
+    ScheduleLine();
+}
+
+void CPanelSimulator::ParseStream()
+{
+    while (ParseOne()) {
+    }
+}
+
+// Takes one frame, one acknowledgement or one byte of garbage from the front of the stream; false when
+// more bytes are needed.
+bool CPanelSimulator::ParseOne()
+{
+    if (m_stream.size() < 4)
+        return false;
+    const int length = quint8(m_stream.at(2));
+    const quint8 command = quint8(m_stream.at(3));
+    const bool marked = quint8(m_stream.at(0)) == 0xFF && quint8(m_stream.at(1)) == 0xFF;
+    // Only a plausible header is waited for, so garbage can never hold up the frames behind it.
+    const bool writeFrame = marked && command == PanelFrames::WriteCommand && length >= MinWriteFrame && length <= MaxWriteFrame;
+    const bool ack = marked && command == PanelFrames::AckCommand && length == AckLength;
+    if ((writeFrame || ack) && m_stream.size() < length)
+        return false;
+    const QByteArray candidate = m_stream.left(length);
+    if ((writeFrame && CheckWriteFrame(candidate, 0)) || (ack && ChecksumHolds(candidate))) {
+        m_stream.remove(0, length);
+        m_inJunk = false;
+        if (writeFrame)
+            TakeWriteFrame(candidate, 0);
+        else
+            TakeAck(candidate);
+        return true;
+    }
+    if (!m_inJunk)
+        ++m_badFrames;
+    m_inJunk = true;
+    m_stream.remove(0, 1);
+    return true;
+}
+
+void CPanelSimulator::ReceiveDatagrams()
+{
+    while (m_udp.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udp.receiveDatagram(m_udp.pendingDatagramSize());
+        if (datagram.isValid())
+            TakeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+    }
+}
+
+void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort)
+{
+    constexpr int Offset = PanelFrames::EnvelopeSize;
+    const bool envelope = datagram.size() >= Offset + AckLength && datagram.left(Offset) == PanelFrames::Envelope(Ipv4Bytes(sender))
+                          && quint8(datagram.at(Offset)) == 0xFF && quint8(datagram.at(Offset + 1)) == 0xFF
+                          && quint8(datagram.at(Offset + 2)) == datagram.size() && ChecksumHolds(datagram);
+    const quint8 command = envelope ? quint8(datagram.at(Offset + 3)) : 0;
+    m_peer = sender;
+    m_peerPort = senderPort;
+    if (envelope && command == PanelFrames::WriteCommand && CheckWriteFrame(datagram, Offset))
+        TakeWriteFrame(datagram, Offset);
+    else if (envelope && command == PanelFrames::AckCommand && datagram.size() == Offset + AckLength)
+        TakeAck(datagram);
+    else
+        ++m_badFrames;
+}
+
+bool CPanelSimulator::CheckWriteFrame(const QByteArray& frame, int headerOffset)
+{
+    const int length = int(frame.size()) - headerOffset;
+    if (length < MinWriteFrame || length > MaxWriteFrame || !ChecksumHolds(frame))
+        return false;
+    if (frame.mid(headerOffset + 4, PanelFrames::GuardCodeSize) != m_behaviour.guardCode)
+        return false;
+    const quint32 address = BigEndian32(frame, headerOffset + 10);
+    const int count = length - PanelFrames::FrameOverhead;
+    return address <= quint32(MemorySize - count);
+}
+
+void CPanelSimulator::TakeWriteFrame(const QByteArray& frame, int headerOffset)
+{
+    ++m_goodFrames;
+    ++m_framesSeen;
+    m_awaitingAck = false;
+    if (m_behaviour.silentFrames.Contains(m_framesSeen))
+        return;
+    const quint32 address = BigEndian32(frame, headerOffset + 10);
+    const int count = int(frame.size()) - headerOffset - PanelFrames::FrameOverhead;
+    m_memory.replace(qsizetype(address), count, frame.mid(headerOffset + 14, count));
+    if (m_behaviour.messageFrames.Contains(m_framesSeen)) {
+        // The tool must acknowledge the panel's own message before the answer comes.
+        const QByteArray message = ShortMessage(PanelMessageCode);
+        m_expectedAck = PanelFrames::ReportAck(message.at(0), message.at(1));
+        if (m_onUdp)
+            m_expectedAck = PanelFrames::UdpForm(PanelFrames::Envelope(Ipv4Bytes(m_peer)), m_expectedAck);
+        m_awaitingAck = true;
+        Send(message);
+        return;
+    }
+    Answer();
+}
+
+void CPanelSimulator::TakeAck(const QByteArray& ack)
+{
+    if (!m_awaitingAck || ack != m_expectedAck) {
+        ++m_badFrames;
+        return;
+    }
+    ++m_acks;
+    m_awaitingAck = false;
+    Answer();
+}
+
+void CPanelSimulator::Answer()
+{
+    if (m_behaviour.answerDelayMs <= 0) {
+        Send(ShortMessage(AnswerCode));
+        return;
+    }
+    QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { Send(ShortMessage(AnswerCode)); });
+}
+
+void CPanelSimulator::Send(const QByteArray& serialForm)
+{
+    if (m_onUdp) {
+        const QByteArray envelope = PanelFrames::Envelope(Ipv4Bytes(m_udp.localAddress()));
+        m_udp.writeDatagram(PanelFrames::UdpForm(envelope, serialForm), m_peer, m_peerPort);
+        return;
+    }
+    const qint64 now = m_clock.nsecsElapsed();
+    m_outLineFreeNs = std::max(m_outLineFreeNs, now) + LineNs(int(serialForm.size()));
+    m_outgoing.push_back({m_outLineFreeNs, serialForm});
+    FlushOutgoing();
+}
+
+// A message leaves when its last byte would have left the line.
+void CPanelSimulator::FlushOutgoing()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_outgoing.empty() && m_outgoing.front().dueNs <= now) {
+        m_serial.write(m_outgoing.front().bytes);
+        m_outgoing.pop_front();
+    }
+    ScheduleLine();
+}

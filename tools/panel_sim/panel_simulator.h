@@ -1,0 +1,92 @@
+#pragma once
+
+#include "frame_numbers.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <deque>
+
+// What the simulated panel does besides answering: frames it ignores, panel messages it sends first,
+// its delay and the baud rate whose line it imitates.
+struct SimulatorBehaviour
+{
+    QByteArray guardCode;
+    CFrameNumbers silentFrames;
+    CFrameNumbers messageFrames;
+    int answerDelayMs = 0;
+    int baudRate = 0;
+};
+
+// The panel's side of the write protocol: checks every write frame, keeps accepted data in a memory of
+// 0x90000 bytes and answers FF FF 05 EA; bad frames are counted and not answered.
+class CPanelSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MemorySize = 0x90000;
+
+    explicit CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent = nullptr);
+
+    bool ListenSerial(const QString& device);
+    bool ListenUdp(const QHostAddress& address, quint16 port);
+    quint16 UdpPort() const { return m_udp.localPort(); }
+
+    const QByteArray& Memory() const { return m_memory; }
+    int GoodFrames() const { return m_goodFrames; }
+    int BadFrames() const { return m_badFrames; }
+    int Acknowledgements() const { return m_acks; }
+
+private:
+    struct Timed
+    {
+        qint64 dueNs;
+        QByteArray bytes;
+    };
+
+    void ReceiveSerial();
+    void ReceiveDatagrams();
+    void TakeArrived();
+    void ParseStream();
+    bool ParseOne();
+    void TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+    bool CheckWriteFrame(const QByteArray& frame, int headerOffset);
+    void TakeWriteFrame(const QByteArray& frame, int headerOffset);
+    void TakeAck(const QByteArray& ack);
+    void Answer();
+    void Send(const QByteArray& serialForm);
+    void FlushOutgoing();
+    void ScheduleLine();
+    void RunLine();
+    qint64 LineNs(int bytes) const;
+
+    SimulatorBehaviour m_behaviour;
+    QByteArray m_memory;
+    QSerialPort m_serial;
+    QUdpSocket m_udp;
+    bool m_onUdp = false;
+    QHostAddress m_peer;
+    quint16 m_peerPort = 0;
+
+    QByteArray m_stream;
+    bool m_inJunk = false;
+    std::deque<Timed> m_incoming;
+    std::deque<Timed> m_outgoing;
+    qint64 m_inLineFreeNs = 0;
+    qint64 m_outLineFreeNs = 0;
+    QElapsedTimer m_clock;
+    QTimer m_lineTimer;
+
+    bool m_awaitingAck = false;
+    QByteArray m_expectedAck;
+    int m_framesSeen = 0;
+    int m_goodFrames = 0;
+    int m_badFrames = 0;
+    int m_acks = 0;
+};
