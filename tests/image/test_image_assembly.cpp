@@ -20,6 +20,7 @@ private slots:
     void keyboardPasswordsSharedWithDevicePasswordsStay();
     void nothingIsWrittenWhenTheImageCannotBeOpened();
     void fullCapacityStore();
+    void numbersOutsideThePanelRangesWriteNothing();
 };
 
 namespace {
@@ -324,3 +325,30 @@ void TestImageAssembly::fullCapacityStore()
 
 QTEST_GUILESS_MAIN(TestImageAssembly)
 #include "test_image_assembly.moc"
+
+// A database from another tool may hold numbers the editors never allow; such records must not land on
+// the elements of other devices, zones or regions.
+void TestImageAssembly::numbersOutsideThePanelRangesWriteNothing()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore reference;
+    DeviceRecord& refDevice = AddDevice(reference, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
+    AddZone(refDevice, 1, QStringLiteral("门"));
+    const QByteArray expected = AssembledFromPattern(reference);
+
+    CConfigStore store;
+    DeviceRecord& device = AddDevice(store, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
+    AddZone(device, 1, QStringLiteral("门"));
+    AddZone(device, 9, QStringLiteral("九"));
+    AddZone(device, 0, QStringLiteral("零"));
+    DeviceRecord& farDevice = AddDevice(store, 0, 200, QStringLiteral("2"), QStringLiteral("远"));
+    AddZone(farDevice, 1, QStringLiteral("远区"));
+    AddLink(*CConfigStore::FindZone(device, 1), 9, &device, 1, 1, 10);
+    AddLink(*CConfigStore::FindZone(device, 1), 0, &device, 1, 1, 10);
+    AddLink(*CConfigStore::FindZone(device, 1), 1, &farDevice, 1, 1, 10);
+    AddBuzzer(device, &farDevice, 10, 1);
+
+    QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);
+    QVERIFY(sink.warnings.isEmpty());
+}
