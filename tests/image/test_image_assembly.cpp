@@ -2,6 +2,7 @@
 #include "store/config_store.h"
 #include "store/gbk_text.h"
 
+#include "image_file.h"
 #include "recording_sink.h"
 #include "work_folder.h"
 
@@ -25,29 +26,6 @@ private slots:
 
 namespace {
 
-const QString ImageName = QStringLiteral("PanelCfgV30.pel");
-
-QByteArray FileContent()
-{
-    QFile file(ImageName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QByteArray& content)
-{
-    QFile file(ImageName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// An image in which no byte is the fill, as after many saves, so cleared and kept bytes both show.
-QByteArray PatternImage()
-{
-    QByteArray content(CConfigImage::ImageSize, '\0');
-    for (int i = 0; i < content.size(); ++i)
-        content[i] = char((i * 7 + 3) % 251);
-    return content;
-}
 
 // The pattern image with the store's regions back at the fill, except the first 12 device passwords,
 // whose bytes the keyboard passwords share.
@@ -63,7 +41,7 @@ QByteArray ClearedPattern()
         {293500, 3072},                 {305900, 256},  {25000, 49152}, {81200, 3072},  {302800, 3072},
         {84500, 73728},                 {159000, 24576}, {234000, 49152},
     };
-    QByteArray image = PatternImage();
+    QByteArray image = ImageFile::Pattern();
     for (const Range& range : storeRegions)
         image.replace(range.start, range.length, QByteArray(range.length, char(0xFF)));
     return image;
@@ -150,10 +128,10 @@ void AddBuzzer(DeviceRecord& device, DeviceRecord* target, int resetTime, int ca
 
 QByteArray AssembledFromPattern(const CConfigStore& store)
 {
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     AssembleImage(store, image);
-    return FileContent();
+    return ImageFile::Content();
 }
 
 } // namespace
@@ -215,7 +193,7 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
         AddBuzzer(first, &third, 10 + i, 1);
     AddZone(second, 8, QStringLiteral("去掉"));
 
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     AssembleImage(store, image);
 
@@ -224,7 +202,7 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
     CConfigStore::RemoveBuzzerLink(first, 2);
     store.RemoveDevice(&second);
     AssembleImage(store, image);
-    const QByteArray afterDeletes = FileContent();
+    const QByteArray afterDeletes = ImageFile::Content();
 
     // Linkage slot 1 of zone 160, buzzer position 2 of device 20, zone 163 and device 261 are gone.
     QCOMPARE(afterDeletes.mid(84500 + (3072 + 160) * 3, 3), QByteArray(3, char(0xFF)));
@@ -253,7 +231,7 @@ void TestImageAssembly::keyboardPasswordsSharedWithDevicePasswordsStay()
     Put(expected, 75192, QByteArray(16, '\0'));
     const QByteArray assembled = AssembledFromPattern(store);
     QCOMPARE(FirstDifference(assembled, expected), -1);
-    QCOMPARE(assembled.mid(4860, 12), PatternImage().mid(4860, 12));
+    QCOMPARE(assembled.mid(4860, 12), ImageFile::Pattern().mid(4860, 12));
 }
 
 void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
@@ -262,7 +240,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     CRecordingSink sink;
     CConfigStore store;
     AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage holder;
     QVERIFY(holder.OpenForRead());
 
@@ -271,7 +249,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
     QVERIFY(!image.IsOpen());
     holder.Close();
-    QCOMPARE(FileContent(), PatternImage());
+    QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 }
 
 void TestImageAssembly::fullCapacityStore()
