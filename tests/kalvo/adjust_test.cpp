@@ -32,6 +32,7 @@ private slots:
     void comboBoxKeepsItsHeight();
     void fontFollowsAdjustFont_data();
     void fontFollowsAdjustFont();
+    void keptFontControlKeepsItsFont_data();
     void keptFontControlKeepsItsFont();
     void popupWindowFollowsPopAdjustAtEachCall();
     void childWindowMovesToParentCorner();
@@ -184,14 +185,28 @@ void AdjustTest::fontFollowsAdjustFont()
     QCOMPARE(dialogControl->font(), scaled ? wanted : dialogDesignFont);
 }
 
+void AdjustTest::keptFontControlKeepsItsFont_data()
+{
+    QTest::addColumn<bool>("inGroupBox");
+    QTest::newRow("direct child") << false;
+    QTest::newRow("inside a group box") << true;
+}
+
 void AdjustTest::keptFontControlKeepsItsFont()
 {
-    auto *address = new QLineEdit(m_mainWindow.get());
+    QFETCH(bool, inGroupBox);
+    QWidget *parent = m_mainWindow.get();
+    if (inGroupBox) {
+        parent = new QGroupBox(m_mainWindow.get());
+        parent->setGeometry(0, 0, 400, 300);
+    }
+    auto *address = new QLineEdit(parent);
     address->setProperty("kalvoKeepFont", true);
     address->setGeometry(100, 50, 80, 14);
     const QFont font = address->font();
     startAdjusting("[KyAdjust]\nUseAdjust=1\nAdjustFont=1\n");
     QCOMPARE(m_mainWindow->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(parent->font().family(), QStringLiteral("宋体"));
     QCOMPARE(address->font(), font);
     QCOMPARE(address->geometry(), QRect(125, 66, 100, 18));
 }
