@@ -403,7 +403,6 @@ void CMainWindow::LoadStore()
 {
     CConfigDatabase database(m_store);
     CLoadingWindow loading([&database] { database.LoadAll(); }, this);
-    AdjustPopSubWnd(&loading);
     loading.exec();
 }
 
@@ -745,7 +744,6 @@ void CMainWindow::OnRestoreDefaultData()
 void CMainWindow::OnAbout()
 {
     CAboutBox about(this);
-    AdjustPopSubWnd(&about);
     about.exec();
 }
 
