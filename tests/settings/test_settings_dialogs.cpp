@@ -5,6 +5,7 @@
 #include "settings/network_dialog.h"
 #include "settings/phone_dialog.h"
 #include "settings/voice_file.h"
+#include "store/gbk_text.h"
 
 #include "settings_fixture.h"
 
@@ -234,6 +235,18 @@ private slots:
         QCOMPARE(dialog.Rs232List()->currentIndex(), 0);
         QVERIFY(dialog.AdminPasswordEdit()->text().isEmpty());
         QVERIFY(f.sink.warnings.isEmpty());
+    }
+
+    void adminPasswordKeepsToTheSixBytesThePanelHolds()
+    {
+        CSettingsFolder f;
+        CNetworkDialog dialog(f.image);
+        dialog.AdminPasswordEdit()->insert(QStringLiteral("密码密码"));
+        QCOMPARE(dialog.AdminPasswordEdit()->text(), QStringLiteral("密码密"));
+        dialog.SaveButton()->click();
+        QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).at(0).value(QStringLiteral("AdminPsw")).toString(),
+                 QStringLiteral("密码密"));
+        QCOMPARE(f.Element(QStringLiteral("P-PWS"), 0), Gbk::Encode(QStringLiteral("密码密")));
     }
 
     void addressInputHandsOverTheSignedForm_data()
