@@ -77,6 +77,10 @@ private slots:
                 continue;
             ++inputs;
             QVERIFY2(!input->accessibleName().isEmpty(), input->metaObject()->className());
+            if (auto* address = qobject_cast<CIpv4Edit*>(input)) {
+                for (int n = 0; n < 4; ++n)
+                    QVERIFY(address->Field(n)->accessibleName().startsWith(address->accessibleName() + u' '));
+            }
             QVERIFY(input->focusPolicy() & Qt::TabFocus || input->focusProxy());
         }
         QVERIFY(inputs > 0);
