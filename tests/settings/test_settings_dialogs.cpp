@@ -132,6 +132,22 @@ private slots:
         QVERIFY(Ticked(dialog).isEmpty());
     }
 
+    void deviceBoxesStandTenToARow()
+    {
+        CSettingsFolder f;
+        CKeyboardDialog dialog(f.image);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto at = [&dialog](int d) { return dialog.DeviceBox(d)->mapTo(&dialog, QPoint(0, 0)); };
+        for (int d = 0; d < KeyboardDevices; ++d) {
+            QCOMPARE(at(d).y(), at(d / 10 * 10).y());
+            QCOMPARE(at(d).x(), at(d % 10).x());
+        }
+        QVERIFY(at(9).x() > at(8).x());
+        QVERIFY(at(10).y() > at(9).y());
+        QVERIFY(at(127).y() > at(119).y());
+    }
+
     void choosingADeviceCountTicksTheFirstDevices()
     {
         CSettingsFolder f;
