@@ -271,8 +271,10 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         state.SetIterationTime(write);
         state.counters["write_s"] = write;
         state.counters["bare_s"] = bare;
-        state.counters["ratio"] = write / bare;
-        state.counters["ratio_without_entry_waits"] = (write - waits) / bare;
+        // The raw ratio, and the ratio once the 14 prescribed empty-entry waits of 150 ms are taken out.
+        state.counters["entry_waits_s"] = waits;
+        state.counters["ratio_raw"] = write / bare;
+        state.counters["ratio_minus_14x150ms"] = (write - waits) / bare;
         if (host.Message() != QStringLiteral("写完成!"))
             state.SkipWithError("the write failed");
     }

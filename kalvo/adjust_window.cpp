@@ -62,10 +62,11 @@ void giveScaledFont(QWidget *widget)
 }
 
 // Qt hands a parent's font on to children that have none of their own; a control that keeps its font
-// must hold it as its own before the window's font changes.
+// must hold it as its own before the window's font changes, wherever it sits (a group box hands the
+// scaled font on as well).
 void pinKeptFonts(QWidget *window)
 {
-    for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *control : window->findChildren<QWidget *>()) {
         if (keepsFont(control)) {
             QFont own = control->font();
             own.setResolveMask(QFont::AllPropertiesResolved);

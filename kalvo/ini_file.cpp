@@ -38,7 +38,10 @@ IniDocument IniDocument::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return document;
     const QByteArray bytes = file.readAll();
-    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    if (bytes.startsWith(byteOrderMark))
+        document.m_byteOrderMark = byteOrderMark;
+    qsizetype start = document.m_byteOrderMark.size();
     while (start < bytes.size()) {
         const qsizetype feed = bytes.indexOf('\n', start);
         const qsizetype stop = feed < 0 ? bytes.size() : feed;
@@ -98,6 +101,7 @@ bool IniDocument::save(const QString &path) const
     QSaveFile file(localFilePath(path));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    file.write(m_byteOrderMark);
     for (const Line &line : m_lines)
         file.write(line.text + line.end);
     return file.commit();

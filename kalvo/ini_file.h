@@ -43,6 +43,7 @@ private:
     QByteArray lineEnd() const;
     void insertLine(qsizetype at, const QByteArray &text);
 
+    QByteArray m_byteOrderMark;
     QList<Line> m_lines;
 };
 

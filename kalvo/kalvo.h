@@ -61,7 +61,8 @@ KALVO_EXPORT void CloseLogModule();
 
 // ---- Database maintenance (SQLite files through Qt's QSQLITE driver) ------------------------------
 // A database that holds the table tb_DbAuth(Salt, Hash, Iterations) is protected by a password:
-// Hash is the hex PBKDF2-HMAC-SHA256 of the UTF-8 password over the hex-decoded Salt (32 bytes).
+// Hash is the hex of the 32-byte PBKDF2-HMAC-SHA256 key of the UTF-8 password, over the hex-decoded
+// Salt with Iterations rounds.
 // A file without that table opens with any password.
 
 // An error of the database engine (wrong password, damaged file, missing table, closed connection).

@@ -12,18 +12,24 @@ server="unix:$socket"
 mkdir -p "$runtime_dir"
 chmod 700 "$runtime_dir"
 
-if ! XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1; then
+# A server that accepts the connection but never answers (stopped, hung) would block pactl for ever, so
+# every question is bounded and such a server counts as absent.
+answers() {
+  XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" timeout 5 pactl info >/dev/null 2>&1
+}
+
+if ! answers; then
   XDG_RUNTIME_DIR="$runtime_dir" pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
     --load=module-native-protocol-unix \
     --load="module-null-source source_name=mic" \
     --load="module-null-sink sink_name=speaker" >&2
   for _ in $(seq 50); do
-    XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1 && break
+    answers && break
     sleep 0.1
   done
 fi
 
-if ! XDG_RUNTIME_DIR="$runtime_dir" PULSE_SERVER="$server" pactl info >/dev/null 2>&1; then
+if ! answers; then
   echo "start-pulseaudio.sh: no PulseAudio server at $server" >&2
   exit 1
 fi

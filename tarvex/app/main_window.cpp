@@ -138,7 +138,9 @@ void CMainWindow::CreateControls()
 
     m_tick.setObjectName(QStringLiteral("simulationTick"));
     connect(&m_tick, &QTimer::timeout, this, &CMainWindow::OnSimulationTick);
+    m_buzzerFrameTimer.setObjectName(QStringLiteral("buzzerFrame"));
     connect(&m_buzzerFrameTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerFrame);
+    m_buzzerStopTimer.setObjectName(QStringLiteral("buzzerStop"));
     m_buzzerStopTimer.setSingleShot(true);
     connect(&m_buzzerStopTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerStop);
 }
@@ -401,7 +403,6 @@ void CMainWindow::LoadStore()
 {
     CConfigDatabase database(m_store);
     CLoadingWindow loading([&database] { database.LoadAll(); }, this);
-    AdjustPopSubWnd(&loading);
     loading.exec();
 }
 
@@ -743,7 +744,6 @@ void CMainWindow::OnRestoreDefaultData()
 void CMainWindow::OnAbout()
 {
     CAboutBox about(this);
-    AdjustPopSubWnd(&about);
     about.exec();
 }
 

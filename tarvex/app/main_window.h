@@ -147,9 +147,10 @@ private:
     bool m_leaving = false;
 
     QHash<QString, QPixmap> m_pictures;
-    QTimer m_tick;
-    QTimer m_buzzerFrameTimer;
-    QTimer m_buzzerStopTimer;
+    // Children of the window, found by their names like its other parts.
+    QTimer m_tick{this};
+    QTimer m_buzzerFrameTimer{this};
+    QTimer m_buzzerStopTimer{this};
 
     QTreeWidget* m_tree = nullptr;
     QPlainTextEdit* m_linkageText = nullptr;

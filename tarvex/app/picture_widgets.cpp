@@ -24,6 +24,8 @@ void CPictureLabel::SetPicture(const QString& name, const QPixmap& picture)
 
 CAlarmTextPanel::CAlarmTextPanel(QWidget* parent) : CClickLabel(parent)
 {
+    // The text is made from zone names the installer typed; a name like "<b>门</b>" is shown as typed.
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     setFrameShape(QFrame::StyledPanel);

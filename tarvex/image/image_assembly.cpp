@@ -12,6 +12,24 @@ namespace {
 // Buzzer linkage positions the panel has room for; a database may hold more than the editor allows.
 constexpr int BuzzerPositions = 8;
 
+// The editors keep numbers in these ranges, but a database written by another tool may not. A record
+// outside them has no element of its own in the panel memory: its index would land on another device's,
+// zone's or region's bytes, so it is left out.
+bool HasPanelNumber(const DeviceRecord& device)
+{
+    return device.CommID() >= 0 && device.TerID >= 0 && device.TerID < 128;
+}
+
+bool HasPanelNumber(const ZoneRecord& zone)
+{
+    return zone.ZoneID >= 1 && zone.ZoneID <= 8 && zone.device && HasPanelNumber(*zone.device);
+}
+
+bool HasPanelNumber(const LinkRecord& link)
+{
+    return link.LinkID >= 1 && link.LinkID <= 8 && link.target && HasPanelNumber(*link.target);
+}
+
 void FillRegionFrom(CConfigImage& image, const QString& name, quint32 firstElement)
 {
     MemoryRegion region;
@@ -57,7 +75,7 @@ void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigIma
     const int count = std::min(int(device.buzzerLinks.size()), BuzzerPositions);
     for (int position = 0; position < count; ++position) {
         const BuzzerLinkRecord& link = *device.buzzerLinks[std::size_t(position)];
-        if (!link.target)
+        if (!link.target || !HasPanelNumber(*link.target))
             continue;
         image.WriteLdDisp(position, deviceIndex, DeviceIndex(*link.target));
         image.WriteLdBeepTime(position, deviceIndex, link.ResetTime);
@@ -78,7 +96,7 @@ void AssembleImage(const CConfigStore& store, CConfigImage& image)
 
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image)
 {
-    if (!device || device->CommID() < 0)
+    if (!device || !HasPanelNumber(*device))
         return;
     const int deviceIndex = DeviceIndex(*device);
     image.WritePAl8x(deviceIndex, device->TerPsw);
@@ -95,14 +113,14 @@ void AssembleDevice(const DeviceRecord* device, CConfigImage& image)
 
 void AssembleZone(const ZoneRecord* zone, CConfigImage& image)
 {
-    if (!zone || !zone->device || zone->device->CommID() < 0)
+    if (!zone || !HasPanelNumber(*zone))
         return;
     const int zoneIndex = ZoneIndex(*zone);
     image.WriteZoneName(zoneIndex, zone->ZoneName);
     image.WriteZoneSort(zoneIndex, zone->ZoneType);
     image.WriteAudioZone(zoneIndex, zone->Sound);
     for (const auto& link : zone->linkages) {
-        if (!link->target)
+        if (!HasPanelNumber(*link))
             continue;
         const int slot = link->LinkID - 1;
         image.WriteZoneLd(slot, zoneIndex, DeviceIndex(*link->target), link->OutputPos);

@@ -27,7 +27,6 @@ CIpv4Edit::CIpv4Edit(QWidget* parent) : QFrame(parent)
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setValidator(new QRegularExpressionValidator(part, field));
-        field->setAccessibleName(QStringLiteral("第%1段").arg(n + 1));
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, n](const QString& text) {
             if (text.size() == 3)
@@ -37,6 +36,16 @@ CIpv4Edit::CIpv4Edit(QWidget* parent) : QFrame(parent)
         m_fields[n] = field;
     }
     setFocusProxy(m_fields[0]);
+    SetCaption(QString());
+}
+
+void CIpv4Edit::SetCaption(const QString& caption)
+{
+    setAccessibleName(caption);
+    for (int n = 0; n < 4; ++n) {
+        const QString part = QStringLiteral("第%1段").arg(n + 1);
+        m_fields[n]->setAccessibleName(caption.isEmpty() ? part : caption + u' ' + part);
+    }
 }
 
 void CIpv4Edit::SetAddress(qint32 address)

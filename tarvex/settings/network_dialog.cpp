@@ -1,5 +1,6 @@
 #include "settings/network_dialog.h"
 
+#include "editors/gbk_length_validator.h"
 #include "settings/ipv4_edit.h"
 #include "settings/settings_widgets.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int CenterAddressLength = 3;
 constexpr int PortLength = 5;
+// The panel keeps the administrator password in 6 bytes of GBK text, a Chinese character taking two.
+constexpr int AdminPasswordBytes = 6;
 
 } // namespace
 
@@ -52,7 +55,8 @@ QWidget* CNetworkDialog::BuildTopLeft()
     auto* box = new QWidget;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_adminPassword = NewTextEdit(6);
+    m_adminPassword = NewTextEdit(AdminPasswordBytes);
+    m_adminPassword->setValidator(new CGbkLengthValidator(AdminPasswordBytes, m_adminPassword));
     AddCaptioned(grid, 0, 0, QStringLiteral("管理员密码"), m_adminPassword);
     for (int i = 0; i < CenterAddressCount; ++i) {
         m_centerAddresses[i] = NewTextEdit(CenterAddressLength);

@@ -1,6 +1,7 @@
 #include "settings/settings_widgets.h"
 
 #include "kalvo/kalvo.h"
+#include "settings/ipv4_edit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -45,7 +46,10 @@ void AddCaptioned(QGridLayout* grid, int row, int column, const QString& caption
 
 void NameInput(QWidget* input, const QString& name)
 {
-    input->setAccessibleName(name);
+    if (auto* address = qobject_cast<CIpv4Edit*>(input))
+        address->SetCaption(name);
+    else
+        input->setAccessibleName(name);
 }
 
 void ChooseListPosition(QComboBox* list, int position)

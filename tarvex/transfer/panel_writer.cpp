@@ -295,7 +295,9 @@ void CPanelWriter::Acknowledge(const QByteArray& message, int waitMs)
     if (m_request.transport == WriteRequest::Transport::Udp)
         ack = PanelFrames::UdpForm(m_udp.Envelope(), ack);
     SendBytes(ack);
-    if (m_source == StepSource::Timer)
+    // A datagram arms nothing, so a flood from the network cannot hold the transfer open. The serial
+    // line gives the panel its full wait after each acknowledgement, whenever the message was read.
+    if (m_source != StepSource::Datagram)
         ArmAfterSending(int(ack.size()), waitMs);
 }
 

@@ -140,6 +140,35 @@ private slots:
         QCOMPARE(f.window.AlarmText()->text(), QStringLiteral("前门—报警"));
     }
 
+    void startsWithTitleTickAndTheAlarmPanelsLook()
+    {
+        WindowFixture f;
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("3072防区大型通讯主机－配置工具"));
+        const QTimer* tick = f.window.findChild<QTimer*>(QStringLiteral("simulationTick"));
+        QVERIFY(tick && tick->isActive());
+        QCOMPARE(tick->interval(), 1000);
+
+        QLabel* panel = f.window.AlarmText();
+        QCOMPARE(panel->alignment(), Qt::AlignCenter);
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(255, 255, 150));
+        QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        panel->resize(400, 90);
+        QCOMPARE(panel->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(qRound(panel->font().pointSizeF() * 10), 3 * panel->contentsRect().height());
+    }
+
+    void alarmPanelShowsZoneNamesAsTyped()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1);
+        device.displayText = QStringLiteral("<b>门</b>—报警");
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        QLabel* panel = f.window.AlarmText();
+        // Markup taken as such would leave only "门—报警" to lay out.
+        QVERIFY(panel->sizeHint().width() >= panel->fontMetrics().horizontalAdvance(device.displayText));
+    }
+
     void zonesAppearOnTheirOwnButtonsOnly()
     {
         WindowFixture f;

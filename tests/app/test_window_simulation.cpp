@@ -133,6 +133,36 @@ private slots:
         QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
     }
 
+    void buzzerAnimatesForTheCountdownOfTheShownDevice()
+    {
+        WindowFixture f;
+        DeviceRecord& quiet = AddDevice(f.Store(), 0, 1);
+        DeviceRecord& sounding = AddDevice(f.Store(), 0, 2);
+        sounding.buzzerCountdown = 7;
+        f.window.BuildDeviceTree();
+        const QTimer* frame = f.window.findChild<QTimer*>(QStringLiteral("buzzerFrame"));
+        const QTimer* stop = f.window.findChild<QTimer*>(QStringLiteral("buzzerStop"));
+        QVERIFY(frame && stop);
+
+        f.window.Select(sounding);
+        QVERIFY(frame->isActive());
+        QCOMPARE(frame->interval(), 1000);
+        QVERIFY(stop->isActive());
+        QVERIFY(stop->isSingleShot());
+        QCOMPARE(stop->interval(), 7000);
+
+        f.window.Select(quiet);
+        QVERIFY(!frame->isActive());
+        QVERIFY(!stop->isActive());
+        QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+
+        f.window.Select(sounding);
+        f.window.choice = QStringLiteral("停止");
+        QTest::mouseClick(f.window.Buzzer(), Qt::LeftButton);
+        QVERIFY(!frame->isActive());
+        QVERIFY(!stop->isActive());
+    }
+
     void clearTextAndStopBuzzerThroughTheirMenus()
     {
         WindowFixture f;

@@ -1,5 +1,6 @@
 #include "image/config_image.h"
 
+#include "image_file.h"
 #include "recording_sink.h"
 #include "work_folder.h"
 
@@ -43,30 +44,7 @@ private slots:
 
 namespace {
 
-const QString ImageName = QStringLiteral("PanelCfgV30.pel");
 const QString OpenFailed = QStringLiteral("打开文件失败!");
-
-QByteArray FileContent()
-{
-    QFile file(ImageName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QByteArray& content)
-{
-    QFile file(ImageName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// An image whose bytes all differ from their neighbours' and from the fill, so a stray write shows.
-QByteArray PatternImage()
-{
-    QByteArray content(CConfigImage::ImageSize, '\0');
-    for (int i = 0; i < content.size(); ++i)
-        content[i] = char((i * 7 + 3) % 251);
-    return content;
-}
 
 QByteArray Filled()
 {
@@ -89,7 +67,7 @@ void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
     QVERIFY(image.EnsureExists());
     QCOMPARE(sink.warnings, QStringList{OpenFailed});
     QVERIFY(!image.IsOpen());
-    QCOMPARE(FileContent(), Filled());
+    QCOMPARE(ImageFile::Content(), Filled());
 
     sink.Clear();
     QVERIFY(image.EnsureExists());
@@ -97,18 +75,18 @@ void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
     QVERIFY(image.Close());
     QVERIFY(sink.warnings.isEmpty());
     // Neither a lock nor a half-written copy is left beside the image.
-    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageName});
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
 }
 
 void TestConfigImage::ensureExistsKeepsAnExistingImage()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.EnsureExists());
     QVERIFY(sink.warnings.isEmpty());
-    QCOMPARE(FileContent(), PatternImage());
+    QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 }
 
 void TestConfigImage::openFailsForAMissingFile()
@@ -120,7 +98,7 @@ void TestConfigImage::openFailsForAMissingFile()
     QVERIFY(!image.OpenForWrite());
     QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
     QVERIFY(!image.IsOpen());
-    QVERIFY(!QFile::exists(ImageName));
+    QVERIFY(!QFile::exists(ImageFile::Name));
 }
 
 void TestConfigImage::wrongSizedFileIsReportedAndNotWritten_data()
@@ -137,21 +115,21 @@ void TestConfigImage::wrongSizedFileIsReportedAndNotWritten()
     CWorkFolder folder;
     CRecordingSink sink;
     const QByteArray content(size, 'x');
-    WriteFile(content);
+    ImageFile::Write(content);
     CConfigImage image;
     QVERIFY(!image.OpenForWrite());
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.EnsureExists());
     QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件大小错误!")));
     QVERIFY(!image.WriteZoneSort(0, 1));
-    QCOMPARE(FileContent(), content);
+    QCOMPARE(ImageFile::Content(), content);
 }
 
 void TestConfigImage::openIsExclusive()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage holder;
     QVERIFY(holder.OpenForRead());
 
@@ -164,7 +142,7 @@ void TestConfigImage::openIsExclusive()
     sink.Clear();
     QVERIFY(!other.EnsureExists());
     QCOMPARE(sink.warnings, QStringList({OpenFailed, QStringLiteral("创建文件失败!")}));
-    QCOMPARE(FileContent(), PatternImage());
+    QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 
     holder.Close();
     sink.Clear();
@@ -180,10 +158,10 @@ void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
         QSKIP("flock is not installed");
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     QProcess holder;
     // The holder keeps the lock until its input is closed.
-    holder.start(flock, {QStringLiteral("-n"), QStringLiteral("-o"), ImageName, QStringLiteral("sh"),
+    holder.start(flock, {QStringLiteral("-n"), QStringLiteral("-o"), ImageFile::Name, QStringLiteral("sh"),
                          QStringLiteral("-c"), QStringLiteral("echo held; read line")});
     QVERIFY(holder.waitForReadyRead(10000));
 
@@ -206,9 +184,9 @@ void TestConfigImage::heldImageBlocksOtherPrograms()
         QSKIP("flock is not installed");
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     const auto otherProgramLocks = [&flock] {
-        return QProcess::execute(flock, {QStringLiteral("-n"), ImageName, QStringLiteral("true")}) == 0;
+        return QProcess::execute(flock, {QStringLiteral("-n"), ImageFile::Name, QStringLiteral("true")}) == 0;
     };
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
@@ -225,18 +203,18 @@ void TestConfigImage::writesReachTheFileOnlyOnClose()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteZoneSort(5, 3));
     QVERIFY(image.WriteZoneName(5, QStringLiteral("大厅")));
-    QCOMPARE(FileContent(), Filled());
+    QCOMPARE(ImageFile::Content(), Filled());
 
     QVERIFY(image.Close());
     QByteArray expected = Filled();
     expected[81205] = char(3);
     expected.replace(25080, 16, QByteArray::fromHex("b4f3ccfc000000000000000000000000"));
-    QCOMPARE(FileContent(), expected);
+    QCOMPARE(ImageFile::Content(), expected);
     QVERIFY(sink.warnings.isEmpty());
 }
 
@@ -244,36 +222,36 @@ void TestConfigImage::aSaveWritesOnlyItsOwnElements()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteAlarmTime(3, 300));
     QVERIFY(image.WritePPwp(1, QStringLiteral("1234")));
     QVERIFY(image.Close());
 
-    QByteArray expected = PatternImage();
+    QByteArray expected = ImageFile::Pattern();
     expected.replace(7206, 2, QByteArray::fromHex("012c"));
     expected.replace(4016, 6, QByteArray::fromHex("313233340000"));
-    QCOMPARE(FileContent(), expected);
+    QCOMPARE(ImageFile::Content(), expected);
 }
 
 void TestConfigImage::secondOpenClosesAndReopens()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteIpEquTime(5, 60));
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.IsOpenForWrite());
     QVERIFY(sink.warnings.isEmpty());
-    QCOMPARE(FileContent().mid(305910, 2), QByteArray::fromHex("003c"));
+    QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003c"));
 
     QVERIFY(image.WriteIpEquTime(5, 61));
     QVERIFY(image.OpenForRead());
     QVERIFY(!image.IsOpenForWrite());
-    QCOMPARE(FileContent().mid(305910, 2), QByteArray::fromHex("003d"));
+    QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003d"));
     QVERIFY(sink.warnings.isEmpty());
 }
 
@@ -347,7 +325,7 @@ void TestConfigImage::writeOperationsPutTheirBytes()
     QFETCH(QByteArray, bytes);
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(write(image));
@@ -355,7 +333,7 @@ void TestConfigImage::writeOperationsPutTheirBytes()
 
     QByteArray expected = Filled();
     expected.replace(offset, bytes.size(), bytes);
-    const QByteArray written = FileContent();
+    const QByteArray written = ImageFile::Content();
     QCOMPARE(written.mid(offset - 1, bytes.size() + 2).toHex(), expected.mid(offset - 1, bytes.size() + 2).toHex());
     QVERIFY(written == expected);
     QVERIFY(sink.warnings.isEmpty());
@@ -385,7 +363,7 @@ void TestConfigImage::failedWritesChangeNothing()
     QFETCH(ImageWrite, write);
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(!write(image));
@@ -393,16 +371,16 @@ void TestConfigImage::failedWritesChangeNothing()
     QVERIFY(image.WriteZoneSort(0, 1));
     QVERIFY(image.Close());
 
-    QByteArray expected = PatternImage();
+    QByteArray expected = ImageFile::Pattern();
     expected[81200] = char(1);
-    QCOMPARE(FileContent(), expected);
+    QCOMPARE(ImageFile::Content(), expected);
 }
 
 void TestConfigImage::writesNeedTheImageOpenForWriting()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(!image.WriteZoneSort(0, 1));
     QVERIFY(image.OpenForRead());
@@ -410,21 +388,21 @@ void TestConfigImage::writesNeedTheImageOpenForWriting()
     QVERIFY(!image.Fill(0, 10, 0));
     QVERIFY(image.Close());
     QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件错误!")));
-    QCOMPARE(FileContent(), Filled());
+    QCOMPARE(ImageFile::Content(), Filled());
 }
 
 void TestConfigImage::readReturnsTheImageBytes()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QByteArray bytes;
     QVERIFY(!image.Read(0, 4, bytes));
 
     QVERIFY(image.OpenForRead());
     QVERIFY(image.Read(306200, 128, bytes));
-    QCOMPARE(bytes, PatternImage().mid(306200, 128));
+    QCOMPARE(bytes, ImageFile::Pattern().mid(306200, 128));
     QVERIFY(image.Read(CConfigImage::ImageSize - 2, 2, bytes));
     QVERIFY(!image.Read(CConfigImage::ImageSize - 2, 3, bytes));
 
@@ -442,13 +420,13 @@ void TestConfigImage::failedReplacementIsReported()
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    WriteFile(Filled());
+    ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteZoneSort(0, 1));
     // Something else puts a folder where the image was; the batch cannot replace it.
-    QVERIFY(QFile::remove(ImageName));
-    QVERIFY(QDir().mkdir(ImageName));
+    QVERIFY(QFile::remove(ImageFile::Name));
+    QVERIFY(QDir().mkdir(ImageFile::Name));
     QVERIFY(!image.Close());
     QCOMPARE(sink.warnings, QStringList{QStringLiteral("写入文件失败!")});
     QVERIFY(!image.IsOpen());

@@ -2,6 +2,7 @@
 #include "store/config_store.h"
 #include "store/gbk_text.h"
 
+#include "image_file.h"
 #include "recording_sink.h"
 #include "work_folder.h"
 
@@ -20,33 +21,11 @@ private slots:
     void keyboardPasswordsSharedWithDevicePasswordsStay();
     void nothingIsWrittenWhenTheImageCannotBeOpened();
     void fullCapacityStore();
+    void numbersOutsideThePanelRangesWriteNothing();
 };
 
 namespace {
 
-const QString ImageName = QStringLiteral("PanelCfgV30.pel");
-
-QByteArray FileContent()
-{
-    QFile file(ImageName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QByteArray& content)
-{
-    QFile file(ImageName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// An image in which no byte is the fill, as after many saves, so cleared and kept bytes both show.
-QByteArray PatternImage()
-{
-    QByteArray content(CConfigImage::ImageSize, '\0');
-    for (int i = 0; i < content.size(); ++i)
-        content[i] = char((i * 7 + 3) % 251);
-    return content;
-}
 
 // The pattern image with the store's regions back at the fill, except the first 12 device passwords,
 // whose bytes the keyboard passwords share.
@@ -62,7 +41,7 @@ QByteArray ClearedPattern()
         {293500, 3072},                 {305900, 256},  {25000, 49152}, {81200, 3072},  {302800, 3072},
         {84500, 73728},                 {159000, 24576}, {234000, 49152},
     };
-    QByteArray image = PatternImage();
+    QByteArray image = ImageFile::Pattern();
     for (const Range& range : storeRegions)
         image.replace(range.start, range.length, QByteArray(range.length, char(0xFF)));
     return image;
@@ -149,10 +128,10 @@ void AddBuzzer(DeviceRecord& device, DeviceRecord* target, int resetTime, int ca
 
 QByteArray AssembledFromPattern(const CConfigStore& store)
 {
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     AssembleImage(store, image);
-    return FileContent();
+    return ImageFile::Content();
 }
 
 } // namespace
@@ -214,7 +193,7 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
         AddBuzzer(first, &third, 10 + i, 1);
     AddZone(second, 8, QStringLiteral("去掉"));
 
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     AssembleImage(store, image);
 
@@ -223,7 +202,7 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
     CConfigStore::RemoveBuzzerLink(first, 2);
     store.RemoveDevice(&second);
     AssembleImage(store, image);
-    const QByteArray afterDeletes = FileContent();
+    const QByteArray afterDeletes = ImageFile::Content();
 
     // Linkage slot 1 of zone 160, buzzer position 2 of device 20, zone 163 and device 261 are gone.
     QCOMPARE(afterDeletes.mid(84500 + (3072 + 160) * 3, 3), QByteArray(3, char(0xFF)));
@@ -252,7 +231,7 @@ void TestImageAssembly::keyboardPasswordsSharedWithDevicePasswordsStay()
     Put(expected, 75192, QByteArray(16, '\0'));
     const QByteArray assembled = AssembledFromPattern(store);
     QCOMPARE(FirstDifference(assembled, expected), -1);
-    QCOMPARE(assembled.mid(4860, 12), PatternImage().mid(4860, 12));
+    QCOMPARE(assembled.mid(4860, 12), ImageFile::Pattern().mid(4860, 12));
 }
 
 void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
@@ -261,7 +240,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     CRecordingSink sink;
     CConfigStore store;
     AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
-    WriteFile(PatternImage());
+    ImageFile::Write(ImageFile::Pattern());
     CConfigImage holder;
     QVERIFY(holder.OpenForRead());
 
@@ -270,7 +249,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
     QVERIFY(!image.IsOpen());
     holder.Close();
-    QCOMPARE(FileContent(), PatternImage());
+    QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 }
 
 void TestImageAssembly::fullCapacityStore()
@@ -324,3 +303,30 @@ void TestImageAssembly::fullCapacityStore()
 
 QTEST_GUILESS_MAIN(TestImageAssembly)
 #include "test_image_assembly.moc"
+
+// A database from another tool may hold numbers the editors never allow; such records must not land on
+// the elements of other devices, zones or regions.
+void TestImageAssembly::numbersOutsideThePanelRangesWriteNothing()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore reference;
+    DeviceRecord& refDevice = AddDevice(reference, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
+    AddZone(refDevice, 1, QStringLiteral("门"));
+    const QByteArray expected = AssembledFromPattern(reference);
+
+    CConfigStore store;
+    DeviceRecord& device = AddDevice(store, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
+    AddZone(device, 1, QStringLiteral("门"));
+    AddZone(device, 9, QStringLiteral("九"));
+    AddZone(device, 0, QStringLiteral("零"));
+    DeviceRecord& farDevice = AddDevice(store, 0, 200, QStringLiteral("2"), QStringLiteral("远"));
+    AddZone(farDevice, 1, QStringLiteral("远区"));
+    AddLink(*CConfigStore::FindZone(device, 1), 9, &device, 1, 1, 10);
+    AddLink(*CConfigStore::FindZone(device, 1), 0, &device, 1, 1, 10);
+    AddLink(*CConfigStore::FindZone(device, 1), 1, &farDevice, 1, 1, 10);
+    AddBuzzer(device, &farDevice, 10, 1);
+
+    QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);
+    QVERIFY(sink.warnings.isEmpty());
+}

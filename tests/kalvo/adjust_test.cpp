@@ -32,9 +32,11 @@ private slots:
     void comboBoxKeepsItsHeight();
     void fontFollowsAdjustFont_data();
     void fontFollowsAdjustFont();
+    void keptFontControlKeepsItsFont_data();
     void keptFontControlKeepsItsFont();
     void popupWindowFollowsPopAdjustAtEachCall();
-    void childWindowMovesToParentCorner();
+    void childWindowFollowsChildAdjust_data();
+    void childWindowFollowsChildAdjust();
     void nestedControlsKeepTheirGeometry();
     void groupBoxContentsAreScaled();
     void releaseEndsAdjustment();
@@ -184,14 +186,28 @@ void AdjustTest::fontFollowsAdjustFont()
     QCOMPARE(dialogControl->font(), scaled ? wanted : dialogDesignFont);
 }
 
+void AdjustTest::keptFontControlKeepsItsFont_data()
+{
+    QTest::addColumn<bool>("inGroupBox");
+    QTest::newRow("direct child") << false;
+    QTest::newRow("inside a group box") << true;
+}
+
 void AdjustTest::keptFontControlKeepsItsFont()
 {
-    auto *address = new QLineEdit(m_mainWindow.get());
+    QFETCH(bool, inGroupBox);
+    QWidget *parent = m_mainWindow.get();
+    if (inGroupBox) {
+        parent = new QGroupBox(m_mainWindow.get());
+        parent->setGeometry(0, 0, 400, 300);
+    }
+    auto *address = new QLineEdit(parent);
     address->setProperty("kalvoKeepFont", true);
     address->setGeometry(100, 50, 80, 14);
     const QFont font = address->font();
     startAdjusting("[KyAdjust]\nUseAdjust=1\nAdjustFont=1\n");
     QCOMPARE(m_mainWindow->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(parent->font().family(), QStringLiteral("宋体"));
     QCOMPARE(address->font(), font);
     QCOMPARE(address->geometry(), QRect(125, 66, 100, 18));
 }
@@ -213,17 +229,30 @@ void AdjustTest::popupWindowFollowsPopAdjustAtEachCall()
     QCOMPARE(control->geometry(), QRect(125, 66, 100, 18));
 }
 
-void AdjustTest::childWindowMovesToParentCorner()
+void AdjustTest::childWindowFollowsChildAdjust_data()
 {
-    startAdjusting("[KyAdjust]\nUseAdjust=1\nChildAdjust=1\n");
+    QTest::addColumn<QByteArray>("childAdjust");
+    QTest::addColumn<QRect>("childGeometry");
+    QTest::addColumn<QRect>("controlGeometry");
+    QTest::newRow("1: scaled and moved to the parent's corner")
+        << QByteArray("1") << QRect(0, 0, 500, 400) << QRect(125, 66, 100, 18);
+    QTest::newRow("0: kept") << QByteArray("0") << QRect(40, 30, 400, 300) << QRect(100, 50, 80, 14);
+}
+
+void AdjustTest::childWindowFollowsChildAdjust()
+{
+    QFETCH(QByteArray, childAdjust);
+    QFETCH(QRect, childGeometry);
+    QFETCH(QRect, controlGeometry);
+    startAdjusting("[KyAdjust]\nUseAdjust=1\nPopAdjust=1\nChildAdjust=" + childAdjust + '\n');
     QWidget parent;
     auto *child = new QFrame(&parent);
     child->setGeometry(40, 30, 400, 300);
     auto *control = new QLabel(child);
     control->setGeometry(100, 50, 80, 14);
     AdjustChldSubWnd(child);
-    QCOMPARE(child->geometry(), QRect(0, 0, 500, 400));
-    QCOMPARE(control->geometry(), QRect(125, 66, 100, 18));
+    QCOMPARE(child->geometry(), childGeometry);
+    QCOMPARE(control->geometry(), controlGeometry);
 }
 
 void AdjustTest::nestedControlsKeepTheirGeometry()

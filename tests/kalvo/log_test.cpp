@@ -272,6 +272,9 @@ void LogTest::closeWritesOnlyCurFileBack_data()
     QTest::newRow("key added to a last line without line end")
         << QByteArray("[KyLogConf]\r\nUseKyLog=1")
         << QByteArray("[KyLogConf]\r\nUseKyLog=1\r\nCurFile=1\r\n");
+    QTest::newRow("UTF-8 byte order mark kept")
+        << QByteArray("\xEF\xBB\xBF[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n")
+        << QByteArray("\xEF\xBB\xBF[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n");
 }
 
 void LogTest::closeWritesOnlyCurFileBack()

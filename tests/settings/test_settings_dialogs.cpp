@@ -5,6 +5,7 @@
 #include "settings/network_dialog.h"
 #include "settings/phone_dialog.h"
 #include "settings/voice_file.h"
+#include "store/gbk_text.h"
 
 #include "settings_fixture.h"
 
@@ -76,6 +77,10 @@ private slots:
                 continue;
             ++inputs;
             QVERIFY2(!input->accessibleName().isEmpty(), input->metaObject()->className());
+            if (auto* address = qobject_cast<CIpv4Edit*>(input)) {
+                for (int n = 0; n < 4; ++n)
+                    QVERIFY(address->Field(n)->accessibleName().startsWith(address->accessibleName() + u' '));
+            }
             QVERIFY(input->focusPolicy() & Qt::TabFocus || input->focusProxy());
         }
         QVERIFY(inputs > 0);
@@ -125,6 +130,22 @@ private slots:
         QVERIFY(!dialog.FollowArmBox()->isChecked());
         QCOMPARE(dialog.CommunicatorList()->currentIndex(), 0);
         QVERIFY(Ticked(dialog).isEmpty());
+    }
+
+    void deviceBoxesStandTenToARow()
+    {
+        CSettingsFolder f;
+        CKeyboardDialog dialog(f.image);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto at = [&dialog](int d) { return dialog.DeviceBox(d)->mapTo(&dialog, QPoint(0, 0)); };
+        for (int d = 0; d < KeyboardDevices; ++d) {
+            QCOMPARE(at(d).y(), at(d / 10 * 10).y());
+            QCOMPARE(at(d).x(), at(d % 10).x());
+        }
+        QVERIFY(at(9).x() > at(8).x());
+        QVERIFY(at(10).y() > at(9).y());
+        QVERIFY(at(127).y() > at(119).y());
     }
 
     void choosingADeviceCountTicksTheFirstDevices()
@@ -234,6 +255,18 @@ private slots:
         QCOMPARE(dialog.Rs232List()->currentIndex(), 0);
         QVERIFY(dialog.AdminPasswordEdit()->text().isEmpty());
         QVERIFY(f.sink.warnings.isEmpty());
+    }
+
+    void adminPasswordKeepsToTheSixBytesThePanelHolds()
+    {
+        CSettingsFolder f;
+        CNetworkDialog dialog(f.image);
+        dialog.AdminPasswordEdit()->insert(QStringLiteral("密码密码"));
+        QCOMPARE(dialog.AdminPasswordEdit()->text(), QStringLiteral("密码密"));
+        dialog.SaveButton()->click();
+        QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).at(0).value(QStringLiteral("AdminPsw")).toString(),
+                 QStringLiteral("密码密"));
+        QCOMPARE(f.Element(QStringLiteral("P-PWS"), 0), Gbk::Encode(QStringLiteral("密码密")));
     }
 
     void addressInputHandsOverTheSignedForm_data()

@@ -152,6 +152,40 @@ private slots:
         QCOMPARE(PanelFrames::LineTimeMs(143, 9600), 149);
     }
 
+    // The bytes and frames of every region group as the panel's documentation lists them.
+    void sendGroupSizes_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("frames");
+        const int table[SendGroups::RegionGroupCount][3] = {
+            {5, 3302, 27}, {5, 6, 5},     {4, 133, 4},     {1, 384, 3},     {1, 6144, 48},  {1, 3072, 24},
+            {1, 49152, 384}, {4, 150528, 1176}, {3, 15360, 120}, {4, 112, 4}, {1, 6144, 48}, {4, 32, 4},
+            {4, 290, 5},   {2, 285, 3},   {5, 7, 5},       {5, 6, 5}};
+        for (int g = 0; g < SendGroups::RegionGroupCount; ++g)
+            QTest::addRow("group %d", g) << g << table[g][0] << qint64(table[g][1]) << table[g][2];
+    }
+    void sendGroupSizes()
+    {
+        QFETCH(int, group);
+        QFETCH(int, entries);
+        QFETCH(qint64, bytes);
+        QFETCH(int, frames);
+        const QStringList& regions = SendGroups::Regions(group);
+        QCOMPARE(int(regions.size()), entries);
+        qint64 total = 0;
+        int frameCount = 0;
+        for (const QString& name : regions) {
+            MemoryRegion region;
+            QVERIFY2(CMemoryMap::Find(name, region), qPrintable(name));
+            total += region.Span();
+            frameCount += int((region.Span() + 127) / 128);
+        }
+        QCOMPARE(total, bytes);
+        QCOMPARE(frameCount, frames);
+    }
+
     void firstFramesOfGroupZero()
     {
         QFile ini(QStringLiteral("Tarvex.ini"));
@@ -282,13 +316,15 @@ private slots:
         QCOMPARE(m_serial->written.size(), size_t(2));
     }
 
-    // Panel messages are acknowledged and the frame they interrupted stays the one awaited.
+    // Panel messages are acknowledged and the frame they interrupted stays the one awaited, with a
+    // fresh wait for its answer however the message was read.
     void panelMessage_data()
     {
         QTest::addColumn<bool>("readByTimer");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("wait");
-        QTest::newRow("0xE2 on arrival") << false << 0xE2 << -1;
+        QTest::newRow("0xE2 on arrival") << false << 0xE2 << 200 + 6;
+        QTest::newRow("0x33 on arrival") << false << 0x33 << 500 + 6;
         QTest::newRow("0xE2 read by the timer") << true << 0xE2 << 200 + 6;
         QTest::newRow("0xF1 read by the timer") << true << 0xF1 << 200 + 6;
         QTest::newRow("0x33 read by the timer") << true << 0x33 << 500 + 6;
@@ -300,7 +336,6 @@ private slots:
         QFETCH(int, wait);
         Request(Mode::BootText);
         Fire();
-        const int frameWait = m_host->armed;
         m_serial->incoming += ShortMessage(0xFF, quint8(code));
         if (readByTimer)
             Fire();
@@ -308,7 +343,7 @@ private slots:
             m_writer->Step(Source::SerialData);
         QCOMPARE(m_serial->written.size(), size_t(2));
         QCOMPARE(m_serial->written[1], QByteArray::fromHex("ffff057c80"));
-        QCOMPARE(m_host->armed, readByTimer ? wait : frameWait);
+        QCOMPARE(m_host->armed, wait);
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
         const auto frames = Frames(Transport::Serial);
         QCOMPARE(frames.size(), size_t(2));

@@ -204,6 +204,23 @@ private slots:
         QCOMPARE(simulator->Count("bad frames"), 0);
     }
 
+    // "停止" during a transfer closes the socket: what follows is lost and the transfer fails by its rules.
+    void stoppingUdpDuringTransferFails()
+    {
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QVERIFY(StartUdp(session, *simulator));
+        connect(&session, &CTransferSession::StatusTextChanged, &session, [&session] {
+            if (session.Udp().IsStarted())
+                session.Udp().Stop();
+        });
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QVERIFY(!session.Writer().IsRunning());
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1);
+    }
+
     void strangerIsNotAnAnswer()
     {
         auto simulator = StartSimulator(true, {QStringLiteral("--silent"), QStringLiteral("all")});

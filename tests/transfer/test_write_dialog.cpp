@@ -72,6 +72,16 @@ private:
         return dialog.findChild<QComboBox*>()->isEnabled() == enabled;
     }
 
+    // Chooses UDP towards the simulator and presses "启动".
+    static void StartUdpTowards(const CWriteDialog& dialog, const CSimulatorProcess& simulator)
+    {
+        FieldOf(dialog, QStringLiteral("目的IP:"))->setText(QStringLiteral("127.0.0.1"));
+        FieldOf(dialog, QStringLiteral("源端口:"))->setText(QStringLiteral("0"));
+        FieldOf(dialog, QStringLiteral("目的端口:"))->setText(QString::number(simulator.UdpPort()));
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("启动")), Qt::LeftButton);
+    }
+
 private slots:
     void init()
     {
@@ -204,11 +214,7 @@ private slots:
         QVERIFY(simulator.IsReady());
         CWriteDialog dialog(m_memory, m_store);
         QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
-        FieldOf(dialog, QStringLiteral("目的IP:"))->setText(QStringLiteral("127.0.0.1"));
-        FieldOf(dialog, QStringLiteral("源端口:"))->setText(QStringLiteral("0"));
-        FieldOf(dialog, QStringLiteral("目的端口:"))->setText(QString::number(simulator.UdpPort()));
-        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("启动")), Qt::LeftButton);
+        StartUdpTowards(dialog, simulator);
         Find<QCheckBox>(dialog, QStringLiteral("IP参数配置"))->setChecked(true);
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入选择的配置项")), Qt::LeftButton);
         QVERIFY(ended.wait(30000));
@@ -221,6 +227,27 @@ private slots:
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 9);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
+    }
+
+    // The names go out as they stand in the image: on a fresh image they are 0xFF, whatever the store holds.
+    void namesAreSentWithoutAssembly()
+    {
+        auto device = std::make_unique<DeviceRecord>();
+        device->TerID = 0;
+        device->TerName = QStringLiteral("大门");
+        m_store.InsertDevice(0, std::move(device));
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        StartUdpTowards(dialog, simulator);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入汉字名称")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        m_store.Clear();
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 48 + 384);
+        QVERIFY(simulator.Memory() == QByteArray(0x90000, char(0xFF)));
     }
 
     void closingDuringTransferEndsIt()
