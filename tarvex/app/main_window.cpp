@@ -630,13 +630,9 @@ void CMainWindow::OnAddDevice()
     if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
         return;
     CDeviceEditorDialog editor(m_store, EditMode::Add, commId, nullptr, this);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    // The editor changes the store and the database; the node is left to whoever opened it.
-    const int position = editor.InsertedPosition();
-    const auto& devices = m_store.Communicator(commId).devices;
-    if (position >= 0 && position < int(devices.size()))
-        InsertDeviceNode(*devices[position], position);
+    // The editor changes the store and the database; the shared placement puts the node in this tree.
+    if (editor.exec() == QDialog::Accepted)
+        PlaceAddedDevice(m_store, commId, editor.InsertedPosition());
 }
 
 void CMainWindow::OnModifyDevice()

@@ -84,6 +84,19 @@ bool CDeviceEdit::Modify(const DeviceInput& input)
     return true;
 }
 
+DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position)
+{
+    if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
+        return nullptr;
+    const auto& devices = store.Communicator(commId).devices;
+    if (position < 0 || position >= int(devices.size()))
+        return nullptr;
+    DeviceRecord& device = *devices[position];
+    if (IDeviceTree* tree = DeviceTree())
+        tree->InsertDeviceNode(device, position);
+    return &device;
+}
+
 bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
 {
     const QString question = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");

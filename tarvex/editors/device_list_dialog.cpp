@@ -111,14 +111,10 @@ void CDeviceListDialog::AddDevice()
     if (editor.exec() != QDialog::Accepted)
         return;
     const int position = editor.InsertedPosition();
-    const auto& devices = m_store.Communicator(comm).devices;
-    if (position < 0 || position >= int(devices.size()))
-        return;
-    DeviceRecord& device = *devices[position];
-    ShowRow(m_list->InsertItem(position, QString()), device);
-    m_list->SelectItem(position);
-    if (IDeviceTree* tree = DeviceTree())
-        tree->InsertDeviceNode(device, position);
+    if (DeviceRecord* device = PlaceAddedDevice(m_store, comm, position)) {
+        ShowRow(m_list->InsertItem(position, QString()), *device);
+        m_list->SelectItem(position);
+    }
 }
 
 void CDeviceListDialog::ModifyDevice()

@@ -1,6 +1,7 @@
 #include "editors/ky_list_ctrl.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -150,6 +151,11 @@ void CKyListCtrl::SetUpEditorList(std::initializer_list<Column> columns)
     SetHeaderTextColor(QColor(255, 200, 100));
     SetRowHeigt(20);
     int position = 0;
-    for (const Column& column : columns)
+    int columnsWidth = 0;
+    for (const Column& column : columns) {
         InsertColumn(position++, column.heading, column.alignment, column.width);
+        columnsWidth += column.width;
+    }
+    // Every column stays in view without scrolling sideways, also when the rows need a scroll bar.
+    setMinimumWidth(columnsWidth + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }

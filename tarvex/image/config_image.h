@@ -111,6 +111,7 @@ struct DeviceRecord;
 struct ZoneRecord;
 
 // Writes every store-derived region (devices, zones, zone linkages, buzzer linkages) into the image.
-void AssembleImage(const CConfigStore& store, CConfigImage& image);
+// False when the image could not be opened or its new content not stored (the message has been shown).
+bool AssembleImage(const CConfigStore& store, CConfigImage& image);
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image);
 void AssembleZone(const ZoneRecord* zone, CConfigImage& image);

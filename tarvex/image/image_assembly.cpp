@@ -85,13 +85,13 @@ void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigIma
 
 } // namespace
 
-void AssembleImage(const CConfigStore& store, CConfigImage& image)
+bool AssembleImage(const CConfigStore& store, CConfigImage& image)
 {
     if (!image.OpenForWrite())
-        return;
+        return false;
     ClearStoreRegions(image);
     store.ForEachDevice([&image](const DeviceRecord& device) { AssembleDevice(&device, image); });
-    image.Close();
+    return image.Close();
 }
 
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image)

@@ -52,12 +52,48 @@ int VictimRows()
 
 } // namespace
 
-// The deletes the lists and the main window share: question, database cascade, tree, store.
+// The steps the lists and the main window share: placing an added device in the tree, and the deletes
+// with their question, database cascade, tree and store.
 class TestEditorDeletes : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void addedDeviceIsPlacedOnceInTheTree_data()
+    {
+        QTest::addColumn<int>("comm");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("placedTerId");
+        QTest::newRow("first") << 1 << 0 << 2;
+        QTest::newRow("last") << 1 << 1 << 7;
+        QTest::newRow("past the end") << 1 << 2 << -1;
+        QTest::newRow("no position") << 1 << -1 << -1;
+        QTest::newRow("no communicator") << 3 << 0 << -1;
+    }
+    void addedDeviceIsPlacedOnceInTheTree()
+    {
+        QFETCH(int, comm);
+        QFETCH(int, position);
+        QFETCH(int, placedTerId);
+        CEditorFixture f;
+        CFakeDeviceTree tree;
+        AddDeviceRecord(f.store, 1, 2);
+        AddDeviceRecord(f.store, 1, 7);
+        AddDeviceRecord(f.store, 0, 0);
+
+        DeviceRecord* placed = PlaceAddedDevice(f.store, comm, position);
+
+        if (placedTerId < 0) {
+            QCOMPARE(placed, nullptr);
+            QVERIFY(tree.inserted.empty());
+            return;
+        }
+        QCOMPARE(placed, f.store.FindDevice(1, placedTerId));
+        QCOMPARE(tree.inserted.size(), size_t(1));
+        QCOMPARE(tree.inserted[0].first, placed);
+        QCOMPARE(tree.inserted[0].second, position);
+    }
+
     void deviceDeleteRemovesEverythingThatNamesIt()
     {
         CEditorFixture f;

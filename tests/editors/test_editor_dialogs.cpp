@@ -8,6 +8,7 @@
 #include "editors/zone_list_dialog.h"
 #include "kalvo/kalvo.h"
 
+#include "dialog_driver.h"
 #include "editor_fixture.h"
 
 #include <QAbstractItemView>
@@ -128,6 +129,26 @@ private slots:
         QCOMPARE(captions, (QStringList{QStringLiteral("设备编号："), QStringLiteral("设备类型："), QStringLiteral("设备名称："),
                                         QStringLiteral("设备密码："), QStringLiteral("输出个数："),
                                         QStringLiteral("在线检测时间：")}));
+    }
+
+    // Enter confirms an editor as 确定 does; in a list dialog it runs no command the user did not point at.
+    void enterConfirmsEditorsOnly_data() { AddDialogRows(); }
+    void enterConfirmsEditorsOnly()
+    {
+        QFETCH(QString, dialog);
+        const bool editor = dialog.endsWith(u"EditorDialog");
+        CEditorFixture f;
+        CEverything all(f.store);
+        const auto window = Open(dialog, f.store, all);
+        window->show();
+        // A command that Enter wrongly ran would open its dialog; close it so the run goes on.
+        const auto opened = AnswerNextDialog<QDialog>([](QDialog& other) { other.reject(); });
+        QWidget* focused = window->focusWidget();
+        QTest::keyClick(focused ? focused : window.get(), Qt::Key_Return);
+        QVERIFY(!opened->seen);
+        QVERIFY(f.sink.warnings.isEmpty());
+        QCOMPARE(window->isVisible(), !editor);
+        QCOMPARE(window->result(), int(editor ? QDialog::Accepted : QDialog::Rejected));
     }
 
     void openingFitsTheDialogToTheScreen_data() { AddDialogRows(); }

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -60,6 +61,20 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
         HasEditorHeader(list);
         QVERIFY(!ShowsColour(*list.viewport(), HeaderColour));
+    }
+
+    void editorListShowsEveryColumnWithoutScrollingSideways()
+    {
+        CKyListCtrl list;
+        SetUp(list);
+        for (int i = 0; i < 30; ++i)
+            list.InsertItem(i, QString::number(i));
+        list.resize(list.minimumWidth(), 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.verticalScrollBar()->isVisible());
+        QVERIFY(!list.horizontalScrollBar()->isVisible());
+        QVERIFY(list.viewport()->width() >= 80 + 120 + 90);
     }
 
     void columnsComeInTheOrderTheyAreAdded()

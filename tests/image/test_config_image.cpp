@@ -154,8 +154,7 @@ void TestConfigImage::openIsExclusive()
 void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
 {
     const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flock.isEmpty())
-        QSKIP("flock is not installed");
+    QVERIFY2(!flock.isEmpty(), "flock (util-linux) is missing: run scripts/install-deps.sh");
     CWorkFolder folder;
     CRecordingSink sink;
     ImageFile::Write(Filled());
@@ -180,8 +179,7 @@ void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
 void TestConfigImage::heldImageBlocksOtherPrograms()
 {
     const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flock.isEmpty())
-        QSKIP("flock is not installed");
+    QVERIFY2(!flock.isEmpty(), "flock (util-linux) is missing: run scripts/install-deps.sh");
     CWorkFolder folder;
     CRecordingSink sink;
     ImageFile::Write(Filled());

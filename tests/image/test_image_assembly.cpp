@@ -195,7 +195,7 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
 
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
-    AssembleImage(store, image);
+    QVERIFY(AssembleImage(store, image));
 
     CConfigStore::RemoveLink(&dropped);
     store.RemoveZone(CConfigStore::FindZone(first, 4));
@@ -245,7 +245,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     QVERIFY(holder.OpenForRead());
 
     CConfigImage image;
-    AssembleImage(store, image);
+    QVERIFY(!AssembleImage(store, image));
     QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
     QVERIFY(!image.IsOpen());
     holder.Close();

@@ -55,6 +55,7 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::newRow("missing file") << QString();
         QTest::newRow("not a database") << QStringLiteral("garbage");
+        QTest::newRow("cut short") << QStringLiteral("truncated");
         QTest::newRow("no password hash") << QStringLiteral("nohash");
         QTest::newRow("wrong password") << QStringLiteral("password");
     }
@@ -66,6 +67,10 @@ private slots:
             QFile f(Path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'x'));
+        } else if (setup == u"truncated") {
+            // A copy broken off after its first pages: the schema is there, the tables behind it are not.
+            QVERIFY(CConfigDatabase::CreateEmpty(Path));
+            QVERIFY(QFile::resize(Path, 8192));
         } else if (setup == u"nohash") {
             QVERIFY(CConfigDatabase::CreateEmpty(Path));
             Sql({QStringLiteral("DROP TABLE tb_DbAuth")});

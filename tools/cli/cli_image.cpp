@@ -18,10 +18,7 @@ int RunAssemble(const QStringList& arguments)
     if (!CConfigDatabase(store).LoadAll())
         return 1;
     CConfigImage image;
-    if (!image.EnsureExists())
-        return 1;
-    AssembleImage(store, image);
-    return 0;
+    return image.EnsureExists() && AssembleImage(store, image) ? 0 : 1;
 }
 
 bool ParseIndex(const QString& text, quint32 limit, quint32& index)

@@ -10,6 +10,12 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Keeps the transfer's messages until its outcome decides where they belong.
@@ -102,17 +108,32 @@ bool AssembleFromDatabase(CConfigImage& image)
     CConfigStore store;
     if (!CConfigDatabase(store).LoadAll())
         return false;
-    AssembleImage(store, image);
-    return true;
+    return AssembleImage(store, image);
 }
 
+bool OutputIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdout));
+#else
+    return isatty(fileno(stdout));
+#endif
+}
+
+// A bar redrawn in place on a terminal; in a log or a pipe one line for every tenth of the way.
 void PrintProgress(qint64 sentBytes, qint64 totalBytes)
 {
     constexpr int Width = 40;
+    static int lastTenth = -1;
     const int percent = totalBytes > 0 ? int(sentBytes * 100 / totalBytes) : 100;
-    const int filled = percent * Width / 100;
-    std::fprintf(stdout, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(), QByteArray(Width - filled, ' ').constData(),
-                 percent);
+    if (OutputIsTerminal()) {
+        const int filled = percent * Width / 100;
+        std::fprintf(stdout, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(),
+                     QByteArray(Width - filled, ' ').constData(), percent);
+    } else if (percent / 10 != lastTenth) {
+        lastTenth = percent / 10;
+        std::fprintf(stdout, "%3d%%\n", percent);
+    }
     std::fflush(stdout);
 }
 
@@ -139,7 +160,8 @@ int RunWrite(const QStringList& arguments)
         QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         session.Request(options.request);
         loop.exec();
-        std::fprintf(stdout, "\n");
+        if (OutputIsTerminal())
+            std::fprintf(stdout, "\n");
     }
     const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
     PrintMessages(sink.messages, completed ? stdout : stderr);
