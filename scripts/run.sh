@@ -9,9 +9,11 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 program_folder="${TARVEX_HOME:-$top/run}"
 mkdir -p "$program_folder/DB"
 cd "$program_folder"
+echo "Program folder: $program_folder"
 "$top/build/tools/cli/tarvex-cli" init-db
 
 if [ -x "$top/build/tarvex/app/tarvex" ]; then
+  echo "Starting Tarvex"
   exec "$top/build/tarvex/app/tarvex"
 fi
 exec "$top/build/tools/cli/tarvex-cli" show

@@ -52,8 +52,11 @@ bool AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkIn
     link->CanShow = input.canShow ? 1 : 0;
     const BuzzerLinkRecord* added = link.get();
     CConfigStore::AppendBuzzerLink(*source, std::move(link));
-    CConfigDatabase(store).InsertBuzzerLinkRow(source, added);
-    return true;
+    // A linkage the database refused leaves the store again: store and database must agree.
+    if (CConfigDatabase(store).InsertBuzzerLinkRow(source, added))
+        return true;
+    CConfigStore::RemoveBuzzerLink(*source, int(source->buzzerLinks.size()) - 1);
+    return false;
 }
 
 bool DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position)
@@ -66,7 +69,8 @@ bool DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position)
     }
     if (!AskQuestion(QStringLiteral("确定要删除吗？")))
         return false;
-    CConfigDatabase(store).DeleteBuzzerLinkRow(source, source->buzzerLinks[position].get());
+    if (!CConfigDatabase(store).DeleteBuzzerLinkRow(source, source->buzzerLinks[position].get()))
+        return false;
     CConfigStore::RemoveBuzzerLink(*source, position);
     return true;
 }

@@ -18,7 +18,8 @@ struct BuzzerLinkInput
 // The message of the first failing check of a new buzzer linkage of source, or an empty text.
 QString CheckBuzzerLink(const CConfigStore& store, const DeviceRecord& source, const BuzzerLinkInput& input);
 // Runs the checks (showing the first failing one), then appends the linkage to the source device and
-// writes its row. True when it was added.
+// writes its row. True when it was added; a row the database refused leaves the store unchanged.
 bool AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkInput& input);
-// Deletes the linkage at position of the source device's list after asking. True when it was removed.
+// Deletes the linkage at position of the source device's list after asking. True when it was removed;
+// when the database refused to delete its row, it stays.
 bool DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position);

@@ -6,6 +6,8 @@
 #include "store/config_store.h"
 #include "store/gbk_text.h"
 
+#include <tuple>
+
 namespace {
 
 constexpr int maxOutputCount = 64;
@@ -68,10 +70,15 @@ bool CDeviceEdit::Add(const DeviceInput& input)
     auto device = std::make_unique<DeviceRecord>();
     device->TerID = input.number;
     Apply(*device, input);
-    const DeviceRecord& added = *device;
-    m_insertedPosition = m_store.InsertDevice(m_commId, std::move(device));
-    // The store keeps the new device even when the database refuses it; the database reports that itself.
-    CConfigDatabase(m_store).SaveDevice(added, false);
+    DeviceRecord& added = *device;
+    const int position = m_store.InsertDevice(m_commId, std::move(device));
+    // Store and database must agree: a device the database refused leaves the store again, and the
+    // editor stays open with the input as it was.
+    if (!CConfigDatabase(m_store).SaveDevice(added, false)) {
+        m_store.RemoveDevice(&added);
+        return false;
+    }
+    m_insertedPosition = position;
     return true;
 }
 
@@ -79,9 +86,13 @@ bool CDeviceEdit::Modify(const DeviceInput& input)
 {
     if (!m_device)
         return false;
-    Apply(*m_device, input);
-    CConfigDatabase(m_store).SaveDevice(*m_device, true);
-    return true;
+    DeviceRecord& device = *m_device;
+    const auto before = std::make_tuple(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime);
+    Apply(device, input);
+    if (CConfigDatabase(m_store).SaveDevice(device, true))
+        return true;
+    std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
+    return false;
 }
 
 DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position)

@@ -28,7 +28,8 @@ public:
     // The message of the first failing check, or an empty text when the input is acceptable.
     QString Check(const DeviceInput& input) const;
     // Runs the checks (showing the first failing one) and then adds or changes the device in the store
-    // and the database. True when the editor closes with OK.
+    // and the database. True when the editor closes with OK; when the database refused the change, the
+    // store is as it was and the editor stays open.
     bool Confirm(const DeviceInput& input);
 
     // After a confirmed add: where the device entered its communicator's list.

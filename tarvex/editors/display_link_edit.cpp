@@ -42,8 +42,11 @@ bool AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLink
     }
     DeviceRecord* target = DeviceOfLabel(store, input.comm, input.deviceLabel);
     CConfigStore::AppendDisplayLink(*source, DisplayLinkRecord{target});
-    CConfigDatabase(store).InsertDisplayLinkRow(source, target);
-    return true;
+    // A linkage the database refused leaves the store again: store and database must agree.
+    if (CConfigDatabase(store).InsertDisplayLinkRow(source, target))
+        return true;
+    CConfigStore::RemoveDisplayLink(*source, int(source->displayLinks.size()) - 1);
+    return false;
 }
 
 bool DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position)
@@ -56,7 +59,8 @@ bool DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position)
     }
     if (!AskQuestion(QStringLiteral("确定要删除吗？")))
         return false;
-    CConfigDatabase(store).DeleteDisplayLinkRow(source, source->displayLinks[position].target);
+    if (!CConfigDatabase(store).DeleteDisplayLinkRow(source, source->displayLinks[position].target))
+        return false;
     CConfigStore::RemoveDisplayLink(*source, position);
     return true;
 }

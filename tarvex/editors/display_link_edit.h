@@ -16,7 +16,9 @@ struct DisplayLinkInput
 // The message of the first failing check of a new display linkage of source, or an empty text.
 QString CheckDisplayLink(const CConfigStore& store, const DeviceRecord& source, const DisplayLinkInput& input);
 // Without a communicator or a device chosen nothing happens; otherwise runs the checks (showing the
-// first failing one), appends the target to the source device's list and writes its row. True when added.
+// first failing one), appends the target to the source device's list and writes its row. True when added;
+// a row the database refused leaves the store unchanged.
 bool AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLinkInput& input);
-// Deletes the entry at position of the source device's list after asking. True when it was removed.
+// Deletes the entry at position of the source device's list after asking. True when it was removed;
+// when the database refused to delete its row, it stays.
 bool DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position);

@@ -56,15 +56,16 @@ bool CLinkEdit::Confirm(const LinkInput& input)
         ShowWarning(problem);
         return false;
     }
-    if (m_mode == EditMode::Add) {
-        Add(input);
-        return true;
-    }
+    if (m_mode == EditMode::Add)
+        return Add(input);
     if (!m_link)
         return false;
+    const LinkRecord before = *m_link;
     Apply(*m_link, input);
-    CConfigDatabase(m_store).SaveLink(*m_link, true);
-    return true;
+    if (CConfigDatabase(m_store).SaveLink(*m_link, true))
+        return true;
+    *m_link = before;
+    return false;
 }
 
 void CLinkEdit::Apply(LinkRecord& link, const LinkInput& input) const
@@ -75,15 +76,20 @@ void CLinkEdit::Apply(LinkRecord& link, const LinkInput& input) const
     link.target = Target(input);
 }
 
-void CLinkEdit::Add(const LinkInput& input)
+bool CLinkEdit::Add(const LinkInput& input)
 {
     auto link = std::make_unique<LinkRecord>();
     link->LinkID = input.number + 1;
     Apply(*link, input);
-    const LinkRecord& added = *link;
-    m_insertedPosition = CConfigStore::InsertLink(*m_zone, std::move(link));
-    // The store keeps the new linkage even when the database refuses it; the database reports that itself.
-    CConfigDatabase(m_store).SaveLink(added, false);
+    LinkRecord& added = *link;
+    const int position = CConfigStore::InsertLink(*m_zone, std::move(link));
+    // A linkage the database refused leaves the store again: store and database must agree.
+    if (!CConfigDatabase(m_store).SaveLink(added, false)) {
+        CConfigStore::RemoveLink(&added);
+        return false;
+    }
+    m_insertedPosition = position;
+    return true;
 }
 
 QString CheckLinkRoom(const ZoneRecord* zone)

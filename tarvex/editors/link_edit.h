@@ -31,7 +31,8 @@ public:
 
     QString Check(const LinkInput& input) const;
     // Runs the checks (showing the first failing one), then adds or changes the linkage in the store and
-    // the database. True when the editor closes with OK.
+    // the database. True when the editor closes with OK; when the database refused the change, the store
+    // is as it was and the editor stays open.
     bool Confirm(const LinkInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
@@ -39,7 +40,7 @@ public:
 private:
     DeviceRecord* Target(const LinkInput& input) const;
     void Apply(LinkRecord& link, const LinkInput& input) const;
-    void Add(const LinkInput& input);
+    bool Add(const LinkInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;

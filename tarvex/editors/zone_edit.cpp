@@ -5,6 +5,8 @@
 #include "store/config_store.h"
 #include "store/gbk_text.h"
 
+#include <tuple>
+
 namespace {
 
 constexpr int maxZonesPerDevice = 8;
@@ -42,30 +44,41 @@ CZoneEdit::Outcome CZoneEdit::Confirm(const ZoneInput& input)
         ShowWarning(problem);
         return StayOpen;
     }
-    if (m_mode == EditMode::Add) {
-        Add(input);
-        return Accepted;
-    }
+    if (m_mode == EditMode::Add)
+        return Add(input) ? Accepted : StayOpen;
     if (!m_zone)
         return Cancelled;
-    m_zone->ZoneType = input.type;
-    m_zone->Sound = input.sound;
-    m_zone->ZoneName = input.name;
-    CConfigDatabase(m_store).SaveZone(*m_zone, true);
-    return Accepted;
+    return Modify(*m_zone, input) ? Accepted : StayOpen;
 }
 
-void CZoneEdit::Add(const ZoneInput& input)
+bool CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)
+{
+    const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
+    zone.ZoneType = input.type;
+    zone.Sound = input.sound;
+    zone.ZoneName = input.name;
+    if (CConfigDatabase(m_store).SaveZone(zone, true))
+        return true;
+    std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
+    return false;
+}
+
+bool CZoneEdit::Add(const ZoneInput& input)
 {
     auto zone = std::make_unique<ZoneRecord>();
     zone->ZoneID = input.number + 1;
     zone->ZoneType = input.type;
     zone->Sound = input.sound;
     zone->ZoneName = input.name;
-    const ZoneRecord& added = *zone;
-    m_insertedPosition = CConfigStore::InsertZone(*m_device, std::move(zone));
-    // The store keeps the new zone even when the database refuses it; the database reports that itself.
-    CConfigDatabase(m_store).SaveZone(added, false);
+    ZoneRecord& added = *zone;
+    const int position = CConfigStore::InsertZone(*m_device, std::move(zone));
+    // A zone the database refused leaves the store again: store and database must agree.
+    if (!CConfigDatabase(m_store).SaveZone(added, false)) {
+        m_store.RemoveZone(&added);
+        return false;
+    }
+    m_insertedPosition = position;
+    return true;
 }
 
 QString CheckZoneRoom(const DeviceRecord& device)

@@ -26,14 +26,16 @@ public:
     CZoneEdit(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone);
 
     QString Check(const ZoneInput& input) const;
-    // How the editor ends after 确定: it stays open, closes with OK, or closes as cancelled.
+    // How the editor ends after 确定: it stays open, closes with OK, or closes as cancelled. It stays open,
+    // with the store as it was, also when the database refused the change.
     enum Outcome { StayOpen, Accepted, Cancelled };
     Outcome Confirm(const ZoneInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
 
 private:
-    void Add(const ZoneInput& input);
+    bool Add(const ZoneInput& input);
+    bool Modify(ZoneRecord& zone, const ZoneInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;

@@ -111,7 +111,8 @@ struct DeviceRecord;
 struct ZoneRecord;
 
 // Writes every store-derived region (devices, zones, zone linkages, buzzer linkages) into the image.
-// False when the image could not be opened or its new content not stored (the message has been shown).
+// False when the image could not be opened or its new content not stored, or when the store's load
+// failed: an empty store would clear every device and zone (the message has been shown).
 bool AssembleImage(const CConfigStore& store, CConfigImage& image);
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image);
 void AssembleZone(const ZoneRecord* zone, CConfigImage& image);

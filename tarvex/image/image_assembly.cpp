@@ -1,5 +1,6 @@
 #include "image/config_image.h"
 
+#include "app/message_sink.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"
 
@@ -87,6 +88,11 @@ void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigIma
 
 bool AssembleImage(const CConfigStore& store, CConfigImage& image)
 {
+    if (store.LoadFailed()) {
+        ShowWarning(QStringLiteral("配置数据库没有正确载入，为避免清除主机中已有的设备和防区，不能写入，"
+                                   "请检查数据库后重新启动程序"));
+        return false;
+    }
     if (!image.OpenForWrite())
         return false;
     ClearStoreRegions(image);

@@ -5,15 +5,9 @@
 #include "image/config_image.h"
 #include "store/config_database.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-void ReportTransactionFailure(CDbConnection& connection, const QString& step)
-{
-    ShowWarning(QStringLiteral("数据库操作失败") + step + u'\n' + connection.Database().lastError().text());
-}
 
 bool RunAll(CDbConnection& connection, const QList<SqlStatement>& statements)
 {
@@ -53,20 +47,8 @@ TableWrite WriteTable(const QList<SqlStatement>& statements)
     CDbConnection connection;
     if (!CConfigDatabase::Connect(connection))
         return TableWrite::NotConnected;
-    if (!connection.Begin()) {
-        ReportTransactionFailure(connection, QStringLiteral("BEGIN"));
-        return TableWrite::Failed;
-    }
-    if (!RunAll(connection, statements)) {
-        connection.Rollback();
-        return TableWrite::Failed;
-    }
-    if (!connection.Commit()) {
-        ReportTransactionFailure(connection, QStringLiteral("COMMIT"));
-        connection.Rollback();
-        return TableWrite::Failed;
-    }
-    return TableWrite::Written;
+    const bool written = CConfigDatabase::RunInTransaction(connection, [&] { return RunAll(connection, statements); });
+    return written ? TableWrite::Written : TableWrite::Failed;
 }
 
 bool ReadFirstRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow)

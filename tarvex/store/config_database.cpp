@@ -9,9 +9,13 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryFile>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -22,15 +26,48 @@ QString NewConnectionName()
     return QStringLiteral("tarvex-db-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The statement as the user reads it: each placeholder shows its value.
+// Columns whose values are passwords: a message shows them as "******".
+bool IsPasswordColumn(const QString& column)
+{
+    static const QRegularExpression passwords(QStringLiteral("^(TerPsw|PgPsw|AdminPsw|OpPsw\\d+)$"));
+    return passwords.match(column).hasMatch();
+}
+
+// The column each placeholder stands for: the n-th of an INSERT's column list, otherwise the name in front
+// of its "=".
+QStringList PlaceholderColumns(const QString& statement)
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\\w+\\s*\\(([^)]*)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assigned(QStringLiteral("(\\w+)\\s*=\\s*\\?"));
+    QStringList columns;
+    if (const QRegularExpressionMatch m = insert.match(statement); m.hasMatch()) {
+        for (const QString& column : m.captured(1).split(u','))
+            columns << column.trimmed();
+        return columns;
+    }
+    for (auto it = assigned.globalMatch(statement); it.hasNext();)
+        columns << it.next().captured(1);
+    return columns;
+}
+
+QString ValueText(const QVariant& value, const QString& column)
+{
+    if (IsPasswordColumn(column))
+        return QStringLiteral("'******'");
+    return value.typeId() == QMetaType::QString ? u'\'' + value.toString() + u'\'' : value.toString();
+}
+
+// The statement as the user reads it: each placeholder shows its value, passwords masked.
 QString StatementText(const QString& statement, const QVariantList& values)
 {
+    const QStringList columns = PlaceholderColumns(statement);
     QString text;
     int next = 0;
     for (const QChar c : statement) {
         if (c == u'?' && next < values.size()) {
-            const QVariant& v = values[next++];
-            text += v.typeId() == QMetaType::QString ? u'\'' + v.toString() + u'\'' : v.toString();
+            text += ValueText(values[next], columns.value(next));
+            ++next;
         } else {
             text += c;
         }
@@ -47,6 +84,11 @@ bool BindAndExec(QSqlQuery& query, const QString& statement, const QVariantList&
     return query.exec();
 }
 
+void ReportTransactionFailure(CDbConnection& connection, const QString& step)
+{
+    ShowWarning(QStringLiteral("数据库操作失败") + step + u'\n' + connection.Database().lastError().text());
+}
+
 bool HasValidPassword(QSqlDatabase db)
 {
     QSqlQuery query(db);
@@ -54,10 +96,12 @@ bool HasValidPassword(QSqlDatabase db)
         return false;
     const QByteArray salt = QByteArray::fromHex(query.value(0).toString().toLatin1());
     const QByteArray hash = query.value(1).toString().toLatin1();
-    const int iterations = query.value(2).toInt();
-    if (salt.isEmpty() || iterations <= 0)
+    // A damaged or hostile count would keep the derivation (and the loading window) busy for hours.
+    constexpr qlonglong MaxIterations = 1000000;
+    const qlonglong iterations = query.value(2).toLongLong();
+    if (salt.isEmpty() || iterations < 1 || iterations > MaxIterations)
         return false;
-    return PasswordHash::Derive(AppSettings::DatabasePassword(), salt, iterations) == hash;
+    return PasswordHash::Derive(AppSettings::DatabasePassword(), salt, int(iterations)) == hash;
 }
 
 QVariantList DeviceKey(const DeviceRecord& device)
@@ -188,27 +232,64 @@ CConfigDatabase::CConfigDatabase(CConfigStore& store) : m_store(store) {}
 
 namespace {
 
-// Column positions of a result, found by name; a missing column reads as 0 or empty text.
+// A stored integer as the program holds it: NULL reads as 0; a value outside 32 bits, a text that is not a
+// whole number or a real with a fraction has no value.
+std::optional<qint32> StoredInt(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    qlonglong number = 0;
+    if (value.typeId() == QMetaType::Double) {
+        const double real = value.toDouble();
+        ok = real == std::floor(real) && real >= std::numeric_limits<qint32>::min() &&
+             real <= std::numeric_limits<qint32>::max();
+        number = ok ? qlonglong(real) : 0;
+    } else {
+        number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
+                                                      : value.toLongLong(&ok);
+    }
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(number);
+}
+
+// Column positions of a result, found by name; a missing column reads as 0 or empty text. A value that is
+// no 32-bit integer marks the row as invalid.
 class CColumns
 {
 public:
     CColumns(const QSqlQuery& query, std::initializer_list<const char*> names)
     {
         const QSqlRecord record = query.record();
-        for (const char* name : names)
+        for (const char* name : names) {
+            m_names.push_back(QLatin1String(name));
             m_index.push_back(record.indexOf(QLatin1String(name)));
+        }
     }
-    int Int(const QSqlQuery& query, int column) const
+    // Starts a new row: clears what the previous row's reading found wrong.
+    void NextRow() { m_problem.clear(); }
+    int Int(const QSqlQuery& query, int column)
     {
-        return m_index[column] < 0 ? 0 : query.value(m_index[column]).toInt();
+        if (m_index[column] < 0)
+            return 0;
+        const QVariant value = query.value(m_index[column]);
+        const std::optional<qint32> number = StoredInt(value);
+        if (!number && m_problem.isEmpty())
+            m_problem = m_names[column] + u'=' + value.toString();
+        return number.value_or(0);
     }
     QString Text(const QSqlQuery& query, int column) const
     {
         return m_index[column] < 0 ? QString() : query.value(m_index[column]).toString();
     }
+    // The first bad value of the row ("TerID=4294967298"), empty when every value read was sound.
+    QString Problem() const { return m_problem; }
 
 private:
+    std::vector<QString> m_names;
     std::vector<int> m_index;
+    QString m_problem;
 };
 
 } // namespace
@@ -243,17 +324,65 @@ public:
         QStringLiteral("SELECT * FROM tb_Link WHERE CommID=? AND TerID=? AND ZoneID=?");
     static inline const QString BuzzersOfDevice = QStringLiteral("SELECT * FROM tb_LinkFeng WHERE CommID=? AND TerID=?");
 
+    // True when the row just read holds only sound numbers; otherwise it is noted to be left out.
+    bool Accept(const CColumns& columns, const QString& table)
+    {
+        if (columns.Problem().isEmpty())
+            return true;
+        rejected << table + QStringLiteral(": ") + columns.Problem();
+        return false;
+    }
+
     QSqlQuery devices, zones, links, buzzers;
     std::optional<CColumns> zoneColumns, linkColumns, buzzerColumns;
+    QStringList rejected;
 };
+
+namespace {
+
+// One warning for all the rows left out, naming the first few.
+void ReportRejectedRows(const QStringList& rejected)
+{
+    constexpr int Shown = 5;
+    if (rejected.isEmpty())
+        return;
+    QString text = QStringLiteral("数据库中有%1行数据无效，没有载入：").arg(rejected.size());
+    for (const QString& row : rejected.mid(0, Shown))
+        text += u'\n' + row;
+    if (rejected.size() > Shown)
+        text += QStringLiteral("\n……");
+    ShowWarning(text);
+}
+
+// A table or column missing is a damaged database, not an empty one: loading it would leave out whole
+// parts of the installation.
+bool HasCompleteSchema(const QSqlDatabase& db)
+{
+    const QStringList missing = ConfigSchema::MissingParts(db);
+    if (missing.isEmpty())
+        return true;
+    ShowWarning(QStringLiteral("配置数据库已损坏，缺少：") + missing.join(QStringLiteral("、")));
+    return false;
+}
+
+} // namespace
 
 bool CConfigDatabase::LoadAll()
 {
+    const bool loaded = LoadStore();
+    if (!loaded)
+        m_store.MarkLoadFailed();
+    return loaded;
+}
+
+bool CConfigDatabase::LoadStore()
+{
     CDbConnection connection;
-    if (!Connect(connection))
+    if (!Connect(connection) || !HasCompleteSchema(connection.Database()))
         return false;
     // One read transaction: SQLite then takes its file lock once, not for each of the thousands of queries.
     connection.Begin();
+    QStringList rejected;
     {
         CLoadQueries queries(connection.Database());
         LoadDevices(queries);
@@ -263,29 +392,31 @@ bool CConfigDatabase::LoadAll()
                 LoadBuzzerLinks(queries, *device);
             }
         }
+        rejected = queries.rejected;
     }
     connection.Rollback();
+    ReportRejectedRows(rejected);
     return true;
 }
-
 
 void CConfigDatabase::LoadDevices(CLoadQueries& queries)
 {
     QSqlQuery& query = queries.devices;
     if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_Ter")) != QueryRows)
         return;
-    const CColumns col(query, {"CommID", "TerID", "TerName", "TerType", "OutputNum", "CheckTime", "TerPsw"});
+    CColumns col(query, {"CommID", "TerID", "TerName", "TerType", "OutputNum", "CheckTime", "TerPsw"});
     do {
-        const int commId = col.Int(query, 0);
-        if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
-            continue;
+        col.NextRow();
         auto device = std::make_unique<DeviceRecord>();
+        const int commId = col.Int(query, 0);
         device->TerID = col.Int(query, 1);
         device->TerName = col.Text(query, 2);
         device->TerType = col.Int(query, 3);
         device->OutputNum = col.Int(query, 4);
         device->CheckTime = col.Int(query, 5);
         device->TerPsw = col.Text(query, 6);
+        if (!queries.Accept(col, QStringLiteral("tb_Ter")) || commId < 0 || commId >= CConfigStore::CommunicatorCount)
+            continue;
         m_store.InsertDevice(commId, std::move(device));
     } while (query.next());
 }
@@ -297,14 +428,16 @@ void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
         return;
     if (!queries.zoneColumns)
         queries.zoneColumns.emplace(query, std::initializer_list<const char*>{"ZoneID", "ZoneName", "ZoneType", "Sound"});
-    const CColumns& col = *queries.zoneColumns;
+    CColumns& col = *queries.zoneColumns;
     do {
+        col.NextRow();
         auto zone = std::make_unique<ZoneRecord>();
         zone->ZoneID = col.Int(query, 0);
         zone->ZoneName = col.Text(query, 1);
         zone->ZoneType = col.Int(query, 2);
         zone->Sound = col.Int(query, 3);
-        CConfigStore::InsertZone(device, std::move(zone));
+        if (queries.Accept(col, QStringLiteral("tb_Zone")))
+            CConfigStore::InsertZone(device, std::move(zone));
     } while (query.next());
     for (const auto& zone : device.zones)
         LoadLinks(queries, *zone);
@@ -318,17 +451,20 @@ void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
     if (!queries.linkColumns)
         queries.linkColumns.emplace(query, std::initializer_list<const char*>{"LinkCommID", "LinkTerID", "LinkID",
                                                                               "LinkType", "OutputPos", "ResetTime"});
-    const CColumns& col = *queries.linkColumns;
+    CColumns& col = *queries.linkColumns;
     do {
-        const int linkCommId = col.Int(query, 0);
-        if (linkCommId < 0 || linkCommId >= CConfigStore::CommunicatorCount)
-            continue;
+        col.NextRow();
         auto link = std::make_unique<LinkRecord>();
+        const int linkCommId = col.Int(query, 0);
+        const int linkTerId = col.Int(query, 1);
         link->LinkID = col.Int(query, 2);
         link->LinkType = col.Int(query, 3);
         link->OutputPos = col.Int(query, 4);
         link->ResetTime = col.Int(query, 5);
-        link->target = m_store.FindDevice(linkCommId, col.Int(query, 1));
+        if (!queries.Accept(col, QStringLiteral("tb_Link")) || linkCommId < 0 ||
+            linkCommId >= CConfigStore::CommunicatorCount)
+            continue;
+        link->target = m_store.FindDevice(linkCommId, linkTerId);
         CConfigStore::InsertLink(zone, std::move(link));
     } while (query.next());
 }
@@ -341,29 +477,36 @@ void CConfigDatabase::LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& devic
     if (!queries.buzzerColumns)
         queries.buzzerColumns.emplace(query, std::initializer_list<const char*>{"FCommID", "FTerID", "ResetTime",
                                                                                 "CanShow"});
-    const CColumns& col = *queries.buzzerColumns;
+    CColumns& col = *queries.buzzerColumns;
     do {
-        DeviceRecord* target = m_store.FindDevice(col.Int(query, 0), col.Int(query, 1));
-        if (!target)
-            continue;
+        col.NextRow();
         auto link = std::make_unique<BuzzerLinkRecord>();
-        link->target = target;
+        const int targetComm = col.Int(query, 0);
+        const int targetTer = col.Int(query, 1);
         link->ResetTime = col.Int(query, 2);
         link->CanShow = col.Int(query, 3);
-        CConfigStore::AppendBuzzerLink(device, std::move(link));
+        link->target = m_store.FindDevice(targetComm, targetTer);
+        if (queries.Accept(col, QStringLiteral("tb_LinkFeng")) && link->target)
+            CConfigStore::AppendBuzzerLink(device, std::move(link));
     } while (query.next());
 }
 
 bool CConfigDatabase::RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements)
 {
     if (!connection.Begin()) {
-        ShowWarning(QStringLiteral("数据库操作失败") + connection.Database().lastError().text());
+        ReportTransactionFailure(connection, QStringLiteral("BEGIN"));
         return false;
     }
-    if (statements() && connection.Commit())
-        return true;
-    connection.Rollback();
-    return false;
+    if (!statements()) {
+        connection.Rollback();
+        return false;
+    }
+    if (!connection.Commit()) {
+        ReportTransactionFailure(connection, QStringLiteral("COMMIT"));
+        connection.Rollback();
+        return false;
+    }
+    return true;
 }
 
 bool CConfigDatabase::RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements)
@@ -374,26 +517,58 @@ bool CConfigDatabase::RunOnOwnConnection(const std::function<bool(CDbConnection&
     return RunInTransaction(connection, [&] { return statements(connection); });
 }
 
+bool CConfigDatabase::InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device)
+{
+    return Execute(connection,
+                   QStringLiteral("INSERT INTO tb_Ter(CommID,TerID,TerName,TerType,OutputNum,CheckTime,TerPsw) "
+                                  "VALUES(?,?,?,?,?,?,?)"),
+                   {device.CommID(), device.TerID, device.TerName, device.TerType, device.OutputNum,
+                    device.CheckTime, device.TerPsw});
+}
+
+bool CConfigDatabase::InsertZoneRow(CDbConnection& connection, const ZoneRecord& zone)
+{
+    return Execute(connection,
+                   QStringLiteral("INSERT INTO tb_Zone(CommID,TerID,ZoneID,Sound,ZoneName,ZoneType) VALUES(?,?,?,?,?,?)"),
+                   ZoneKey(zone) << zone.Sound << zone.ZoneName << zone.ZoneType);
+}
+
+bool CConfigDatabase::InsertLinkRow(CDbConnection& connection, const LinkRecord& link)
+{
+    return Execute(connection,
+                   QStringLiteral("INSERT INTO tb_Link(CommID,TerID,ZoneID,LinkID,LinkCommID,LinkTerID,"
+                                  "LinkType,OutputPos,ResetTime) VALUES(?,?,?,?,?,?,?,?,?)"),
+                   LinkKey(link) << link.target->CommID() << link.target->TerID << link.LinkType << link.OutputPos
+                                 << link.ResetTime);
+}
+
+bool CConfigDatabase::InsertBuzzerRow(CDbConnection& connection, const DeviceRecord& source,
+                                      const BuzzerLinkRecord& link)
+{
+    return Execute(connection,
+                   QStringLiteral("INSERT INTO tb_LinkFeng(CommID,TerID,FCommID,FTerID,ResetTime,CanShow) "
+                                  "VALUES(?,?,?,?,?,?)"),
+                   DeviceKey(source) + DeviceKey(*link.target) << link.ResetTime << link.CanShow);
+}
+
+bool CConfigDatabase::InsertDisplayRow(CDbConnection& connection, const DeviceRecord& source,
+                                       const DeviceRecord& target)
+{
+    return Execute(connection, QStringLiteral("INSERT INTO tb_LinkShow(CommID,TerID,ShowCommID,ShowTerID) VALUES(?,?,?,?)"),
+                   DeviceKey(source) + DeviceKey(target));
+}
+
 bool CConfigDatabase::SaveDevice(const DeviceRecord& device, bool replace)
 {
     return RunOnOwnConnection([&](CDbConnection& c) {
-        return (!replace || Execute(c, DeleteTer, DeviceKey(device))) &&
-               Execute(c,
-                       QStringLiteral("INSERT INTO tb_Ter(CommID,TerID,TerName,TerType,OutputNum,CheckTime,TerPsw) "
-                                      "VALUES(?,?,?,?,?,?,?)"),
-                       {device.CommID(), device.TerID, device.TerName, device.TerType, device.OutputNum,
-                        device.CheckTime, device.TerPsw});
+        return (!replace || Execute(c, DeleteTer, DeviceKey(device))) && InsertDeviceRow(c, device);
     });
 }
 
 bool CConfigDatabase::SaveZone(const ZoneRecord& zone, bool replace)
 {
     return RunOnOwnConnection([&](CDbConnection& c) {
-        return (!replace || Execute(c, DeleteZone, ZoneKey(zone))) &&
-               Execute(c,
-                       QStringLiteral("INSERT INTO tb_Zone(CommID,TerID,ZoneID,Sound,ZoneName,ZoneType) "
-                                      "VALUES(?,?,?,?,?,?)"),
-                       ZoneKey(zone) << zone.Sound << zone.ZoneName << zone.ZoneType);
+        return (!replace || Execute(c, DeleteZone, ZoneKey(zone))) && InsertZoneRow(c, zone);
     });
 }
 
@@ -402,13 +577,35 @@ bool CConfigDatabase::SaveLink(const LinkRecord& link, bool replace)
     if (!link.target)
         return false;
     return RunOnOwnConnection([&](CDbConnection& c) {
-        return (!replace || Execute(c, DeleteLink, LinkKey(link))) &&
-               Execute(c,
-                       QStringLiteral("INSERT INTO tb_Link(CommID,TerID,ZoneID,LinkID,LinkCommID,LinkTerID,"
-                                      "LinkType,OutputPos,ResetTime) VALUES(?,?,?,?,?,?,?,?,?)"),
-                       LinkKey(link) << link.target->CommID() << link.target->TerID << link.LinkType
-                                     << link.OutputPos << link.ResetTime);
+        return (!replace || Execute(c, DeleteLink, LinkKey(link))) && InsertLinkRow(c, link);
     });
+}
+
+bool CConfigDatabase::InsertDeviceRows(CDbConnection& connection, const DeviceRecord& device)
+{
+    if (!InsertDeviceRow(connection, device))
+        return false;
+    for (const auto& zone : device.zones) {
+        if (!InsertZoneRow(connection, *zone))
+            return false;
+        for (const auto& link : zone->linkages)
+            if (link->target && !InsertLinkRow(connection, *link))
+                return false;
+    }
+    for (const auto& buzzer : device.buzzerLinks)
+        if (!InsertBuzzerRow(connection, device, *buzzer))
+            return false;
+    for (const DisplayLinkRecord& display : device.displayLinks)
+        if (!InsertDisplayRow(connection, device, *display.target))
+            return false;
+    return true;
+}
+
+bool CConfigDatabase::InsertAllRows(CDbConnection& connection)
+{
+    bool inserted = true;
+    m_store.ForEachDevice([&](const DeviceRecord& device) { inserted = inserted && InsertDeviceRows(connection, device); });
+    return inserted;
 }
 
 bool CConfigDatabase::DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection)
@@ -457,10 +654,7 @@ bool CConfigDatabase::InsertDisplayLinkRow(const DeviceRecord* source, const Dev
 {
     if (!source || !target)
         return true;
-    return RunOnOwnConnection([&](CDbConnection& c) {
-        return Execute(c, QStringLiteral("INSERT INTO tb_LinkShow(CommID,TerID,ShowCommID,ShowTerID) VALUES(?,?,?,?)"),
-                       DeviceKey(*source) + DeviceKey(*target));
-    });
+    return RunOnOwnConnection([&](CDbConnection& c) { return InsertDisplayRow(c, *source, *target); });
 }
 
 bool CConfigDatabase::DeleteDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target)
@@ -479,12 +673,7 @@ bool CConfigDatabase::InsertBuzzerLinkRow(const DeviceRecord* source, const Buzz
 {
     if (!source || !link || !link->target)
         return true;
-    return RunOnOwnConnection([&](CDbConnection& c) {
-        return Execute(c,
-                       QStringLiteral("INSERT INTO tb_LinkFeng(CommID,TerID,FCommID,FTerID,ResetTime,CanShow) "
-                                      "VALUES(?,?,?,?,?,?)"),
-                       DeviceKey(*source) + DeviceKey(*link->target) << link->ResetTime << link->CanShow);
-    });
+    return RunOnOwnConnection([&](CDbConnection& c) { return InsertBuzzerRow(c, *source, *link); });
 }
 
 bool CConfigDatabase::DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link)
@@ -498,34 +687,57 @@ bool CConfigDatabase::DeleteBuzzerLinkRow(const DeviceRecord* source, const Buzz
     });
 }
 
-bool CConfigDatabase::CreateEmpty(const QString& path)
+namespace {
+
+bool WriteSchema(CDbConnection& connection)
+{
+    const QByteArray salt = PasswordHash::NewSalt();
+    const int iterations = PasswordHash::DefaultIterations;
+    for (const QString& statement : ConfigSchema::CreateStatements())
+        if (!CConfigDatabase::Execute(connection, statement))
+            return false;
+    return CConfigDatabase::Execute(
+        connection, QStringLiteral("INSERT INTO tb_DbAuth(Salt,Hash,Iterations) VALUES(?,?,?)"),
+        {QString::fromLatin1(salt.toHex()),
+         QString::fromLatin1(PasswordHash::Derive(AppSettings::DatabasePassword(), salt, iterations)), iterations});
+}
+
+// Builds the whole database in the file at path: the schema and the rows of fill in one transaction.
+bool BuildDatabase(const QString& path, const std::function<bool(CDbConnection&)>& fill)
+{
+    CDbConnection connection;
+    QSqlDatabase db = connection.Database();
+    db.setDatabaseName(path);
+    return db.open() && CConfigDatabase::Execute(connection, QStringLiteral("PRAGMA journal_mode=DELETE")) &&
+           CConfigDatabase::RunInTransaction(connection, [&] { return WriteSchema(connection) && (!fill || fill(connection)); });
+}
+
+} // namespace
+
+bool CConfigDatabase::CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill)
 {
     if (QFileInfo::exists(path))
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    bool created = false;
-    {
-        CDbConnection connection;
-        QSqlDatabase db = connection.Database();
-        db.setDatabaseName(path);
-        if (db.open()) {
-            const QByteArray salt = PasswordHash::NewSalt();
-            const int iterations = PasswordHash::DefaultIterations;
-            created = Execute(connection, QStringLiteral("PRAGMA journal_mode=DELETE")) &&
-                      RunInTransaction(connection, [&] {
-                          for (const QString& statement : ConfigSchema::CreateStatements())
-                              if (!Execute(connection, statement))
-                                  return false;
-                          return Execute(connection,
-                                         QStringLiteral("INSERT INTO tb_DbAuth(Salt,Hash,Iterations) VALUES(?,?,?)"),
-                                         {QString::fromLatin1(salt.toHex()),
-                                          QString::fromLatin1(PasswordHash::Derive(AppSettings::DatabasePassword(),
-                                                                                   salt, iterations)),
-                                          iterations});
-                      });
-        }
-    }
-    if (!created)
-        QFile::remove(path);
-    return created;
+    // Built beside its place and renamed into it only when complete, so that a program killed part-way
+    // leaves no database with half its tables, and an existing file is never replaced.
+    QTemporaryFile building(path + QStringLiteral(".building-XXXXXX"));
+    if (!building.open())
+        return false;
+    building.close();
+    if (!BuildDatabase(building.fileName(), fill) || !QFile::rename(building.fileName(), path))
+        return false;
+    building.setAutoRemove(false);
+    return true;
+}
+
+QStringList CConfigDatabase::MissingParts(const QString& path)
+{
+    CDbConnection connection;
+    QSqlDatabase db = connection.Database();
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!QFileInfo(path).isFile() || !db.open())
+        return {DisplayPath(path)};
+    return ConfigSchema::MissingParts(db);
 }

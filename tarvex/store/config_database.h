@@ -63,10 +63,15 @@ public:
     // engine's words and returned.
     static bool Execute(CDbConnection& connection, const QString& statement, const QVariantList& values = {});
 
+    // Runs statements between BEGIN and COMMIT; a failed BEGIN or COMMIT is shown as "数据库操作失败" with the
+    // step and the engine's words. False (everything rolled back) when any step failed.
+    static bool RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements);
+
     explicit CConfigDatabase(CConfigStore& store);
 
-    // Fills the store from the database; a failed connection leaves it empty. True unless the connection
-    // failed.
+    // Fills the store from the database. A failed connection or a database that lacks a table or column
+    // (shown once) leaves the store empty and marked as not loaded; rows holding numbers that are no 32-bit
+    // integers are left out, with one warning naming them. True unless the store was not loaded.
     bool LoadAll();
 
     // Each runs on its own connection and in one transaction: with replace the old row goes first.
@@ -86,19 +91,33 @@ public:
     bool InsertBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
     bool DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
 
-    // A new empty database with all nine tables, its indexes and the password hash; false when the file
+    // A new database with all nine tables, its indexes and the password hash, and the rows fill writes on
+    // its connection, all in one transaction. The file appears only complete; false (and no file) when it
     // exists already or cannot be made.
-    static bool CreateEmpty(const QString& path);
+    static bool CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill = {});
+    // What the database file at path lacks of the configuration's tables and columns (everything when it
+    // is no database); empty for a complete one. Needs no password.
+    static QStringList MissingParts(const QString& path);
+
+    // Writes the rows of every device of the store, with its zones, linkages, buzzer and display linkages,
+    // on the caller's connection (inside the caller's transaction).
+    bool InsertAllRows(CDbConnection& connection);
 
 private:
     class CLoadQueries;
+    bool LoadStore();
     void LoadDevices(CLoadQueries& queries);
     void LoadZones(CLoadQueries& queries, DeviceRecord& device);
     void LoadLinks(CLoadQueries& queries, ZoneRecord& zone);
     void LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device);
-    static bool RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements);
     static bool RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
+    static bool InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device);
+    static bool InsertZoneRow(CDbConnection& connection, const ZoneRecord& zone);
+    static bool InsertLinkRow(CDbConnection& connection, const LinkRecord& link);
+    static bool InsertBuzzerRow(CDbConnection& connection, const DeviceRecord& source, const BuzzerLinkRecord& link);
+    static bool InsertDisplayRow(CDbConnection& connection, const DeviceRecord& source, const DeviceRecord& target);
+    static bool InsertDeviceRows(CDbConnection& connection, const DeviceRecord& device);
     bool DeleteDeviceStatements(const DeviceRecord& device, CDbConnection& connection);
 
     CConfigStore& m_store;

@@ -161,6 +161,11 @@ public:
     void RemoveDevice(DeviceRecord* device);
     void Clear();
 
+    // Set when the start-up load failed: the store then is not the installation, and an image assembled
+    // from it would clear every device and zone of the panel.
+    void MarkLoadFailed() { m_loadFailed = true; }
+    bool LoadFailed() const { return m_loadFailed; }
+
     // Visits every device of every communicator, in store order.
     template <typename F>
     void ForEachDevice(F&& visit) const
@@ -175,4 +180,5 @@ private:
     void DropReferencesTo(const DeviceRecord& gone);
 
     std::array<CommunicatorRecord, CommunicatorCount> m_communicators;
+    bool m_loadFailed = false;
 };

@@ -299,8 +299,10 @@ void CWriteDialog::RequestWrite(WriteRequest::Mode mode, SendGroups::GroupSet gr
     request.groups = groups;
     request.transport = m_udpRadio->isChecked() ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
     request.portNumber = m_comList->currentIndex() + 1;
+    // Without the store's regions in the image the write would send what the image held before, or clear
+    // the panel's devices when the store was never loaded.
+    if (assemble && !AssembleImage(m_store, m_session.Image()))
+        return;
     SetWriteControlsEnabled(false);
-    if (assemble)
-        AssembleImage(m_store, m_session.Image());
     m_session.Request(request);
 }

@@ -1,6 +1,8 @@
 #include "store/config_database.h"
 #include "store/config_store.h"
+#include "store/password_hash.h"
 
+#include "database_reader.h"
 #include "recording_sink.h"
 #include "work_folder.h"
 
@@ -177,18 +179,197 @@ private slots:
         QVERIFY(d->displayLinks.empty());
     }
 
-    void queryFailureIsReportedAndTheLoadGoesOn()
+    void damagedDatabaseIsOneMessageAndNoLoad_data()
     {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no zone table") << QStringList{QStringLiteral("DROP TABLE tb_Zone")} << QStringLiteral("tb_Zone");
+        QTest::newRow("no password column")
+            << QStringList{QStringLiteral("ALTER TABLE tb_Ter DROP COLUMN TerPsw")} << QStringLiteral("tb_Ter.TerPsw");
+        QTest::newRow("a settings table and a column")
+            << QStringList{QStringLiteral("DROP TABLE tb_IcCard"), QStringLiteral("ALTER TABLE tb_Link DROP COLUMN OutputPos")}
+            << QStringLiteral("tb_Link.OutputPos、tb_IcCard");
+    }
+    void damagedDatabaseIsOneMessageAndNoLoad()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(QString, missing);
         CWorkFolder folder;
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
-        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'x',0,8,0,'')"),
-             QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,0,1,5,0)"), QStringLiteral("DROP TABLE tb_Zone")});
+        QStringList rows;
+        for (int ter = 0; ter < 40; ++ter)
+            rows << QStringLiteral("INSERT INTO tb_Ter VALUES(0,%1,'x',0,8,0,'1')").arg(ter);
+        Sql(rows + damage);
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(!CConfigDatabase(store).LoadAll());
+        QCOMPARE(sink.warnings, QStringList{QStringLiteral("配置数据库已损坏，缺少：") + missing});
+        QVERIFY(store.Communicator(0).devices.empty());
+        QVERIFY(store.LoadFailed());
+    }
+
+    void failedConnectionMarksTheStoreNotLoaded()
+    {
+        CWorkFolder folder;
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(!store.LoadFailed());
+        QVERIFY(!CConfigDatabase(store).LoadAll());
+        QVERIFY(store.LoadFailed());
+    }
+
+    void rowsWithoutSound32BitNumbersAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("loadedTerId");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("beyond 32 bits") << QStringLiteral("0,4294967298,'x',0,8,0,'1'") << -1
+                                        << QStringLiteral("tb_Ter: TerID=4294967298");
+        QTest::newRow("real with a fraction") << QStringLiteral("0,2.9,'x',0,8,0,'1'") << -1
+                                              << QStringLiteral("tb_Ter: TerID=2.9");
+        QTest::newRow("text that is no number") << QStringLiteral("0,'abc','x',0,8,0,'1'") << -1
+                                                << QStringLiteral("tb_Ter: TerID=abc");
+        QTest::newRow("communicator beyond 32 bits") << QStringLiteral("4294967296,5,'x',0,8,0,'1'") << -1
+                                                     << QStringLiteral("tb_Ter: CommID=4294967296");
+        QTest::newRow("output count one past the top") << QStringLiteral("0,5,'x',0,2147483648,0,'1'") << -1
+                                                       << QStringLiteral("tb_Ter: OutputNum=2147483648");
+        QTest::newRow("whole real") << QStringLiteral("0,3.0,'x',0,8,0,'1'") << 3 << QString();
+        QTest::newRow("number as text") << QStringLiteral("0,'7','x',0,8,0,'1'") << 7 << QString();
+        QTest::newRow("bottom of 32 bits") << QStringLiteral("0,6,'x',0,-2147483648,0,'1'") << 6 << QString();
+        QTest::newRow("null reads as 0") << QStringLiteral("0,NULL,'x',0,8,0,'1'") << 0 << QString();
+    }
+    void rowsWithoutSound32BitNumbersAreLeftOut()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, loadedTerId);
+        QFETCH(QString, problem);
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        // Device 2 shows that a value cut to 32 bits does not overwrite the device it lands on.
+        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,2,'two',0,8,0,'1')"),
+             QStringLiteral("INSERT INTO tb_Ter VALUES(%1)").arg(row)});
         CRecordingSink sink;
         CConfigStore store;
         QVERIFY(CConfigDatabase(store).LoadAll());
-        QCOMPARE(sink.warnings,
-                 QStringList{QStringLiteral("打开数据库表失败SELECT * FROM tb_Zone WHERE CommID=0 AND TerID=1")});
-        QCOMPARE(int(store.FindDevice(0, 1)->buzzerLinks.size()), 1);
+        QVERIFY(!store.LoadFailed());
+        const auto& devices = store.Communicator(0).devices;
+        QCOMPARE(int(devices.size()), loadedTerId < 0 ? 1 : 2);
+        QCOMPARE(store.FindDevice(0, 2)->TerName, QStringLiteral("two"));
+        if (loadedTerId >= 0)
+            QVERIFY(store.FindDevice(0, loadedTerId));
+        const QStringList expected =
+            problem.isEmpty() ? QStringList{} : QStringList{QStringLiteral("数据库中有1行数据无效，没有载入：\n") + problem};
+        QCOMPARE(sink.warnings, expected);
+    }
+
+    void leftOutRowsOfEveryTableMakeOneWarning()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        QStringList rows{QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'a',0,8,0,'1')"),
+                         QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'ok',0)"),
+                         QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,2,0.5,'bad',0)"),
+                         QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,0,1,1,99999999999,0)"),
+                         QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,0,1,'soon',0)")};
+        for (int ter = 10; ter < 17; ++ter)
+            rows << QStringLiteral("INSERT INTO tb_Ter VALUES(0,%1,'x',0,8,1e10,'1')").arg(ter);
+        Sql(rows);
+        CRecordingSink sink;
+        CConfigStore store;
+        QVERIFY(CConfigDatabase(store).LoadAll());
+        QCOMPARE(sink.warnings.size(), 1);
+        const QStringList lines = sink.warnings[0].split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("数据库中有10行数据无效，没有载入："));
+        QCOMPARE(lines.size(), 1 + 5 + 1);
+        QCOMPARE(lines.last(), QStringLiteral("……"));
+        const DeviceRecord* device = store.FindDevice(0, 1);
+        QCOMPARE(int(device->zones.size()), 1);
+        QVERIFY(device->zones[0]->linkages.empty());
+        QVERIFY(device->buzzerLinks.empty());
+        QCOMPARE(int(store.Communicator(0).devices.size()), 1);
+    }
+
+    void iterationCountOutsideItsRangeIsADamagedDatabase_data()
+    {
+        QTest::addColumn<qlonglong>("iterations");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("one") << 1LL << true;
+        QTest::newRow("zero") << 0LL << false;
+        QTest::newRow("negative") << -5LL << false;
+        QTest::newRow("one past a million") << 1000001LL << false;
+        QTest::newRow("largest 32-bit") << 2147483647LL << false;
+        QTest::newRow("wraps to one in 32 bits") << 4294967297LL << false;
+    }
+    void iterationCountOutsideItsRangeIsADamagedDatabase()
+    {
+        QFETCH(qlonglong, iterations);
+        QFETCH(bool, connects);
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        const QByteArray salt = QByteArray("0123456789abcdef");
+        const QString hash = QString::fromLatin1(PasswordHash::Derive(QStringLiteral("417"), salt, 1));
+        Sql({QStringLiteral("UPDATE tb_DbAuth SET Salt='%1', Hash='%2', Iterations=%3")
+                 .arg(QString::fromLatin1(salt.toHex()), hash)
+                 .arg(iterations)});
+        CRecordingSink sink;
+        CDbConnection connection;
+        QCOMPARE(CConfigDatabase::Connect(connection), connects);
+    }
+
+    void messagesShowPasswordsMasked_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("device password")
+            << QStringLiteral("INSERT INTO tb_Nope(CommID,TerID,TerName,TerPsw) VALUES(?,?,?,?)")
+            << QVariantList{0, 1, QStringLiteral("大门"), QStringLiteral("8642")}
+            << QStringLiteral("INSERT INTO tb_Nope(CommID,TerID,TerName,TerPsw) VALUES(0,1,'大门','******')");
+        QTest::newRow("keyboard passwords")
+            << QStringLiteral("INSERT INTO tb_Nope(KeyBoardID,AlowPsw1,PgPsw,OpPsw1,OpPsw8) VALUES(?,?,?,?,?)")
+            << QVariantList{3, 1, QStringLiteral("135790"), QStringLiteral("246801"), QStringLiteral("975310")}
+            << QStringLiteral("INSERT INTO tb_Nope(KeyBoardID,AlowPsw1,PgPsw,OpPsw1,OpPsw8) VALUES(3,1,'******','******','******')");
+        QTest::newRow("administrator password")
+            << QStringLiteral("UPDATE tb_Nope SET MasterIP=?, AdminPsw=? WHERE CenterAddr1=?")
+            << QVariantList{167772162, QStringLiteral("864213"), 7}
+            << QStringLiteral("UPDATE tb_Nope SET MasterIP=167772162, AdminPsw='******' WHERE CenterAddr1=7");
+    }
+    void messagesShowPasswordsMasked()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, shown);
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CRecordingSink sink;
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(!CConfigDatabase::Execute(connection, statement, values));
+        QCOMPARE(sink.warnings.size(), 1);
+        QCOMPARE(sink.warnings[0].section(u'\n', 0, 0), QStringLiteral("数据库操作失败") + shown);
+    }
+
+    void failedCommitIsReportedAndLeavesTheTable()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        CConfigStore store;
+        CConfigDatabase db(store);
+        DeviceRecord& device = NewDevice(store, 0, 1, QStringLiteral("old"));
+        QVERIFY(db.SaveDevice(device, false));
+        device.TerName = QStringLiteral("new");
+        CDatabaseReader reader;
+        QVERIFY(reader.Holding());
+        CRecordingSink sink;
+        QVERIFY(!db.SaveDevice(device, true));
+        QCOMPARE(sink.warnings.size(), 1);
+        QVERIFY2(sink.warnings[0].startsWith(QStringLiteral("数据库操作失败COMMIT\n")), qPrintable(sink.warnings[0]));
+        QVERIFY(sink.warnings[0].contains(QStringLiteral("locked")));
+        reader.End();
+        QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("TerName='old'")), 1);
+        QCOMPARE(Count(QStringLiteral("tb_Ter")), 1);
+        QVERIFY(db.SaveDevice(device, true));
+        QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("TerName='new'")), 1);
     }
 
     void saveRoundTripsAndReplace()

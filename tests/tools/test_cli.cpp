@@ -3,6 +3,7 @@
 
 #include "work_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -52,6 +53,95 @@ private slots:
         QCOMPARE(RunCli({QStringLiteral("init-db")}).code, 0);
         QCOMPARE(RunCli({QStringLiteral("show")}).out, before);
         QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
+    }
+
+    void initDbSaysWhatItPreparedAndMakesTheImage()
+    {
+        CWorkFolder folder;
+        const CliResult first = RunCli({QStringLiteral("init-db")});
+        QCOMPARE(first.code, 0);
+        QCOMPARE(QString::fromUtf8(first.out).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("./DB/VeVovoro.rev: made, empty"), QStringLiteral("./DB/Default.mdb: made, empty"),
+                              QStringLiteral("PanelCfgV30.pel: made, every byte 0xFF")}));
+        QCOMPARE(QFileInfo(QStringLiteral("PanelCfgV30.pel")).size(), 327680);
+        QVERIFY(QDir(QStringLiteral("DB")).entryList(QDir::Files) ==
+                (QStringList{QStringLiteral("Default.mdb"), QStringLiteral("VeVovoro.rev")}));
+        const CliResult again = RunCli({QStringLiteral("init-db")});
+        QCOMPARE(again.code, 0);
+        QCOMPARE(QString::fromUtf8(again.out).count(QStringLiteral("exists, left as it is")), 3);
+    }
+
+    void initDbReportsAFileThatIsNoDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("tb_Ter、tb_Zone");
+        QTest::newRow("text") << QByteArray("not a database\n") << QStringLiteral("tb_Ter、tb_Zone");
+    }
+    void initDbReportsAFileThatIsNoDatabase()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, missing);
+        CWorkFolder folder;
+        QFile file(QStringLiteral("DB/VeVovoro.rev"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const CliResult result = RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")});
+        QCOMPARE(result.code, 1);
+        QVERIFY2(QString::fromUtf8(result.err).startsWith(QStringLiteral("./DB/VeVovoro.rev 已损坏，缺少：") + missing),
+                 result.err.constData());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
+    void initDbReportsADatabaseWithoutTarvexTables()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
+        {
+            CDbConnection c;
+            QVERIFY(CConfigDatabase::Connect(c));
+            QVERIFY(CConfigDatabase::Execute(c, QStringLiteral("DROP TABLE tb_Phone")));
+        }
+        const CliResult result = RunCli({QStringLiteral("init-db")});
+        QCOMPARE(result.code, 1);
+        QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("./DB/VeVovoro.rev 已损坏，缺少：tb_Phone\n"));
+    }
+
+    // A store that did not load must not be assembled: the image would lose every device and zone.
+    void assembleAndWriteRefuseADamagedDatabase_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("assemble") << QStringList{QStringLiteral("assemble")};
+        QTest::newRow("write all") << QStringList{QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"),
+                                                  QStringLiteral("--all")};
+        QTest::newRow("write items") << QStringList{QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"),
+                                                    QStringLiteral("--items"), QStringLiteral("设备名称")};
+    }
+    void assembleAndWriteRefuseADamagedDatabase()
+    {
+        QFETCH(QStringList, arguments);
+        CWorkFolder folder;
+        QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
+        QCOMPARE(RunCli({QStringLiteral("assemble")}).code, 0);
+        QFile image(QStringLiteral("PanelCfgV30.pel"));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        const QByteArray before = image.readAll();
+        image.close();
+        {
+            CDbConnection c;
+            QVERIFY(CConfigDatabase::Connect(c));
+            QVERIFY(CConfigDatabase::Execute(c, QStringLiteral("DROP TABLE tb_Zone")));
+        }
+        const CliResult result = RunCli(arguments);
+        QVERIFY(result.code != 0);
+        const QStringList lines = QString::fromUtf8(result.err).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{QStringLiteral("配置数据库已损坏，缺少：tb_Zone"),
+                                     QStringLiteral("配置数据库没有正确载入，为避免清除主机中已有的设备和防区，不能写入，"
+                                                    "请检查数据库后重新启动程序")}));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QVERIFY(image.readAll() == before);
     }
 
     void showPrintsTheDemoInStoreOrder()

@@ -250,6 +250,39 @@ private slots:
         QVERIFY(simulator.Memory() == QByteArray(0x90000, char(0xFF)));
     }
 
+    // A store whose load failed would clear the panel's devices and zones: nothing that assembles is sent,
+    // while the names, which go out as the image holds them, still are.
+    void storeNotLoadedIsNeitherAssembledNorSent()
+    {
+        const QString refusal = QStringLiteral("配置数据库没有正确载入，为避免清除主机中已有的设备和防区，不能写入，"
+                                               "请检查数据库后重新启动程序");
+        CConfigStore notLoaded;
+        notLoaded.MarkLoadFailed();
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, notLoaded);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        StartUdpTowards(dialog, simulator);
+        Find<QCheckBox>(dialog, QStringLiteral("IP参数配置"))->setChecked(true);
+        for (const QString& button : {QStringLiteral("写入所有的配置"), QStringLiteral("写入选择的配置项")}) {
+            m_sink->Clear();
+            QTest::mouseClick(Find<QPushButton>(dialog, button), Qt::LeftButton);
+            QCOMPARE(m_sink->warnings, QStringList{refusal});
+            QVERIFY(!dialog.Session().Writer().IsRunning());
+            for (const QString& caption : WriteButtons)
+                QVERIFY(Find<QPushButton>(dialog, caption)->isEnabled());
+        }
+        m_sink->Clear();
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入汉字名称")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 48 + 384);
+        QFile image(QStringLiteral("PanelCfgV30.pel"));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QVERIFY(image.readAll() == QByteArray(327680, char(0xFF)));
+    }
+
     void closingDuringTransferEndsIt()
     {
         CPtyPair pty;

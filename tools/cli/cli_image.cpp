@@ -15,8 +15,8 @@ int RunAssemble(const QStringList& arguments)
     if (!arguments.isEmpty())
         return CliFail(QStringLiteral("usage: tarvex-cli assemble"));
     CConfigStore store;
-    if (!CConfigDatabase(store).LoadAll())
-        return 1;
+    // A failed load marks the store, and the assembly then refuses it with its own message.
+    CConfigDatabase(store).LoadAll();
     CConfigImage image;
     return image.EnsureExists() && AssembleImage(store, image) ? 0 : 1;
 }

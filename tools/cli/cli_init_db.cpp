@@ -1,10 +1,11 @@
-// tarvex-cli init-db [--demo]: makes the empty working database and the default data where missing.
+// tarvex-cli init-db [--demo]: makes the working database, the default data and the image where missing.
 #include "cli_command.h"
 
+#include "image/config_image.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -42,10 +43,9 @@ constexpr DemoLink DemoLinks[] = {
     {0, 1, 3, 1, 0, 3, 5, 2, 5000}, {1, 5, 1, 1, 0, 3, 7, 3, 0}, {1, 5, 1, 2, 1, 1, 3, 7, 0},
 };
 
-bool FillDemo()
+// The sample installation in a store of its own, targets and all.
+void BuildDemo(CConfigStore& store)
 {
-    CConfigStore store;
-    CConfigDatabase db(store);
     for (const DemoDevice& d : DemoDevices) {
         auto device = std::make_unique<DeviceRecord>();
         device->TerID = d.terId;
@@ -53,10 +53,7 @@ bool FillDemo()
         device->OutputNum = d.outputs;
         device->TerName = QString::fromUtf16(d.name);
         device->TerPsw = QStringLiteral("1234");
-        DeviceRecord& ref = *device;
         store.InsertDevice(d.commId, std::move(device));
-        if (!db.SaveDevice(ref, false))
-            return false;
     }
     for (const DemoZone& z : DemoZones) {
         auto zone = std::make_unique<ZoneRecord>();
@@ -64,10 +61,7 @@ bool FillDemo()
         zone->ZoneType = z.type;
         zone->Sound = z.sound;
         zone->ZoneName = QString::fromUtf16(z.name);
-        ZoneRecord& ref = *zone;
         CConfigStore::InsertZone(*store.FindDevice(z.commId, z.terId), std::move(zone));
-        if (!db.SaveZone(ref, false))
-            return false;
     }
     for (const DemoLink& l : DemoLinks) {
         auto link = std::make_unique<LinkRecord>();
@@ -76,15 +70,58 @@ bool FillDemo()
         link->OutputPos = l.output;
         link->ResetTime = l.resetTime;
         link->target = store.FindDevice(l.targetComm, l.targetTer);
-        LinkRecord& ref = *link;
-        ZoneRecord* zone = CConfigStore::FindZone(*store.FindDevice(l.commId, l.terId), l.zoneId);
-        CConfigStore::InsertLink(*zone, std::move(link));
-        if (!db.SaveLink(ref, false))
-            return false;
+        CConfigStore::InsertLink(*CConfigStore::FindZone(*store.FindDevice(l.commId, l.terId), l.zoneId), std::move(link));
     }
-    DeviceRecord* source = store.FindDevice(0, 1);
-    BuzzerLinkRecord buzzer{store.FindDevice(0, 2), 10, 1};
-    return db.InsertBuzzerLinkRow(source, &buzzer);
+    auto buzzer = std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{store.FindDevice(0, 2), 10, 1});
+    CConfigStore::AppendBuzzerLink(*store.FindDevice(0, 1), std::move(buzzer));
+}
+
+void Report(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+}
+
+// A database that is there is kept, but only when it is one: a file without the configuration's tables
+// would otherwise stand in for the installation and load as an empty one.
+bool CheckExisting(const QString& path)
+{
+    const QStringList missing = CConfigDatabase::MissingParts(path);
+    if (!missing.isEmpty()) {
+        CliFail(CConfigDatabase::DisplayPath(path) + QStringLiteral(" 已损坏，缺少：") + missing.join(QStringLiteral("、")));
+        return false;
+    }
+    Report(CConfigDatabase::DisplayPath(path) + QStringLiteral(": exists, left as it is"));
+    return true;
+}
+
+bool PrepareDatabase(const QString& path, bool demo)
+{
+    if (QFileInfo::exists(path))
+        return CheckExisting(path);
+    CConfigStore store;
+    if (demo)
+        BuildDemo(store);
+    const bool made = CConfigDatabase::CreateEmpty(path, [&store](CDbConnection& connection) {
+        return CConfigDatabase(store).InsertAllRows(connection);
+    });
+    if (!made) {
+        CliFail(QStringLiteral("创建数据库失败") + CConfigDatabase::DisplayPath(path));
+        return false;
+    }
+    Report(CConfigDatabase::DisplayPath(path) + (demo ? QStringLiteral(": made, with the sample installation")
+                                                      : QStringLiteral(": made, empty")));
+    return true;
+}
+
+// The first start then finds an image to open instead of reporting "打开文件失败!".
+bool PrepareImage()
+{
+    CConfigImage image;
+    const bool existed = QFileInfo::exists(image.Path());
+    if (!image.EnsureExists())
+        return false;
+    Report(image.Path() + (existed ? QStringLiteral(": exists, left as it is") : QStringLiteral(": made, every byte 0xFF")));
+    return true;
 }
 
 int RunInitDb(const QStringList& arguments)
@@ -92,22 +129,12 @@ int RunInitDb(const QStringList& arguments)
     const bool demo = arguments.contains(QStringLiteral("--demo"));
     if (arguments.size() > (demo ? 1 : 0))
         return CliFail(QStringLiteral("usage: tarvex-cli init-db [--demo]"));
-    const QString working = CConfigDatabase::DatabasePath();
-    const QString defaults = CConfigDatabase::DefaultDataPath();
-    const bool newWorking = !QFile::exists(working);
-    if (newWorking && !CConfigDatabase::CreateEmpty(working))
-        return CliFail(QStringLiteral("创建数据库失败") + CConfigDatabase::DisplayPath(working));
-    if (newWorking && demo && !FillDemo())
-        return CliFail(QStringLiteral("写入示例数据失败"));
-    if (!QFile::exists(defaults) && !CConfigDatabase::CreateEmpty(defaults))
-        return CliFail(QStringLiteral("创建数据库失败") + CConfigDatabase::DisplayPath(defaults));
-    if (!newWorking)
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(CConfigDatabase::DisplayPath(working) + QStringLiteral(" exists, left as it is")));
-    return 0;
+    const bool prepared = PrepareDatabase(CConfigDatabase::DatabasePath(), demo) &&
+                          PrepareDatabase(CConfigDatabase::DefaultDataPath(), false) && PrepareImage();
+    return prepared ? 0 : 1;
 }
 
-const CliRegistrar registrar{CliCommand{"init-db", "init-db [--demo]   make DB/VeVovoro.rev and DB/Default.mdb where missing",
-                                        &RunInitDb}};
+const CliRegistrar registrar{CliCommand{
+    "init-db", "init-db [--demo]   make DB/VeVovoro.rev, DB/Default.mdb and PanelCfgV30.pel where missing", &RunInitDb}};
 
 } // namespace

@@ -106,8 +106,8 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
 bool AssembleFromDatabase(CConfigImage& image)
 {
     CConfigStore store;
-    if (!CConfigDatabase(store).LoadAll())
-        return false;
+    // A failed load marks the store, and the assembly then refuses it with its own message.
+    CConfigDatabase(store).LoadAll();
     return AssembleImage(store, image);
 }
 

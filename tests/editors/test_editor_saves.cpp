@@ -1,0 +1,185 @@
+#include "editors/buzzer_link_edit.h"
+#include "editors/device_edit.h"
+#include "editors/display_link_edit.h"
+#include "editors/link_edit.h"
+#include "editors/zone_edit.h"
+
+#include "database_reader.h"
+#include "editor_fixture.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Everything the editors can change in the store, as text.
+QString StoreText(const CConfigStore& store)
+{
+    QStringList lines;
+    store.ForEachDevice([&lines](const DeviceRecord& d) {
+        lines << QStringLiteral("device %1.%2 %3 %4 %5 %6 %7")
+                     .arg(d.CommID()).arg(d.TerID).arg(d.TerName, d.TerPsw).arg(d.TerType).arg(d.OutputNum).arg(d.CheckTime);
+        for (const auto& z : d.zones) {
+            lines << QStringLiteral(" zone %1 %2 %3 %4").arg(z->ZoneID).arg(z->ZoneName).arg(z->ZoneType).arg(z->Sound);
+            for (const auto& l : z->linkages)
+                lines << QStringLiteral("  link %1 -> %2 %3 %4 %5")
+                             .arg(l->LinkID).arg(l->target ? DeviceIndex(*l->target) : -1).arg(l->LinkType)
+                             .arg(l->OutputPos).arg(l->ResetTime);
+        }
+        for (const auto& b : d.buzzerLinks)
+            lines << QStringLiteral(" buzzer -> %1 %2 %3").arg(DeviceIndex(*b->target)).arg(b->ResetTime).arg(b->CanShow);
+        for (const DisplayLinkRecord& s : d.displayLinks)
+            lines << QStringLiteral(" display -> %1").arg(DeviceIndex(*s.target));
+    });
+    return lines.join(u'\n');
+}
+
+// Every row of the editors' tables, as text.
+QString DatabaseText()
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return QStringLiteral("no connection");
+    QStringList lines;
+    for (const char* table : {"tb_Ter", "tb_Zone", "tb_Link", "tb_LinkFeng", "tb_LinkShow"}) {
+        QSqlQuery query(connection.Database());
+        query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1,2,3,4").arg(QLatin1String(table)));
+        while (query.next()) {
+            QStringList values{QLatin1String(table)};
+            for (int c = 0; c < query.record().count(); ++c)
+                values << query.value(c).toString();
+            lines << values.join(u' ');
+        }
+    }
+    return lines.join(u'\n');
+}
+
+// The database refuses one kind of statement on one table, as a full disk or a damaged page would.
+void Refuse(const QString& statement, const QString& table)
+{
+    QVERIFY(Sql(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT,'disk I/O error'); END")
+                    .arg(statement, table)));
+}
+
+} // namespace
+
+// A save the database refuses leaves the store as it was: store and database always agree.
+class TestEditorSaves : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Edit = std::function<bool(CConfigStore&)>;
+
+    // Two devices, a zone with a linkage, a buzzer and a display linkage, in the store and the database.
+    static void Fill(CConfigStore& store)
+    {
+        DeviceRecord& a = AddDeviceRecord(store, 0, 1, 3, QStringLiteral("主机"));
+        DeviceRecord& b = AddDeviceRecord(store, 0, 2, 3, QStringLiteral("液晶"));
+        AddDeviceRecord(store, 0, 3, 3, QStringLiteral("备用"));
+        ZoneRecord& zone = AddZoneRecord(store, a, 1, QStringLiteral("大门"));
+        AddLinkRecord(store, zone, 1, b, 12);
+        auto buzzer = std::make_unique<BuzzerLinkRecord>();
+        buzzer->target = &b;
+        buzzer->ResetTime = 10;
+        CConfigDatabase(store).InsertBuzzerLinkRow(&a, buzzer.get());
+        CConfigStore::AppendBuzzerLink(a, std::move(buzzer));
+        CConfigStore::AppendDisplayLink(a, DisplayLinkRecord{&b});
+        CConfigDatabase(store).InsertDisplayLinkRow(&a, &b);
+    }
+    static DeviceRecord& A(CConfigStore& store) { return *store.FindDevice(0, 1); }
+    static ZoneRecord& Zone(CConfigStore& store) { return *A(store).zones[0]; }
+    static DeviceInput NewDevice(int number)
+    {
+        return DeviceInput{number, 1, QStringLiteral("新设备"), QStringLiteral("1234"), QStringLiteral("8"), QString()};
+    }
+
+private slots:
+    void refusedSaveLeavesStoreAndDatabase_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Edit>("edit");
+        QTest::newRow("add device") << "INSERT" << "tb_Ter" << Edit([](CConfigStore& s) {
+            return CDeviceEdit(s, EditMode::Add, 0, nullptr).Confirm(NewDevice(5));
+        });
+        QTest::newRow("modify device") << "INSERT" << "tb_Ter" << Edit([](CConfigStore& s) {
+            return CDeviceEdit(s, EditMode::Modify, 0, &A(s)).Confirm(NewDevice(1));
+        });
+        QTest::newRow("add zone") << "INSERT" << "tb_Zone" << Edit([](CConfigStore& s) {
+            return CZoneEdit(s, EditMode::Add, &A(s), nullptr).Confirm(ZoneInput{2, 1, 1, QStringLiteral("窗户")}) ==
+                   CZoneEdit::Accepted;
+        });
+        QTest::newRow("modify zone") << "INSERT" << "tb_Zone" << Edit([](CConfigStore& s) {
+            return CZoneEdit(s, EditMode::Modify, &A(s), &Zone(s)).Confirm(ZoneInput{0, 2, 2, QStringLiteral("后门")}) ==
+                   CZoneEdit::Accepted;
+        });
+        QTest::newRow("add linkage") << "INSERT" << "tb_Link" << Edit([](CConfigStore& s) {
+            return CLinkEdit(s, EditMode::Add, &Zone(s), nullptr)
+                .Confirm(LinkInput{0, 2, 1, 2, QStringLiteral("7"), QStringLiteral("0")});
+        });
+        QTest::newRow("modify linkage") << "INSERT" << "tb_Link" << Edit([](CConfigStore& s) {
+            return CLinkEdit(s, EditMode::Modify, &Zone(s), Zone(s).linkages[0].get())
+                .Confirm(LinkInput{0, 2, 0, 3, QStringLiteral("9"), QStringLiteral("60")});
+        });
+        QTest::newRow("add buzzer linkage") << "INSERT" << "tb_LinkFeng" << Edit([](CConfigStore& s) {
+            return AddBuzzerLink(s, &A(s), BuzzerLinkInput{0, QStringLiteral("3:备用"), QStringLiteral("5"), true});
+        });
+        QTest::newRow("delete buzzer linkage") << "DELETE" << "tb_LinkFeng" << Edit([](CConfigStore& s) {
+            return DeleteBuzzerLink(s, &A(s), 0);
+        });
+        QTest::newRow("add display linkage") << "INSERT" << "tb_LinkShow" << Edit([](CConfigStore& s) {
+            return AddDisplayLink(s, &A(s), DisplayLinkInput{0, QStringLiteral("3:备用")});
+        });
+        QTest::newRow("delete display linkage") << "DELETE" << "tb_LinkShow" << Edit([](CConfigStore& s) {
+            return DeleteDisplayLink(s, &A(s), 0);
+        });
+    }
+    void refusedSaveLeavesStoreAndDatabase()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, table);
+        QFETCH(Edit, edit);
+        CEditorFixture f;
+        Fill(f.store);
+        const QString storeBefore = StoreText(f.store);
+        const QString rowsBefore = DatabaseText();
+        Refuse(statement, table);
+        f.sink.Clear();
+        QVERIFY(!edit(f.store));
+        QCOMPARE(f.sink.warnings.size(), 1);
+        QVERIFY2(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败")), qPrintable(f.sink.warnings[0]));
+        QCOMPARE(StoreText(f.store), storeBefore);
+        QCOMPARE(DatabaseText(), rowsBefore);
+
+        QVERIFY(Sql(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(edit(f.store));
+        QVERIFY(StoreText(f.store) != storeBefore);
+        QVERIFY(DatabaseText() != rowsBefore);
+    }
+
+    void commitRefusedWhileAnotherProgramReads()
+    {
+        CEditorFixture f;
+        Fill(f.store);
+        const QString storeBefore = StoreText(f.store);
+        CDatabaseReader reader;
+        QVERIFY(reader.Holding());
+        CDeviceEdit add(f.store, EditMode::Add, 0, nullptr);
+        QVERIFY(!add.Confirm(NewDevice(9)));
+        QCOMPARE(add.InsertedPosition(), -1);
+        QCOMPARE(f.sink.warnings.size(), 1);
+        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败COMMIT")));
+        QCOMPARE(StoreText(f.store), storeBefore);
+        reader.End();
+        QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerID=9")), 0);
+        QVERIFY(add.Confirm(NewDevice(9)));
+        QCOMPARE(add.InsertedPosition(), 3);
+        QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerID=9")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditorSaves)
+#include "test_editor_saves.moc"
