@@ -297,6 +297,45 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("tb_Ter")), 0);
     }
 
+    // A save the database refuses keeps the editor open; given up, it leaves list, tree and store as they were.
+    void refusedSavesLeaveListTreeAndStore_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("add") << QStringLiteral("添加设备");
+        QTest::newRow("modify") << QStringLiteral("修改设备");
+    }
+    void refusedSavesLeaveListTreeAndStore()
+    {
+        QFETCH(QString, command);
+        CEditorFixture f;
+        CFakeDeviceTree tree;
+        DeviceRecord& device = AddDeviceRecord(f.store, 0, 6, 1, QStringLiteral("仓库"));
+        QVERIFY(Sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")));
+        CDeviceListDialog dialog(f.store);
+        auto* list = dialog.findChild<CKyListCtrl*>();
+        list->SelectItem(0);
+        bool stayedOpen = false;
+        const auto watch = AnswerNextDialog<CDeviceEditorDialog>([&stayedOpen](CDeviceEditorDialog& editor) {
+            Fill(editor, 2, QStringLiteral("车库"));
+            Edit(editor, QStringLiteral("设备名称："))->setText(QStringLiteral("车库"));
+            editor.accept();
+            stayedOpen = editor.isVisible() && Edit(editor, QStringLiteral("设备名称："))->text() == QStringLiteral("车库");
+            editor.reject();
+        });
+        QVERIFY(Press(dialog, command));
+        QVERIFY(watch->seen);
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.sink.warnings.size(), 1);
+        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败INSERT INTO tb_Ter")));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->ItemText(0, 1), QStringLiteral("仓库"));
+        QCOMPARE(int(f.store.Communicator(0).devices.size()), 1);
+        QCOMPARE(device.TerName, QStringLiteral("仓库"));
+        QVERIFY(tree.inserted.empty());
+        QVERIFY(tree.renamed.empty());
+        QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerName='仓库'")), 1);
+    }
+
     void modifyFromTheListRewritesRowAndNode()
     {
         CEditorFixture f;
