@@ -312,6 +312,8 @@ void DbTest::crashedDatabaseKeepsEveryCommittedRow()
     QFETCH(bool, copy);
     const QString file = path(QStringLiteral("B.mdb"));
     leaveCrashed(log, file);
+    if (QTest::currentTestFailed())
+        return;
     const bool wal = log == QLatin1String("wal");
     QVERIFY(QFileInfo(file + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"))).size() > 0);
 
