@@ -9,6 +9,7 @@
 #include <QPasswordDigestor>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace kalvo {
@@ -51,6 +52,20 @@ void checkPassword(const QSqlDatabase &database, const QString &password)
         throw CDatabaseError(QStringLiteral("数据库密码错误"));
 }
 
+// A read-write connection by URI: only there can the engine be told not to create a missing file.
+QString readWriteUri(const QString &path)
+{
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=rw"));
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+QString firstValue(const QSqlDatabase &database, const QString &statement)
+{
+    QSqlQuery query = runStatement(database, statement);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
 void checkIntegrity(const QSqlDatabase &database)
 {
     QSqlQuery check = runStatement(database, QStringLiteral("PRAGMA integrity_check"));
@@ -64,12 +79,59 @@ void checkIntegrity(const QSqlDatabase &database)
         throw CDatabaseError(problems.join(QLatin1Char('\n')));
 }
 
+TableRows countRows(const QSqlDatabase &database)
+{
+    TableRows rows;
+    QSqlQuery tables = runStatement(database,
+                                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        const QString count = firstValue(database, QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(table));
+        rows.insert(table, count.toLongLong());
+    }
+    return rows;
+}
+
+// The engine answers a change it cannot make with the mode it keeps; a held database is an error of its own.
+void setJournalMode(const QSqlDatabase &database, const QString &mode)
+{
+    const QString kept = firstValue(database, QStringLiteral("PRAGMA journal_mode = ") + mode);
+    if (kept.compare(mode, Qt::CaseInsensitive) != 0)
+        throw CDatabaseError(QStringLiteral("无法改变数据库的日志模式（%1）").arg(kept));
+}
+
+void vacuumInto(const QSqlDatabase &database, const QString &destinationPath)
+{
+    QSqlQuery vacuum(database);
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    // Absolute, so that the name is never taken for a URI.
+    vacuum.addBindValue(QFileInfo(destinationPath).absoluteFilePath());
+    if (!vacuum.exec())
+        throw engineError(vacuum.lastError());
+}
+
+void checkCopy(const QString &path, const TableRows &expected)
+{
+    ScopedConnection copy(path, ScopedConnection::Mode::ReadOnly);
+    QSqlDatabase database = copy.database();
+    if (!database.open())
+        throw engineError(database.lastError());
+    checkIntegrity(database);
+    if (countRows(database) != expected)
+        throw CDatabaseError(QStringLiteral("压缩后的数据库与原数据库的表或记录数不一致"));
+}
+
 } // namespace
 
 CDatabaseError engineError(const QSqlError &error)
 {
     const QString text = error.databaseText();
     return CDatabaseError(text.isEmpty() ? error.text() : text);
+}
+
+QString quotedIdentifier(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QSqlQuery runStatement(const QSqlDatabase &database, const QString &statement)
@@ -85,9 +147,13 @@ ScopedConnection::ScopedConnection(const QString &path, Mode mode)
     : m_name(uniqueConnectionName())
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    database.setDatabaseName(path);
-    if (mode == Mode::ReadOnly)
+    if (mode == Mode::ReadOnly) {
+        database.setDatabaseName(path);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    } else {
+        database.setDatabaseName(readWriteUri(path));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    }
 }
 
 ScopedConnection::~ScopedConnection()
@@ -110,18 +176,35 @@ void verifyDatabase(const QSqlDatabase &database, const QString &password)
     checkIntegrity(connection);
 }
 
+bool leaveWriteAheadLog(const QSqlDatabase &database)
+{
+    if (firstValue(database, QStringLiteral("PRAGMA journal_mode")) != QLatin1String("wal"))
+        return false;
+    setJournalMode(database, QStringLiteral("DELETE"));
+    return true;
+}
+
+void enterWriteAheadLog(const QString &path)
+{
+    ScopedConnection connection(path, ScopedConnection::Mode::ReadWrite);
+    QSqlDatabase database = connection.database();
+    if (!database.open())
+        throw engineError(database.lastError());
+    setJournalMode(database, QStringLiteral("WAL"));
+}
+
 void compactInto(const QSqlDatabase &database, const QString &destinationPath)
 {
     const bool existed = QFileInfo::exists(destinationPath);
-    QSqlQuery vacuum(database);
-    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
-    vacuum.addBindValue(destinationPath);
-    if (vacuum.exec())
-        return;
-    const CDatabaseError error = engineError(vacuum.lastError());
-    if (!existed)
-        QFile::remove(destinationPath);
-    throw error;
+    try {
+        const TableRows rows = countRows(database);
+        vacuumInto(database, destinationPath);
+        checkCopy(destinationPath, rows);
+    } catch (const CDatabaseError &) {
+        if (!existed)
+            QFile::remove(destinationPath);
+        throw;
+    }
 }
 
 } // namespace kalvo

@@ -78,12 +78,17 @@ private:
     QByteArray m_utf8;
 };
 
-// Checks base + ".mdb" and compacts it in place, keeping base + "_bak.mdb" until the new file is made.
-// Returns 0 when done, 1 when the file does not exist, 2 on an engine error (shown to the user).
+// Lets the engine recover base + ".mdb" in place (rolling back an interrupted transaction, taking in a
+// write-ahead log), checks it and compacts it into a new file. The new file takes the name only once it
+// passes the integrity check with the same tables and row counts; the database is base + "_bak.mdb" for
+// that moment and is removed after it. Returns 0 when done, 1 when the file does not exist, 2 on an
+// engine error (shown to the user; the database is then back under its name). A database that another
+// connection holds in write-ahead-log mode is refused ("database is locked").
 KALVO_EXPORT int RepairAndPactDB(const QString &basePath, const QString &password);
 
-// Checks the source database and compacts it into a new destination file; the source is not changed.
-// Returns false on an engine error (shown to the user), for example when the destination exists.
+// Lets the engine recover the source in place, checks it and compacts it into a new destination file,
+// checked as the repair's is; the source's content is not changed. Returns false on an engine error
+// (shown to the user), for example when the destination exists.
 KALVO_EXPORT bool RepairAndCopyDB(const QString &sourcePath, const QString &destinationPath,
                                   const QString &password);
 

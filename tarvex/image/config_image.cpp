@@ -130,10 +130,12 @@ bool CConfigImage::EnsureExists()
     case OpenOutcome::WrongSize:
         // A damaged image is left for the installer to look at rather than silently replaced.
         return false;
-    case OpenOutcome::Locked:
+    case OpenOutcome::Refused:
+        // Only a missing image is made: one that is held, cannot be written or is no regular file is
+        // never replaced.
         ShowWarning(CreateFailedText);
         return false;
-    case OpenOutcome::Unreadable:
+    case OpenOutcome::Missing:
         break;
     }
     if (!CExclusiveFile::WriteWhole(QFileInfo(m_path).absoluteFilePath(), QByteArray(ImageSize, char(0xFF)))) {
@@ -157,10 +159,11 @@ CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
 {
     Close();
     auto open = std::make_unique<OpenFile>(forWrite);
-    const CExclusiveFile::Result result = open->file.Open(QFileInfo(m_path).absoluteFilePath());
+    const auto access = forWrite ? CExclusiveFile::Access::ReadWrite : CExclusiveFile::Access::Read;
+    const CExclusiveFile::Result result = open->file.Open(QFileInfo(m_path).absoluteFilePath(), access);
     if (result != CExclusiveFile::Result::Opened) {
         ShowWarning(OpenFailedText);
-        return result == CExclusiveFile::Result::Locked ? OpenOutcome::Locked : OpenOutcome::Unreadable;
+        return result == CExclusiveFile::Result::Missing ? OpenOutcome::Missing : OpenOutcome::Refused;
     }
     open->content = open->file.Read(ImageSize + 1);
     if (open->content.size() != ImageSize) {

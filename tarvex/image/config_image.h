@@ -10,9 +10,12 @@ struct MemoryRegion;
 
 // The configuration image PanelCfgV30.pel: 0x50000 bytes in the panel's memory layout, byte A being the
 // value for panel address A. Writes are collected in memory while the image is open for writing and
-// replace the file as a whole on Close, so a crash or a full disk never leaves a half-written image.
-// The file is held exclusively while open: a second open, here or in another program, fails. A file that
-// is not 327680 bytes long is reported ("文件大小错误!") and neither read nor written.
+// replace the file as a whole on Close, so a crash or a full disk never leaves a half-written image; the
+// image keeps its owner and mode. Only where its folder takes no new file (or the new file could not
+// get the owner) is the content written into the image itself.
+// The file is held exclusively while open: a second open, here or in another program, fails. Only a
+// regular file is opened, for writing only when it may be written. A file that is not 327680 bytes long
+// is reported ("文件大小错误!") and neither read nor written.
 class CConfigImage
 {
 public:
@@ -25,8 +28,9 @@ public:
 
     const QString& Path() const { return m_path; }
 
-    // Makes sure the file exists; a new one is 327680 bytes of 0xFF. A file held by someone else or of the
-    // wrong size is never replaced.
+    // Makes sure the file exists; a new one is 327680 bytes of 0xFF. A file held by someone else, of the
+    // wrong size, not writable or not a regular file is never replaced ("创建文件失败!" unless its size
+    // was reported).
     bool EnsureExists();
     // Each closes the current mode first; "打开文件失败!" when the file cannot be opened.
     bool OpenForWrite();
@@ -90,7 +94,8 @@ public:
 
 private:
     struct OpenFile;
-    enum class OpenOutcome { Opened, Unreadable, Locked, WrongSize };
+    // Refused: held by someone else, not granting the access asked for, or not a regular file.
+    enum class OpenOutcome { Opened, Missing, Refused, WrongSize };
 
     OpenOutcome Open(bool forWrite);
     // The element's bytes in the open image, or nullptr after "文件错误!".

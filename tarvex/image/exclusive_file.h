@@ -6,25 +6,32 @@
 #include <memory>
 
 class QLockFile;
+class QSaveFile;
 
-// An existing file opened for reading and held exclusively until it is closed: a second holder, in this
-// program or another, fails at once instead of waiting. The holder may replace the file as a whole (write
-// a new file and rename it over the path) while it holds it.
+// An existing regular file opened for reading, or for reading and writing, and held exclusively until it
+// is closed: a second holder, in this program or another, fails at once instead of waiting. A FIFO, a
+// device or a folder at the path is refused without waiting for it. The holder may replace the file as a
+// whole while it holds it.
 class CExclusiveFile
 {
 public:
-    enum class Result { Opened, Unreadable, Locked };
+    enum class Access { Read, ReadWrite };
+    // Unusable: the path names something that is not a regular file, or a file that does not grant the
+    // access asked for.
+    enum class Result { Opened, Missing, Unusable, Locked };
 
     CExclusiveFile();
     ~CExclusiveFile();
     CExclusiveFile(const CExclusiveFile&) = delete;
     CExclusiveFile& operator=(const CExclusiveFile&) = delete;
 
-    Result Open(const QString& path);
+    Result Open(const QString& path, Access access);
     // Up to maxSize bytes from the start of the file.
     QByteArray Read(qint64 maxSize);
-    // Replaces the held file by the content as a whole, still holding it: a crash or a full disk leaves
-    // either the old file or the new one, never a mixture or a shortened file.
+    // Replaces the held file by the content as a whole, still holding it: a new file written beside it,
+    // given the file's owner and mode, is renamed over it, so a crash or a full disk leaves either the old
+    // file or the new one. Where the folder takes no new file, or the new one could not be given the
+    // owner, a file held for writing is written in place instead.
     bool Replace(const QByteArray& content);
     void Close();
 
@@ -32,8 +39,15 @@ public:
     static bool WriteWhole(const QString& path, const QByteArray& content);
 
 private:
+    Result OpenOnce(Access access);
     bool Lock();
+    // Whether the path still names the held file, and not a file put there since it was opened.
+    bool IsAtPath() const;
+    bool ReplaceAtomically(const QByteArray& content);
+    bool KeepOwnerAndMode(QSaveFile& replacement) const;
+    bool WriteInPlace(const QByteArray& content);
 
+    QString m_path;
     QFile m_file;
     std::unique_ptr<QLockFile> m_lockBeside;
 };

@@ -1,5 +1,6 @@
 #include "image/config_image.h"
 
+#include "file_modes_apply.h"
 #include "image_file.h"
 #include "recording_sink.h"
 #include "work_folder.h"
@@ -7,10 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ImageWrite = std::function<bool(CConfigImage&)>;
 Q_DECLARE_METATYPE(ImageWrite)
@@ -25,6 +30,9 @@ private slots:
     void ensureExistsCreatesAFilledImageOnFirstStart();
     void ensureExistsKeepsAnExistingImage();
     void openFailsForAMissingFile();
+    void openForWriteNeedsWriteAccess();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
     void wrongSizedFileIsReportedAndNotWritten_data();
     void wrongSizedFileIsReportedAndNotWritten();
     void openIsExclusive();
@@ -40,6 +48,10 @@ private slots:
     void writesNeedTheImageOpenForWriting();
     void readReturnsTheImageBytes();
     void failedReplacementIsReported();
+    void replacementKeepsOwnerAndMode_data();
+    void replacementKeepsOwnerAndMode();
+    void folderWithoutRoomIsWrittenInPlace();
+    void ownerThatCannotBeKeptIsWrittenInPlace();
 };
 
 namespace {
@@ -49,6 +61,24 @@ const QString OpenFailed = QStringLiteral("打开文件失败!");
 QByteArray Filled()
 {
     return QByteArray(CConfigImage::ImageSize, char(0xFF));
+}
+
+const QString CreateFailed = QStringLiteral("创建文件失败!");
+
+// The file's status without following a link; a failing look gives mode 0, which no test expects.
+struct stat StatusOf(const QString& path)
+{
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// The image with one byte of ZONE-SORT changed, as a batch writing only that element leaves it.
+QByteArray PatternWithZoneSort()
+{
+    QByteArray expected = ImageFile::Pattern();
+    expected[81200] = char(1);
+    return expected;
 }
 
 QByteArray Ip(int a, int b, int c, int d)
@@ -99,6 +129,68 @@ void TestConfigImage::openFailsForAMissingFile()
     QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
     QVERIFY(!image.IsOpen());
     QVERIFY(!QFile::exists(ImageFile::Name));
+}
+
+// A write-protected image fails already at the open for writing, and the start-up never replaces it.
+void TestConfigImage::openForWriteNeedsWriteAccess()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    ImageFile::Write(ImageFile::Pattern());
+    QVERIFY(QFile::setPermissions(ImageFile::Name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const CFileModesApply modes;
+    CConfigImage image;
+    QVERIFY(!image.OpenForWrite());
+    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+    QVERIFY(!image.IsOpen());
+    QVERIFY(!image.WriteZoneSort(0, 1));
+
+    sink.Clear();
+    QVERIFY(!image.EnsureExists());
+    QCOMPARE(sink.warnings, QStringList({OpenFailed, CreateFailed}));
+
+    sink.Clear();
+    QVERIFY(image.OpenForRead());
+    QVERIFY(image.Close());
+    QVERIFY(sink.warnings.isEmpty());
+    QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
+    QCOMPARE(StatusOf(ImageFile::Name).st_mode & 07777, mode_t(0444));
+}
+
+void TestConfigImage::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a FIFO") << QStringLiteral("link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+// Opening a FIFO would wait for a writer for ever: each open fails at once instead, and the start-up
+// leaves the thing at the path as it is.
+void TestConfigImage::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, kind);
+    CWorkFolder folder;
+    CRecordingSink sink;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(ImageFile::Name));
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(::mkfifo("panel.fifo", 0644), 0);
+        QVERIFY(QFile::link(QStringLiteral("panel.fifo"), ImageFile::Name));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(ImageFile::Name).constData(), 0644), 0);
+    }
+    const mode_t type = StatusOf(ImageFile::Name).st_mode & S_IFMT;
+
+    CConfigImage image;
+    QVERIFY(!image.OpenForRead());
+    QVERIFY(!image.OpenForWrite());
+    QVERIFY(!image.EnsureExists());
+    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed, OpenFailed, CreateFailed}));
+    QVERIFY(!image.IsOpen());
+    QCOMPARE(StatusOf(ImageFile::Name).st_mode & S_IFMT, type);
+    if (kind == QLatin1String("link"))
+        QVERIFY(S_ISFIFO(StatusOf(QStringLiteral("panel.fifo")).st_mode));
 }
 
 void TestConfigImage::wrongSizedFileIsReportedAndNotWritten_data()
@@ -428,6 +520,93 @@ void TestConfigImage::failedReplacementIsReported()
     QVERIFY(!image.Close());
     QCOMPARE(sink.warnings, QStringList{QStringLiteral("写入文件失败!")});
     QVERIFY(!image.IsOpen());
+}
+
+void TestConfigImage::replacementKeepsOwnerAndMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0604") << 0604;
+    QTest::newRow("0666") << 0666;
+    QTest::newRow("0660 set-group-id") << 02660;
+}
+
+// The batch still replaces the image by a new file, and that file keeps the image's mode, and its owner
+// (given away first when the test may do so, as an image copied by an administrator is).
+void TestConfigImage::replacementKeepsOwnerAndMode()
+{
+    QFETCH(int, mode);
+    CWorkFolder folder;
+    CRecordingSink sink;
+    ImageFile::Write(ImageFile::Pattern());
+    const QByteArray name = QFile::encodeName(ImageFile::Name);
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    const struct stat before = StatusOf(ImageFile::Name);
+
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Close());
+    QVERIFY(sink.warnings.isEmpty());
+    const struct stat after = StatusOf(ImageFile::Name);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(ImageFile::Content(), PatternWithZoneSort());
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
+}
+
+// An image in a folder the installer may not add files to, as under a system-wide program folder.
+void TestConfigImage::folderWithoutRoomIsWrittenInPlace()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    ImageFile::Write(ImageFile::Pattern());
+    const ino_t inode = StatusOf(ImageFile::Name).st_ino;
+    QVERIFY(QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&folder] {
+        QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const CFileModesApply modes;
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Close());
+    QVERIFY(sink.warnings.isEmpty());
+    QCOMPARE(ImageFile::Content(), PatternWithZoneSort());
+    QCOMPARE(StatusOf(ImageFile::Name).st_ino, inode);
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
+}
+
+// A writable image of another account: a new file would be this account's, so the image is written in
+// place and stays the other account's.
+void TestConfigImage::ownerThatCannotBeKeptIsWrittenInPlace()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving the image to another account needs root");
+    CWorkFolder folder;
+    CRecordingSink sink;
+    ImageFile::Write(ImageFile::Pattern());
+    const QByteArray name = QFile::encodeName(ImageFile::Name);
+    QCOMPARE(::chown(name.constData(), 4321, 4321), 0);
+    QCOMPARE(::chmod(name.constData(), 0666), 0);
+    const struct stat before = StatusOf(ImageFile::Name);
+
+    const CFileModesApply modes;
+    CConfigImage image;
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Close());
+    QVERIFY(sink.warnings.isEmpty());
+    const struct stat after = StatusOf(ImageFile::Name);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, uid_t(4321));
+    QCOMPARE(after.st_mode & 07777, mode_t(0666));
+    QCOMPARE(ImageFile::Content(), PatternWithZoneSort());
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
 }
 
 QTEST_GUILESS_MAIN(TestConfigImage)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The assembly of the store into the image: every record's elements at their offsets, and nothing of
 // records the store no longer has.
 class TestImageAssembly : public QObject
@@ -20,6 +22,7 @@ private slots:
     void deletedRecordsLeaveNothingBehind();
     void keyboardPasswordsSharedWithDevicePasswordsStay();
     void nothingIsWrittenWhenTheImageCannotBeOpened();
+    void aFifoAtTheImagePathFailsAtOnce();
     void fullCapacityStore();
     void numbersOutsideThePanelRangesWriteNothing();
 };
@@ -250,6 +253,24 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     QVERIFY(!image.IsOpen());
     holder.Close();
     QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
+}
+
+// Opening a FIFO for writing would wait for a reader for ever; the assembly fails instead.
+void TestImageAssembly::aFifoAtTheImagePathFailsAtOnce()
+{
+    CWorkFolder folder;
+    CRecordingSink sink;
+    CConfigStore store;
+    AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
+    QCOMPARE(::mkfifo(QFile::encodeName(ImageFile::Name).constData(), 0644), 0);
+
+    CConfigImage image;
+    QVERIFY(!AssembleImage(store, image));
+    QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
+    QVERIFY(!image.IsOpen());
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(ImageFile::Name).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 void TestImageAssembly::fullCapacityStore()

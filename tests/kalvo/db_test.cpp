@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPasswordDigestor>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +64,10 @@ private slots:
     void pactEngineErrorRestoresFile_data();
     void pactEngineErrorRestoresFile();
     void pactWithStaleBackupKeepsBothFiles();
+    void failedPactPutsTheWriteAheadLogModeBack();
+    void crashedDatabaseKeepsEveryCommittedRow_data();
+    void crashedDatabaseKeepsEveryCommittedRow();
+    void pactOfDatabaseInUseChangesNothing();
     void copyMakesNewFileAndKeepsSource();
     void copyFailures_data();
     void copyFailures();
@@ -77,6 +82,7 @@ private:
     void makeDatabase(const QString &name, const QString &password = QString());
     QStringList filesInFolder() const;
     static QStringList valuesOfT1(const QString &file);
+    static QString firstValue(const QString &file, const QString &statement);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QList<ShownMessage> m_shown;
@@ -139,6 +145,54 @@ QStringList DbTest::valuesOfT1(const QString &file)
     return values;
 }
 
+QString DbTest::firstValue(const QString &file, const QString &statement)
+{
+    TestConnection connection(file);
+    QSqlQuery query(connection.database());
+    return query.exec(statement) && query.next() ? query.value(0).toString() : QString();
+}
+
+namespace {
+
+// Runs the crash writer on a new database file and kills it in its open transaction.
+void leaveCrashed(const QString &log, const QString &file)
+{
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(KALVO_DB_CRASH_WRITER), {log, file});
+    QVERIFY(writer.waitForStarted());
+    while (!writer.canReadLine())
+        QVERIFY2(writer.waitForReadyRead(60000), "the crash writer ended before its transaction was written");
+    QCOMPARE(writer.readLine(), QByteArray("written\n"));
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+}
+
+// The rows of t1 the crash writer committed, as "ZoneID ZoneName".
+QStringList committedRows()
+{
+    QStringList rows;
+    for (int id = 0; id < 210; ++id) {
+        if (id < 50 || (id >= 60 && id < 100) || id >= 200)
+            rows.append(QStringLiteral("%1 防区%1").arg(id));
+    }
+    return rows;
+}
+
+QStringList rowsOfT1(const QString &file)
+{
+    TestConnection connection(file);
+    QSqlQuery query(connection.database());
+    query.exec(QStringLiteral("SELECT ZoneID, ZoneName FROM t1 ORDER BY ZoneID"));
+    QStringList rows;
+    while (query.next())
+        rows.append(query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString());
+    return rows;
+}
+
+} // namespace
+
 void DbTest::pactOfMissingFileTouchesNothing()
 {
     QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), QStringLiteral("417")), 1);
@@ -160,8 +214,12 @@ void DbTest::pactCompactsInPlace()
     QFETCH(QString, givenPassword);
     makeDatabase(QStringLiteral("B.mdb"), storedPassword);
     const qint64 sizeBefore = QFileInfo(path(QStringLiteral("B.mdb"))).size();
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("B.mdb")), permissions));
     QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), givenPassword), 0);
     QCOMPARE(filesInFolder(), QStringList({QStringLiteral("B.mdb")}));
+    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QCOMPARE(QFile::permissions(path(QStringLiteral("B.mdb"))) & ~userBits, permissions);
     QVERIFY(QFileInfo(path(QStringLiteral("B.mdb"))).size() < sizeBefore);
     QCOMPARE(valuesOfT1(path(QStringLiteral("B.mdb"))),
              QStringList({QStringLiteral("防区0"), QStringLiteral("防区1")}));
@@ -215,6 +273,90 @@ void DbTest::pactWithStaleBackupKeepsBothFiles()
     QCOMPARE(readTestFile(path(QStringLiteral("B.mdb"))), database);
     QCOMPARE(readTestFile(path(QStringLiteral("B_bak.mdb"))), backup);
     QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(filesInFolder(), QStringList({QStringLiteral("B.mdb"), QStringLiteral("B_bak.mdb")}));
+}
+
+// The repair takes a database out of write-ahead-log mode while it works; a failure leaves it in that
+// mode as before.
+void DbTest::failedPactPutsTheWriteAheadLogModeBack()
+{
+    makeDatabase(QStringLiteral("B.mdb"));
+    QCOMPARE(firstValue(path(QStringLiteral("B.mdb")), QStringLiteral("PRAGMA journal_mode = WAL")),
+             QStringLiteral("wal"));
+    makeDatabase(QStringLiteral("B_bak.mdb"));
+    QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), QString()), 2);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(filesInFolder(), QStringList({QStringLiteral("B.mdb"), QStringLiteral("B_bak.mdb")}));
+    QCOMPARE(firstValue(path(QStringLiteral("B.mdb")), QStringLiteral("PRAGMA journal_mode")),
+             QStringLiteral("wal"));
+    QCOMPARE(valuesOfT1(path(QStringLiteral("B.mdb"))),
+             QStringList({QStringLiteral("防区0"), QStringLiteral("防区1")}));
+}
+
+void DbTest::crashedDatabaseKeepsEveryCommittedRow_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("hot journal, repair in place") << QStringLiteral("journal") << false;
+    QTest::newRow("hot journal, copy") << QStringLiteral("journal") << true;
+    QTest::newRow("write-ahead log, repair in place") << QStringLiteral("wal") << false;
+    QTest::newRow("write-ahead log, copy") << QStringLiteral("wal") << true;
+}
+
+// A database whose writer was killed in a transaction: its journal or log beside the file belongs to it.
+// Every committed row survives the maintenance, no row of the open transaction appears, and no journal
+// or log is left behind that the engine could later play into the new file.
+void DbTest::crashedDatabaseKeepsEveryCommittedRow()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, copy);
+    const QString file = path(QStringLiteral("B.mdb"));
+    leaveCrashed(log, file);
+    if (QTest::currentTestFailed())
+        return;
+    const bool wal = log == QLatin1String("wal");
+    QVERIFY(QFileInfo(file + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"))).size() > 0);
+
+    const QString copyFile = path(QStringLiteral("copy.mdb"));
+    if (copy)
+        QVERIFY(RepairAndCopyDB(file, copyFile, QString()));
+    else
+        QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), QString()), 0);
+    QVERIFY2(m_shown.isEmpty(), m_shown.isEmpty() ? "" : qPrintable(m_shown.first().text));
+    QStringList expectedFiles{QStringLiteral("B.mdb")};
+    if (copy)
+        expectedFiles.append(QStringLiteral("copy.mdb"));
+    QCOMPARE(filesInFolder(), expectedFiles);
+
+    const QString result = copy ? copyFile : file;
+    QCOMPARE(rowsOfT1(result), committedRows());
+    QCOMPARE(firstValue(result, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(rowsOfT1(file), committedRows());
+    if (!copy)
+        QCOMPARE(firstValue(file, QStringLiteral("PRAGMA journal_mode")),
+                 wal ? QStringLiteral("wal") : QStringLiteral("delete"));
+}
+
+// Another connection still holds the database, with commits only in its write-ahead log: a file put in
+// its place would lose them and whatever it writes next. The repair refuses with the engine's words.
+void DbTest::pactOfDatabaseInUseChangesNothing()
+{
+    makeDatabase(QStringLiteral("B.mdb"));
+    TestConnection holder(path(QStringLiteral("B.mdb")));
+    holder.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+    holder.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    holder.run(QStringLiteral("INSERT INTO t1 VALUES (7, '防区7')"));
+
+    QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), QString()), 2);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().text, QStringLiteral("database is locked"));
+    QCOMPARE(filesInFolder(),
+             QStringList({QStringLiteral("B.mdb"), QStringLiteral("B.mdb-shm"), QStringLiteral("B.mdb-wal")}));
+    holder.run(QStringLiteral("INSERT INTO t1 VALUES (8, '防区8')"));
+    holder.close();
+    QCOMPARE(valuesOfT1(path(QStringLiteral("B.mdb"))),
+             QStringList({QStringLiteral("防区0"), QStringLiteral("防区1"), QStringLiteral("防区7"),
+                          QStringLiteral("防区8")}));
 }
 
 void DbTest::copyMakesNewFileAndKeepsSource()
