@@ -42,6 +42,13 @@ QByteArray GuardCode()
     return code.leftJustified(6, '\0');
 }
 
+bool StrictAnswers()
+{
+    bool number = false;
+    const int value = SettingValue(QStringLiteral("Panel"), QStringLiteral("StrictAnswers"), {}).trimmed().toInt(&number);
+    return !number || value != 0;
+}
+
 QString SerialDevice(int portNumber)
 {
     return SettingValue(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(portNumber),

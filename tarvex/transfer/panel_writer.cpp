@@ -63,13 +63,17 @@ void CPanelWriter::Step(StepSource source, const QByteArray& datagram)
     const bool udp = m_request.transport == WriteRequest::Transport::Udp;
     if (source == StepSource::Datagram && !udp)
         return;
-    if (source == StepSource::SerialData && (udp || !m_awaiting || m_serial.BytesWaiting() < 5))
+    if (source == StepSource::SerialData && (udp || !m_awaiting))
         return;
-    m_datagram = datagram;
-    if (m_awaiting)
-        HandleAnswer();
-    else
+    QList<QByteArray> messages;
+    if (!TakeMessages(datagram, messages))
+        return;
+    if (!m_awaiting)
         SendStep();
+    else if (messages.isEmpty())
+        TimeOut();
+    else
+        HandleMessages(messages);
 }
 
 void CPanelWriter::Abort()
@@ -93,6 +97,8 @@ void CPanelWriter::Start()
     m_outcome = Outcome::None;
     m_entries = {};
     m_guardCode = AppSettings::GuardCode();
+    m_strictAnswers = AppSettings::StrictAnswers();
+    m_reader.Clear();
     if (!OpenSource() || !OpenTransport())
         return;
     m_requestTotal = 0;
@@ -250,43 +256,80 @@ QByteArray CPanelWriter::NextData(int count)
     return Sized(bytes, count);
 }
 
-void CPanelWriter::HandleAnswer()
+// What this step brings from the panel, in order; false when it brings nothing to act on (noise, or a
+// message not yet whole). A timer step while an answer is awaited that brings no message is a time-out.
+bool CPanelWriter::TakeMessages(const QByteArray& datagram, QList<QByteArray>& messages)
 {
-    QByteArray message;
-    if (!TakeMessage(message)) {
-        TimeOut();
-        return;
-    }
-    const quint8 code = quint8(message.at(3));
-    if (IsAcceptance(code)) {
-        m_awaiting = false;
-        m_timeouts = 0;
-        SendStep();
-        return;
-    }
-    Acknowledge(message, IsKnownPanelMessage(code) ? KnownMessageWaitMs : OtherMessageWaitMs);
+    if (m_source == StepSource::Datagram)
+        return TakeDatagramMessage(datagram, messages);
+    if (!m_awaiting || m_request.transport == WriteRequest::Transport::Udp)
+        return true;
+    return m_strictAnswers ? TakeSerialMessages(messages) : TakeSerialBytesLoosely(messages);
 }
 
-bool CPanelWriter::TakeMessage(QByteArray& message)
+bool CPanelWriter::TakeDatagramMessage(const QByteArray& datagram, QList<QByteArray>& messages)
 {
-    if (m_request.transport == WriteRequest::Transport::Udp) {
-        if (m_source != StepSource::Datagram)
+    QByteArray message;
+    if (m_strictAnswers) {
+        if (!m_reader.TakeDatagram(datagram, message))
             return false;
-        message = m_datagram.mid(PanelFrames::EnvelopeSize);
+    } else {
+        // The loose reading: the datagram from byte 8, bytes beyond its end counting as 0.
+        message = datagram.mid(PanelFrames::EnvelopeSize);
         message.resize(std::max<qsizetype>(message.size(), 4), '\0');
-        return true;
     }
+    messages.append(message);
+    return true;
+}
+
+bool CPanelWriter::TakeSerialMessages(QList<QByteArray>& messages)
+{
+    char buffer[256];
+    for (int count = 0; (count = m_serial.Read(buffer, int(sizeof buffer))) > 0;)
+        m_reader.Append(QByteArray(buffer, count));
+    const bool waitEnded = m_source == StepSource::Timer;
+    messages = waitEnded ? m_reader.TakeMessagesEndingWait() : m_reader.TakeMessages();
+    return waitEnded || !messages.isEmpty();
+}
+
+// The loose reading takes the first 15 bytes that have arrived as one message, and drops what follows
+// them; fewer than 5 bytes are no answer.
+bool CPanelWriter::TakeSerialBytesLoosely(QList<QByteArray>& messages)
+{
+    if (m_source == StepSource::SerialData && m_serial.BytesWaiting() < LooseAnswerBytes)
+        return false;
     constexpr int MessageBytes = 15;
     char buffer[MessageBytes];
     const int count = m_serial.Read(buffer, MessageBytes);
-    if (count < 5)
-        return false;
     if (count == MessageBytes) {
         char rest[200];
         m_serial.Read(rest, int(sizeof rest));
     }
-    message = QByteArray(buffer, count);
+    if (count >= LooseAnswerBytes)
+        messages.append(QByteArray(buffer, count));
     return true;
+}
+
+void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
+{
+    bool accepted = false;
+    for (const QByteArray& message : messages) {
+        const quint8 code = quint8(message.at(3));
+        if (!IsAcceptance(code)) {
+            Acknowledge(message, IsKnownPanelMessage(code) ? KnownMessageWaitMs : OtherMessageWaitMs);
+            continue;
+        }
+        // A second acceptance read together with the first came before the next frame was sent, so it
+        // cannot be that frame's answer.
+        if (accepted)
+            continue;
+        accepted = true;
+        m_awaiting = false;
+        m_timeouts = 0;
+        SendStep();
+        if (!m_running)
+            return;
+    }
 }
 
 void CPanelWriter::Acknowledge(const QByteArray& message, int waitMs)
@@ -313,7 +356,7 @@ void CPanelWriter::TimeOut()
 
 void CPanelWriter::Complete()
 {
-    m_host.SetStatusText(QStringLiteral("写完毕!"));
+    m_host.SetStatusText(EndStatus(QStringLiteral("写完毕!")));
     Finish(Outcome::Completed);
     m_host.EnableWriteControls();
     m_host.ShowMessage(QStringLiteral("写完成!"));
@@ -322,9 +365,19 @@ void CPanelWriter::Complete()
 void CPanelWriter::Fail()
 {
     m_host.EnableWriteControls();
-    m_host.SetStatusText(QStringLiteral("通讯失败!"));
+    m_host.SetStatusText(EndStatus(QStringLiteral("通讯失败!")));
     Finish(Outcome::Failed);
     m_host.ShowMessage(QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!"));
+}
+
+QString CPanelWriter::IgnoredMessagesText() const
+{
+    return IgnoredMessages() == 0 ? QString() : QStringLiteral("忽略了%1个无效的主机数据").arg(IgnoredMessages());
+}
+
+QString CPanelWriter::EndStatus(const QString& text) const
+{
+    return IgnoredMessages() == 0 ? text : text + QStringLiteral("（%1）").arg(IgnoredMessagesText());
 }
 
 void CPanelWriter::Finish(Outcome outcome)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "transfer/panel_messages.h"
 #include "transfer/send_groups.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -80,6 +82,8 @@ public:
     static constexpr int RepeatWaitMs = 300;
     static constexpr int MaxTimeouts = 10;
     static constexpr int SerialBaudRate = 9600;
+    // The loose reading takes the line's bytes as an answer once this many have arrived.
+    static constexpr int LooseAnswerBytes = 5;
 
     CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp);
     ~CPanelWriter();
@@ -95,6 +99,10 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsRequested() const { return m_requested; }
     Outcome LastOutcome() const { return m_outcome; }
+    // Data from the panel that was no valid message, in the transfer running or last run, and the text
+    // that reports it (empty when there was none).
+    int IgnoredMessages() const { return m_reader.Ignored(); }
+    QString IgnoredMessagesText() const;
 
 private:
     struct Entry
@@ -112,12 +120,16 @@ private:
     bool Advance();
     quint32 FirstAddress() const;
     QByteArray NextData(int count);
-    void HandleAnswer();
-    bool TakeMessage(QByteArray& message);
+    bool TakeMessages(const QByteArray& datagram, QList<QByteArray>& messages);
+    bool TakeDatagramMessage(const QByteArray& datagram, QList<QByteArray>& messages);
+    bool TakeSerialMessages(QList<QByteArray>& messages);
+    bool TakeSerialBytesLoosely(QList<QByteArray>& messages);
+    void HandleMessages(const QList<QByteArray>& messages);
     void Acknowledge(const QByteArray& message, int waitMs);
     void TimeOut();
     void Complete();
     void Fail();
+    QString EndStatus(const QString& text) const;
     void Finish(Outcome outcome);
     void CloseSource();
     void SendBytes(const QByteArray& bytes);
@@ -145,7 +157,8 @@ private:
     QByteArray m_guardCode;
     QByteArray m_bootText;
     QByteArray m_lastFrame;
-    QByteArray m_datagram;
+    bool m_strictAnswers = true;
+    CPanelMessageReader m_reader;
     QFile m_voiceFile;
     bool m_imageOpen = false;
     StepSource m_source = StepSource::Timer;

@@ -10,8 +10,7 @@ CTransferSession::CTransferSession(QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { m_writer.Step(CPanelWriter::StepSource::Timer); });
     connect(&m_serial, &CSerialLink::BytesArrived, this,
             [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
-    connect(&m_udp, &CUdpLink::DatagramReceived, this,
-            [this](const QByteArray& datagram) { m_writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
+    connect(&m_udp, &CUdpLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
 }
 
 CTransferSession::~CTransferSession()
@@ -20,9 +19,20 @@ CTransferSession::~CTransferSession()
     m_udp.Stop();
 }
 
+// Datagrams may be delivered ahead of an expired timer (Windows, for one, delivers timer messages only
+// when no other message waits). A datagram that comes after the transfer timer's time lets the timer's
+// step run first, so the time-outs keep their time under any datagram rate.
+void CTransferSession::TakeDatagram(const QByteArray& datagram)
+{
+    if (m_timer.isActive() && m_timerDeadline.hasExpired())
+        m_writer.Step(CPanelWriter::StepSource::Timer);
+    m_writer.Step(CPanelWriter::StepSource::Datagram, datagram);
+}
+
 void CTransferSession::ArmTimer(int milliseconds)
 {
     m_timer.start(milliseconds);
+    m_timerDeadline.setRemainingTime(milliseconds, Qt::PreciseTimer);
 }
 
 void CTransferSession::CancelTimer()

@@ -5,6 +5,7 @@
 #include "transfer/serial_link.h"
 #include "transfer/udp_link.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -33,6 +34,7 @@ signals:
     void ProgressChanged(qint64 sentBytes, qint64 totalBytes);
 
 private:
+    void TakeDatagram(const QByteArray& datagram);
     void ArmTimer(int milliseconds) override;
     void CancelTimer() override;
     void SetStatusText(const QString& text) override;
@@ -41,6 +43,7 @@ private:
     void ShowMessage(const QString& text) override;
 
     QTimer m_timer;
+    QDeadlineTimer m_timerDeadline;
     CConfigImage m_image;
     CSerialLink m_serial;
     CUdpLink m_udp;

@@ -6,6 +6,7 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
 
 CUdpLink::CUdpLink(QObject* parent) : QObject(parent)
 {
@@ -20,10 +21,15 @@ bool CUdpLink::Start(const QString& targetAddress, const QString& sourcePort, co
         ShowWarning(QStringLiteral("IP地址或端口号不能为空"));
         return false;
     }
+    QHostAddress local;
+    if (!ChooseLocalAddress(local)) {
+        ShowWarning(QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(AppSettings::LocalAddress().trimmed()));
+        return false;
+    }
     m_target = Ipv4FromFields(targetAddress);
     m_targetPort = PortNumber(destinationPort);
     // The port is refused when another socket holds it, as on the PCs the tool was made for.
-    if (!m_socket.bind(ChooseLocalAddress(), PortNumber(sourcePort), QAbstractSocket::DontShareAddress)) {
+    if (!m_socket.bind(local, PortNumber(sourcePort), QAbstractSocket::DontShareAddress)) {
         ShowWarning(QStringLiteral("源端口号被占用，请重新输入"));
         return false;
     }
@@ -52,16 +58,21 @@ QByteArray CUdpLink::Envelope() const
     return PanelFrames::Envelope(fields);
 }
 
-QHostAddress CUdpLink::ChooseLocalAddress()
+// A set address that is no IPv4 address is refused: bound to any address, the socket would put 0.0.0.0
+// in every envelope and the panel would answer nothing.
+bool CUdpLink::ChooseLocalAddress(QHostAddress& address)
 {
     const QString configured = AppSettings::LocalAddress().trimmed();
     if (!configured.isEmpty())
-        return QHostAddress(configured);
+        return ParseIpv4(configured, address);
+    address = QHostAddress(QHostAddress::AnyIPv4);
     const QHostInfo host = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress& address : host.addresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address;
-    return QHostAddress(QHostAddress::AnyIPv4);
+    for (const QHostAddress& candidate : host.addresses())
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = candidate;
+            break;
+        }
+    return true;
 }
 
 quint16 CUdpLink::PortNumber(const QString& text)
@@ -69,16 +80,15 @@ quint16 CUdpLink::PortNumber(const QString& text)
     return quint16(text.trimmed().toUInt());
 }
 
+// One datagram for each arrival report: the socket reports again while more are waiting, so the event loop
+// runs the transfer timer and the window between datagrams however fast they come.
 void CUdpLink::ReceivePending()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket.receiveDatagram(MaxDatagramBytes);
-        if (!datagram.isValid())
-            continue;
-        if (datagram.senderAddress().toIPv4Address() != m_target.toIPv4Address())
-            continue;
+    if (!m_socket.hasPendingDatagrams())
+        return;
+    const QNetworkDatagram datagram = m_socket.receiveDatagram(MaxDatagramBytes);
+    if (datagram.isValid() && datagram.senderAddress().toIPv4Address() == m_target.toIPv4Address())
         emit DatagramReceived(datagram.data());
-    }
 }
 
 bool IsBlankIpv4(QString text)
@@ -93,4 +103,14 @@ QHostAddress Ipv4FromFields(const QString& text)
     for (int i = 0; i < 4; ++i)
         address = (address << 8) | (i < fields.size() ? (fields.at(i).trimmed().toUInt() & 0xFF) : 0);
     return QHostAddress(address);
+}
+
+bool ParseIpv4(const QString& text, QHostAddress& address)
+{
+    static const QString field = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])");
+    static const QRegularExpression dottedQuad(QRegularExpression::anchoredPattern(field + QStringLiteral("(\\.%1){3}").arg(field)));
+    if (!dottedQuad.match(text).hasMatch())
+        return false;
+    address = Ipv4FromFields(text);
+    return true;
 }

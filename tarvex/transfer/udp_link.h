@@ -17,8 +17,9 @@ public:
 
     explicit CUdpLink(QObject* parent = nullptr);
 
-    // Checks the fields and binds the socket; false after "IP地址或端口号不能为空" or
-    // "源端口号被占用，请重新输入". Ports are cut to 16 bits, an empty destination port is 0.
+    // Checks the fields and the local address setting and binds the socket; false after
+    // "IP地址或端口号不能为空", the message naming the setting, or "源端口号被占用，请重新输入". Ports are
+    // cut to 16 bits, an empty destination port is 0.
     bool Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
     void Stop();
 
@@ -32,8 +33,8 @@ public:
     quint16 TargetPort() const { return m_targetPort; }
 
     // The address the socket binds to: [Network] LocalAddress when set, else the first IPv4 address of the
-    // host name (any address when it has none).
-    static QHostAddress ChooseLocalAddress();
+    // host name (any address when it has none). False when the setting holds no IPv4 address.
+    static bool ChooseLocalAddress(QHostAddress& address);
     // A port typed in a port edit: its low 16 bits; empty text is 0.
     static quint16 PortNumber(const QString& text);
 
@@ -54,3 +55,5 @@ private:
 // blank and "10.0..5" is 10.0.0.5.
 bool IsBlankIpv4(QString text);
 QHostAddress Ipv4FromFields(const QString& text);
+// An address written in full: four decimal fields of 0 to 255 joined by dots, nothing else.
+bool ParseIpv4(const QString& text, QHostAddress& address);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -218,6 +219,52 @@ private slots:
         QVERIFY(result.code != 0);
         QVERIFY(!result.err.isEmpty());
         QVERIFY(result.out.isEmpty());
+    }
+
+    // A UDP target the link would bend (999.0.0.1 to 231.0.0.1, port 70000 to 4464, no --dport to port 0,
+    // a LocalAddress that is no address to 0.0.0.0) is a usage error naming what is wrong, and nothing is sent.
+    void writeRefusesABentUdpTarget_data()
+    {
+        QTest::addColumn<QStringList>("link");
+        QTest::addColumn<QByteArray>("localAddress");
+        QTest::addColumn<QString>("named");
+        const QString panel = QStringLiteral("PANEL");
+        const auto link = [](const QString& address, const QString& sport, const QString& dport) {
+            QStringList arguments{QStringLiteral("--udp"), address};
+            if (!sport.isNull())
+                arguments << QStringLiteral("--sport") << sport;
+            if (!dport.isNull())
+                arguments << QStringLiteral("--dport") << dport;
+            return arguments;
+        };
+        const QByteArray local("127.0.0.1");
+        QTest::newRow("--udp 999.0.0.1") << link(QStringLiteral("999.0.0.1"), QStringLiteral("0"), panel) << local << QStringLiteral("--udp");
+        QTest::newRow("--udp 127.1") << link(QStringLiteral("127.1"), QStringLiteral("0"), panel) << local << QStringLiteral("--udp");
+        QTest::newRow("--sport 70000") << link(QStringLiteral("127.0.0.1"), QStringLiteral("70000"), panel) << local << QStringLiteral("--sport");
+        QTest::newRow("--sport without its number") << QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.0.1"), QStringLiteral("--dport"), panel, QStringLiteral("--sport")}
+                                                    << local << QStringLiteral("--sport");
+        QTest::newRow("no --dport") << link(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString()) << local << QStringLiteral("--dport");
+        QTest::newRow("--dport 0") << link(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QStringLiteral("0")) << local << QStringLiteral("--dport");
+        QTest::newRow("LocalAddress=abc") << link(QStringLiteral("127.0.0.1"), QStringLiteral("0"), panel) << QByteArray("abc")
+                                          << QStringLiteral("[Network] LocalAddress=abc");
+    }
+    void writeRefusesABentUdpTarget()
+    {
+        QFETCH(QStringList, link);
+        QFETCH(QByteArray, localAddress);
+        QFETCH(QString, named);
+        CWorkFolder folder;
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Network]\nLocalAddress=" + localAddress + "\n");
+        ini.close();
+        QUdpSocket panel;
+        QVERIFY(panel.bind(QHostAddress::LocalHost, 0));
+        link.replaceInStrings(QStringLiteral("PANEL"), QString::number(panel.localPort()));
+        const CliResult result = RunCli(QStringList{QStringLiteral("write")} + link + QStringList{QStringLiteral("--boot")});
+        QCOMPARE(result.code, 2);
+        QVERIFY2(QString::fromUtf8(result.err).contains(named), result.err.constData());
+        QVERIFY(!panel.hasPendingDatagrams());
     }
 
     void failuresExitNonZeroWithTheMessage()

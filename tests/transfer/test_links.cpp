@@ -113,6 +113,26 @@ private slots:
             QCOMPARE(link.TargetPort(), quint16(0));
     }
 
+    // A set local address that is no IPv4 address would bind any address and put 0.0.0.0 in every envelope.
+    void udpRefusesALocalAddressThatIsNone_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("abc") << QStringLiteral("abc");
+        QTest::newRow("short form") << QStringLiteral("127.1");
+        QTest::newRow("field above 255") << QStringLiteral("127.0.0.300");
+    }
+    void udpRefusesALocalAddressThatIsNone()
+    {
+        QFETCH(QString, setting);
+        CWorkFolder folder;
+        WriteSettings("[Network]\nLocalAddress=" + setting.toUtf8() + "\n");
+        CRecordingSink sink;
+        CUdpLink link;
+        QVERIFY(!link.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QStringLiteral("4017")));
+        QVERIFY(!link.IsStarted());
+        QCOMPARE(sink.warnings, QStringList{QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(setting)});
+    }
+
     void udpPortsAreCutToSixteenBits()
     {
         QCOMPARE(CUdpLink::PortNumber(QStringLiteral("70000")), quint16(4464));

@@ -38,6 +38,22 @@ QByteArray FrameData(const QByteArray& frame, int offset = 0)
     return frame.mid(offset + 14, frame.size() - offset - 15);
 }
 
+void WriteSettings(const QByteArray& text)
+{
+    QFile ini(QStringLiteral("Tarvex.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+// What the writer put on the line, one word each: "ack" for an acknowledgement, else the frame's address.
+QStringList Described(const std::vector<QByteArray>& written)
+{
+    QStringList words;
+    for (const QByteArray& bytes : written)
+        words << (quint8(bytes.at(3)) == PanelFrames::AckCommand ? QStringLiteral("ack") : QString::number(FrameAddress(bytes)));
+    return words;
+}
+
 void WriteVoiceFile(qint64 length)
 {
     QFile file(QStringLiteral("PanelAlarmAudio.wav"));
@@ -96,15 +112,16 @@ private:
         m_serial->incoming += message;
         m_writer->Step(Source::SerialData);
     }
-    // Answers every new frame at once and fires the timer otherwise, until the timer is idle.
-    void RunAnswering(Transport transport)
+    // Answers every new frame at once, after the given bytes, and fires the timer otherwise, until the
+    // timer is idle.
+    void RunAnswering(Transport transport, const QByteArray& before = {})
     {
         size_t answered = 0;
         for (int step = 0; step < 100000; ++step) {
             const size_t frames = Frames(transport).size();
             if (frames > answered) {
                 answered = frames;
-                Reply(transport, ShortMessage(0xFF, 0xEA));
+                Reply(transport, before + ShortMessage(0xFF, 0xEA));
             } else if (m_host->armed >= 0) {
                 Fire();
             } else {
@@ -188,10 +205,7 @@ private slots:
 
     void firstFramesOfGroupZero()
     {
-        QFile ini(QStringLiteral("Tarvex.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Panel]\nGuardCode=AB12cd\n");
-        ini.close();
+        WriteSettings("[Panel]\nGuardCode=AB12cd\n");
         SetImageBytes(4000, 6, 'p');
         Request(Mode::Regions, SendGroups::GroupSet().set(0));
         QCOMPARE(m_host->arms, std::vector<int>{300});
@@ -310,7 +324,7 @@ private slots:
         QFETCH(int, code);
         Request(Mode::BootText);
         Fire();
-        Reply(Transport::Serial, ShortMessage(0x12, quint8(code)));
+        Reply(Transport::Serial, ShortMessage(0xFF, quint8(code)));
         QCOMPARE(Frames(Transport::Serial).size(), size_t(2));
         QCOMPARE(FrameAddress(Frames(Transport::Serial).back()), quint32(128));
         QCOMPARE(m_serial->written.size(), size_t(2));
@@ -361,8 +375,9 @@ private slots:
         QCOMPARE(m_udp->sent[1], QByteArray::fromHex("0a00000500000000ffff0d7c69"));
     }
 
-    void shortDatagramIsCodeZero()
+    void shortDatagramIsCodeZeroWhenLoose()
     {
+        WriteSettings("[Panel]\nStrictAnswers=0\n");
         Request(Mode::BootText, {}, Transport::Udp);
         Fire();
         const int frameWait = m_host->armed;
@@ -386,8 +401,9 @@ private slots:
         QCOMPARE(Frames(Transport::Serial).size(), size_t(2));
     }
 
-    void floodIsDiscarded()
+    void floodIsDiscardedWhenLoose()
     {
+        WriteSettings("[Panel]\nStrictAnswers=0\n");
         Request(Mode::BootText);
         Fire();
         m_serial->incoming = QByteArray(15, char(0xEA)) + QByteArray(300, char(0x55));
@@ -407,6 +423,113 @@ private slots:
         QVERIFY(m_serial->incoming.isEmpty());
         QCOMPARE(m_serial->written.size(), size_t(2));
         QCOMPARE(m_serial->written[1], m_serial->written[0]);
+    }
+
+    // Only the number 0 gives the loose reading, which takes the first bytes of a stream of 0xEA for an
+    // answer; the reading by framing takes nothing from it.
+    void streamOfEaAcceptedOnlyWhenLoose_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("StrictAnswers=0") << QByteArray("[Panel]\nStrictAnswers=0\n") << true;
+        QTest::newRow("no setting") << QByteArray() << false;
+        QTest::newRow("StrictAnswers=1") << QByteArray("[Panel]\nStrictAnswers=1\n") << false;
+        QTest::newRow("StrictAnswers=no") << QByteArray("[Panel]\nStrictAnswers=no\n") << false;
+    }
+    void streamOfEaAcceptedOnlyWhenLoose()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, accepted);
+        WriteSettings(settings);
+        Request(Mode::BootText);
+        Fire();
+        m_serial->incoming = QByteArray(40, char(0xEA));
+        Fire();
+        QCOMPARE(Described(m_serial->written), QStringList({QStringLiteral("0"), accepted ? QStringLiteral("128") : QStringLiteral("0")}));
+        QCOMPARE(m_writer->IgnoredMessages(), accepted ? 0 : 1);
+    }
+
+    // Noise is not acknowledged and leaves the wait as it was; its count ends up in the status box.
+    void noiseIsIgnoredAndCounted_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::newRow("serial") << false;
+        QTest::newRow("udp") << true;
+    }
+    void noiseIsIgnoredAndCounted()
+    {
+        QFETCH(bool, udp);
+        const Transport transport = udp ? Transport::Udp : Transport::Serial;
+        Request(Mode::BootText, {}, transport);
+        for (int i = 0; i < 11 && m_host->armed >= 0; ++i) {
+            Fire();
+            const size_t sent = udp ? m_udp->sent.size() : m_serial->written.size();
+            const std::vector<int> arms = m_host->arms;
+            QByteArray noise(20, char(0xEA));
+            noise[8] = noise[9] = char(0xFF);
+            if (udp)
+                m_writer->Step(Source::Datagram, noise);
+            else
+                Reply(transport, noise.mid(8));
+            QCOMPARE(udp ? m_udp->sent.size() : m_serial->written.size(), sent);
+            QCOMPARE(m_host->arms, arms);
+        }
+        QCOMPARE(Frames(transport).size(), size_t(10));
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("通讯失败!（忽略了10个无效的主机数据）"));
+        QCOMPARE(m_writer->IgnoredMessages(), 10);
+    }
+
+    void completionShowsTheIgnoredCount()
+    {
+        Request(Mode::BootText);
+        RunAnswering(Transport::Serial, QByteArray::fromHex("13"));
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(10));
+        QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!（忽略了10个无效的主机数据）"));
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_writer->IgnoredMessages(), 10);
+    }
+
+    // Messages read together are handled in order; a second answer among them came before the next frame
+    // went out and is not taken for its answer.
+    void messagesInOneRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("written");
+        const QByteArray message = ShortMessage(0xFF, 0xE2);
+        const QByteArray answer = ShortMessage(0xFF, 0xEA);
+        QTest::newRow("panel message, answer") << message + answer << QStringList{QStringLiteral("0"), QStringLiteral("ack"), QStringLiteral("128")};
+        QTest::newRow("answer, panel message") << answer + message << QStringList{QStringLiteral("0"), QStringLiteral("128"), QStringLiteral("ack")};
+        QTest::newRow("two answers") << answer + answer << QStringList{QStringLiteral("0"), QStringLiteral("128")};
+    }
+    void messagesInOneRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, written);
+        Request(Mode::BootText);
+        Fire();
+        Reply(Transport::Serial, bytes);
+        QCOMPARE(Described(m_serial->written), written);
+        QVERIFY(m_writer->IsRunning());
+    }
+
+    // When the wait ends, a message that is not yet whole is given up and the bytes behind it are read
+    // again: an answer behind a stray 0xFF or a broken header is taken then, without repeating the frame.
+    void incompleteMessageAtTheEndOfTheWait_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("stray 0xFF") << QByteArray::fromHex("ff");
+        QTest::newRow("broken header") << QByteArray::fromHex("ffff400102");
+    }
+    void incompleteMessageAtTheEndOfTheWait()
+    {
+        QFETCH(QByteArray, before);
+        Request(Mode::BootText);
+        Fire();
+        Reply(Transport::Serial, before + ShortMessage(0xFF, 0xEA));
+        QCOMPARE(m_serial->written.size(), size_t(1));
+        Fire();
+        QCOMPARE(Described(m_serial->written), QStringList({QStringLiteral("0"), QStringLiteral("128")}));
+        QCOMPARE(m_writer->IgnoredMessages(), 1);
     }
 
     // With no answer the frame goes out ten times, then the transfer fails and closes everything.

@@ -27,3 +27,5 @@ struct CliRegistrar
 
 // Prints a failure to standard error and returns the exit code for it.
 int CliFail(const QString& message);
+// Prints a usage error (a bad or missing argument or setting) to standard error and returns exit code 2.
+int CliUsageFail(const QString& message);

@@ -1,12 +1,14 @@
 // tarvex-cli write: sends the configuration to the panel as the write dialog does.
 #include "cli_command.h"
 
+#include "app/app_settings.h"
 #include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "transfer/transfer_session.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -54,10 +56,48 @@ bool ChooseMode(WriteOptions& options, WriteRequest::Mode mode, SendGroups::Grou
     return true;
 }
 
+QString NeedsValue(const QString& option, const QString& what, const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("write: %1 needs %2").arg(option, what);
+    return QStringLiteral("write: %1 needs %2, not \"%3\"").arg(option, what, value);
+}
+
+// A port number as typed: decimal digits only, from lowest to 65535 (never cut to 16 bits).
+QString CheckPort(const QString& option, const QString& text, int lowest)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,5}")));
+    if (digits.match(text).hasMatch() && text.toInt() >= lowest && text.toInt() <= 65535)
+        return {};
+    return NeedsValue(option, QStringLiteral("a port number from %1 to 65535").arg(lowest), text);
+}
+
+// The UDP target as given in full; the link would read 999.0.0.1 as 231.0.0.1, a missing --dport as port 0
+// and a [Network] LocalAddress that is no address as 0.0.0.0.
+QString CheckUdpTarget(const WriteOptions& options)
+{
+    QHostAddress address;
+    if (!ParseIpv4(options.address, address))
+        return NeedsValue(QStringLiteral("--udp"), QStringLiteral("an IPv4 address such as 10.0.0.20"), options.address);
+    if (options.sourcePort.isNull())
+        return QStringLiteral("write: --udp needs --sport");
+    if (options.destinationPort.isNull())
+        return QStringLiteral("write: --udp needs --dport");
+    if (const QString problem = CheckPort(QStringLiteral("--sport"), options.sourcePort, 0); !problem.isEmpty())
+        return problem;
+    if (const QString problem = CheckPort(QStringLiteral("--dport"), options.destinationPort, 1); !problem.isEmpty())
+        return problem;
+    if (QHostAddress local; !CUdpLink::ChooseLocalAddress(local))
+        return QStringLiteral("write: [Network] LocalAddress=%1 in %2 is not an IPv4 address")
+            .arg(AppSettings::LocalAddress().trimmed(), AppSettings::SettingsPath());
+    return {};
+}
+
 QString ParseOne(QStringList& arguments, WriteOptions& options)
 {
     const QString option = arguments.takeFirst();
-    const auto value = [&arguments]() { return arguments.isEmpty() ? QString() : arguments.takeFirst(); };
+    // A missing value reads as empty text, so an option given without its value is told from one not given.
+    const auto value = [&arguments]() { return arguments.isEmpty() ? QStringLiteral("") : arguments.takeFirst(); };
     WriteRequest& request = options.request;
     bool ok = true;
     if (option == QLatin1String("--serial")) {
@@ -99,6 +139,8 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
     if (!transport || !options.chosenMode)
         return QStringLiteral("write: give --serial N or --udp IP --sport P --dport P, and one of "
                               "--all, --names, --boot, --voice, --items LIST");
+    if (options.request.transport == WriteRequest::Transport::Udp)
+        return CheckUdpTarget(options);
     return {};
 }
 
@@ -147,7 +189,7 @@ int RunWrite(const QStringList& arguments)
 {
     WriteOptions options;
     if (const QString problem = ParseOptions(arguments, options); !problem.isEmpty())
-        return CliFail(problem);
+        return CliUsageFail(problem);
     CCollectingSink sink;
     CTransferSession session;
     const bool udp = options.request.transport == WriteRequest::Transport::Udp;
@@ -164,7 +206,10 @@ int RunWrite(const QStringList& arguments)
             std::fprintf(stdout, "\n");
     }
     const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
-    PrintMessages(sink.messages, completed ? stdout : stderr);
+    QStringList messages = sink.messages;
+    if (const QString ignored = session.Writer().IgnoredMessagesText(); !ignored.isEmpty())
+        messages.prepend(ignored);
+    PrintMessages(messages, completed ? stdout : stderr);
     return completed ? 0 : 1;
 }
 

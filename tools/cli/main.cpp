@@ -42,6 +42,12 @@ int CliFail(const QString& message)
     return 1;
 }
 
+int CliUsageFail(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 2;
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
