@@ -45,7 +45,9 @@ IniDocument IniDocument::load(const QString &path)
     while (start < bytes.size()) {
         const qsizetype feed = bytes.indexOf('\n', start);
         const qsizetype stop = feed < 0 ? bytes.size() : feed;
-        const bool carriage = stop > start && bytes.at(stop - 1) == '\r';
+        // Only a carriage return before a line feed belongs to the line end; one that ends the file is
+        // text, so the file saves back byte for byte.
+        const bool carriage = feed >= 0 && stop > start && bytes.at(stop - 1) == '\r';
         Line line{bytes.mid(start, stop - start - (carriage ? 1 : 0)), {}};
         if (feed >= 0)
             line.end = carriage ? QByteArray("\r\n") : QByteArray("\n");

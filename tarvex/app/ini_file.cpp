@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 bool IsSectionLine(const QString& line)
@@ -35,11 +37,11 @@ int LeadingNumber(const QString& text)
         negative = t[pos] == u'-';
         ++pos;
     }
+    // The number saturates at the ends of int; the negative end is one further out than the positive one.
+    const qint64 limit = negative ? 0x80000000LL : 0x7fffffffLL;
     qint64 value = 0;
     while (pos < t.size() && t[pos] >= u'0' && t[pos] <= u'9') {
-        value = value * 10 + (t[pos].unicode() - u'0');
-        if (value > 0x7fffffffLL)
-            value = 0x7fffffffLL;
+        value = std::min(value * 10 + (t[pos].unicode() - u'0'), limit);
         ++pos;
     }
     return int(negative ? -value : value);

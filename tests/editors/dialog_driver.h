@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 
-// Whether the dialog an AnswerNextDialog call waited for came; its end stops the waiting.
+// Whether the dialog an AnswerNextDialog call waited for came. The watch owns the polling, so its end
+// stops the waiting and frees everything the waiting held.
 struct CDialogWatch
 {
     bool seen = false;
+    QTimer poll;
 };
 
 // Handles the next modal dialog of type Dialog once its event loop runs, so an exec() call in the code
@@ -22,23 +24,15 @@ template <typename Dialog>
 std::shared_ptr<CDialogWatch> AnswerNextDialog(std::function<void(Dialog&)> answer)
 {
     auto watch = std::make_shared<CDialogWatch>();
-    std::weak_ptr<CDialogWatch> weak = watch;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [weak, poll, answer] {
-        const auto alive = weak.lock();
-        if (!alive) {
-            *poll = nullptr;
-            return;
-        }
+    CDialogWatch* watching = watch.get();
+    QObject::connect(&watching->poll, &QTimer::timeout, [watching, answer] {
         if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            alive->seen = true;
-            *poll = nullptr;
+            watching->seen = true;
+            watching->poll.stop();
             answer(*dialog);
-            return;
         }
-        QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    watching->poll.start(0);
     return watch;
 }
 

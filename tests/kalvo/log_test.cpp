@@ -275,6 +275,9 @@ void LogTest::closeWritesOnlyCurFileBack_data()
     QTest::newRow("UTF-8 byte order mark kept")
         << QByteArray("\xEF\xBB\xBF[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n")
         << QByteArray("\xEF\xBB\xBF[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n");
+    QTest::newRow("carriage return that ends the file kept")
+        << QByteArray("[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n[Tail]\r\nA=b\r")
+        << QByteArray("[KyLogConf]\r\nUseKyLog=1\r\nCurFile=4\r\n[Tail]\r\nA=b\r");
 }
 
 void LogTest::closeWritesOnlyCurFileBack()

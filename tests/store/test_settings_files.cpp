@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 void WriteFile(const QString& name, const QByteArray& content)
@@ -37,6 +39,9 @@ private slots:
         QTest::newRow("blanks and sign") << QStringLiteral("  -7 ;c") << -7;
         QTest::newRow("no digits") << QStringLiteral("abc") << 0;
         QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("lowest int") << QStringLiteral("-2147483648") << std::numeric_limits<int>::min();
+        QTest::newRow("saturated high") << QStringLiteral("99999999999") << std::numeric_limits<int>::max();
+        QTest::newRow("saturated low") << QStringLiteral("-99999999999") << std::numeric_limits<int>::min();
     }
     void leadingNumber()
     {

@@ -93,10 +93,17 @@ void CPanelSimulator::ReceiveSerial()
 void CPanelSimulator::TakeArrived()
 {
     const qint64 now = m_clock.nsecsElapsed();
+    QByteArray arrived;
     while (!m_incoming.empty() && m_incoming.front().dueNs <= now) {
-        m_stream.append(m_incoming.front().bytes);
+        arrived.append(m_incoming.front().bytes);
         m_incoming.pop_front();
     }
+    TakeLineBytes(arrived);
+}
+
+void CPanelSimulator::TakeLineBytes(const QByteArray& bytes)
+{
+    m_stream.append(bytes);
     ParseStream();
 }
 

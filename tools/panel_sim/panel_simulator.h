@@ -43,6 +43,11 @@ public:
     int BadFrames() const { return m_badFrames; }
     int Acknowledgements() const { return m_acks; }
 
+    // The frame parser: bytes as they reach the panel's end of the serial line, and one datagram as it
+    // reaches the UDP port from a sender.
+    void TakeLineBytes(const QByteArray& bytes);
+    void TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+
 private:
     struct Timed
     {
@@ -55,7 +60,6 @@ private:
     void TakeArrived();
     void ParseStream();
     bool ParseOne();
-    void TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
     bool CheckWriteFrame(const QByteArray& frame, int headerOffset);
     void TakeWriteFrame(const QByteArray& frame, int headerOffset);
     void TakeAck(const QByteArray& ack);
