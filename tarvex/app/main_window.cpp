@@ -92,14 +92,13 @@ CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(DesignWidth, DesignHeight);
     CreateControls();
-    SetDeviceTree(this);
+    m_store.AddObserver(this);
 }
 
 CMainWindow::~CMainWindow()
 {
+    m_store.RemoveObserver(this);
     disconnect(m_tree, nullptr, this, nullptr);
-    if (DeviceTree() == this)
-        SetDeviceTree(nullptr);
     AdjustRelease();
 }
 
@@ -409,47 +408,60 @@ void CMainWindow::LoadStore()
 void CMainWindow::BuildDeviceTree()
 {
     m_tree->clear();
+    m_deviceNodes.clear();
     auto* root = new QTreeWidgetItem(m_tree, QStringList{RootText()});
     for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
-        CommunicatorRecord& communicator = m_store.Communicator(commId);
-        communicator.treeNode = new QTreeWidgetItem(root, QStringList{CommunicatorText(communicator)});
+        const CommunicatorRecord& communicator = m_store.Communicator(commId);
+        m_communicatorNodes[commId] = new QTreeWidgetItem(root, QStringList{CommunicatorText(communicator)});
         for (const auto& device : communicator.devices)
-            device->treeNode = new QTreeWidgetItem(communicator.treeNode, QStringList{DeviceText(*device)});
+            m_deviceNodes.insert(device.get(),
+                                 new QTreeWidgetItem(m_communicatorNodes[commId], QStringList{DeviceText(*device)}));
     }
     root->setExpanded(true);
 }
 
-void CMainWindow::InsertDeviceNode(DeviceRecord& device, int position)
+QTreeWidgetItem* CMainWindow::CommunicatorNode(int commId) const
 {
-    CommunicatorRecord* communicator = device.communicator;
-    if (!communicator || !communicator->treeNode)
+    return commId >= 0 && commId < CConfigStore::CommunicatorCount ? m_communicatorNodes[commId] : nullptr;
+}
+
+QTreeWidgetItem* CMainWindow::DeviceNode(const DeviceRecord& device) const
+{
+    return m_deviceNodes.value(&device);
+}
+
+void CMainWindow::DeviceAdded(DeviceRecord& device, int position)
+{
+    QTreeWidgetItem* parent = CommunicatorNode(device.CommID());
+    if (!parent)
         return;
-    QTreeWidgetItem* parent = communicator->treeNode;
+    const auto& devices = device.communicator->devices;
     int index = 0;
-    if (position > 0 && position <= int(communicator->devices.size()))
-        index = parent->indexOfChild(communicator->devices[position - 1]->treeNode) + 1;
+    if (position > 0 && position < int(devices.size()))
+        index = parent->indexOfChild(DeviceNode(*devices[position - 1])) + 1;
     auto* node = new QTreeWidgetItem(QStringList{DeviceText(device)});
     parent->insertChild(index, node);
-    device.treeNode = node;
+    m_deviceNodes.insert(&device, node);
     parent->setExpanded(true);
     m_tree->setCurrentItem(node);
 }
 
-void CMainWindow::RenameDeviceNode(DeviceRecord& device)
+void CMainWindow::DeviceChanged(DeviceRecord& device)
 {
-    if (device.treeNode)
-        device.treeNode->setText(0, DeviceText(device));
+    if (QTreeWidgetItem* node = DeviceNode(device))
+        node->setText(0, DeviceText(device));
 }
 
-void CMainWindow::DeleteDeviceNode(DeviceRecord& device)
+void CMainWindow::DeviceRemoving(DeviceRecord& device)
 {
-    if (!device.treeNode)
+    QTreeWidgetItem* node = m_deviceNodes.take(&device);
+    if (!node)
         return;
     if (m_selectedDevice == &device) {
         m_selectedDevice = nullptr;
         m_selectedZone = nullptr;
     }
-    delete std::exchange(device.treeNode, nullptr);
+    delete node;
     OnCurrentNodeChanged(m_tree->currentItem());
 }
 
@@ -629,10 +641,8 @@ void CMainWindow::OnAddDevice()
     const int commId = m_selectedCommunicator;
     if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
         return;
-    CDeviceEditorDialog editor(m_store, EditMode::Add, commId, nullptr, this);
-    // The editor changes the store and the database; the shared placement puts the node in this tree.
-    if (editor.exec() == QDialog::Accepted)
-        PlaceAddedDevice(m_store, commId, editor.InsertedPosition());
+    // The editor changes the store and the database; the tree follows the store.
+    CDeviceEditorDialog(m_store, EditMode::Add, commId, nullptr, this).exec();
 }
 
 void CMainWindow::OnModifyDevice()
@@ -640,14 +650,12 @@ void CMainWindow::OnModifyDevice()
     DeviceRecord* device = m_selectedDevice;
     if (!device)
         return;
-    CDeviceEditorDialog editor(m_store, EditMode::Modify, device->CommID(), device, this);
-    if (editor.exec() == QDialog::Accepted)
-        RenameDeviceNode(*device);
+    CDeviceEditorDialog(m_store, EditMode::Modify, device->CommID(), device, this).exec();
 }
 
 void CMainWindow::OnDeleteDevice()
 {
-    // The shared delete removes the node through this window as the device tree.
+    // The shared delete removes the store record; the tree follows the store.
     if (m_selectedDevice)
         DeleteDevice(m_store, *m_selectedDevice);
 }

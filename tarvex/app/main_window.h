@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/device_tree.h"
 #include "app/linkage_simulation.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
@@ -24,9 +23,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
-// the stage of the linkage simulation and the starting point of every other dialog. While it exists it
-// is the device tree the editors keep in step with the store.
-class CMainWindow : public QDialog, public IDeviceTree
+// the stage of the linkage simulation and the starting point of every other dialog. It watches its store,
+// so its tree follows every device the editors add, change or delete.
+class CMainWindow : public QDialog, private IStoreObserver
 {
     Q_OBJECT
 
@@ -57,9 +56,9 @@ public:
     // 0..63, or -1 for none.
     int SelectedOutput() const { return m_selectedOutput; }
 
-    void InsertDeviceNode(DeviceRecord& device, int position) override;
-    void RenameDeviceNode(DeviceRecord& device) override;
-    void DeleteDeviceNode(DeviceRecord& device) override;
+    // The tree's node of a communicator (0..2) or of a device; null before the tree is built.
+    QTreeWidgetItem* CommunicatorNode(int commId) const;
+    QTreeWidgetItem* DeviceNode(const DeviceRecord& device) const;
 
 public slots:
     // What the window's timers run: the simulation's second, the buzzer's frame change and its stop.
@@ -93,6 +92,14 @@ private:
     void LoadPictures();
     void PrepareControls();
     void LoadStore();
+
+    // The tree follows the store: a node "TerID:TerName" under the device's communicator, first when
+    // position is 0, otherwise right after the node of the device at position - 1, expanded and selected;
+    // a changed device's node shows its new text; a device that goes takes its node with it and the tree
+    // selects a neighbour, which runs the selection change.
+    void DeviceAdded(DeviceRecord& device, int position) override;
+    void DeviceChanged(DeviceRecord& device) override;
+    void DeviceRemoving(DeviceRecord& device) override;
 
     // The selection and what it shows.
     void OnCurrentNodeChanged(QTreeWidgetItem* node);
@@ -153,6 +160,8 @@ private:
     QTimer m_buzzerStopTimer{this};
 
     QTreeWidget* m_tree = nullptr;
+    std::array<QTreeWidgetItem*, CConfigStore::CommunicatorCount> m_communicatorNodes{};
+    QHash<const DeviceRecord*, QTreeWidgetItem*> m_deviceNodes;
     QPlainTextEdit* m_linkageText = nullptr;
     CAlarmTextPanel* m_alarmText = nullptr;
     CPictureLabel* m_buzzer = nullptr;

@@ -1,6 +1,5 @@
 #include "editors/device_edit.h"
 
-#include "app/device_tree.h"
 #include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -70,15 +69,12 @@ bool CDeviceEdit::Add(const DeviceInput& input)
     auto device = std::make_unique<DeviceRecord>();
     device->TerID = input.number;
     Apply(*device, input);
-    DeviceRecord& added = *device;
-    const int position = m_store.InsertDevice(m_commId, std::move(device));
-    // Store and database must agree: a device the database refused leaves the store again, and the
-    // editor stays open with the input as it was.
-    if (!CConfigDatabase(m_store).SaveDevice(added, false)) {
-        m_store.RemoveDevice(&added);
+    // The row goes first: a device the database refused never enters the store (nor the views that
+    // follow it), and the editor stays open with the input as it was.
+    device->communicator = &m_store.Communicator(m_commId);
+    if (!CConfigDatabase(m_store).SaveDevice(*device, false))
         return false;
-    }
-    m_insertedPosition = position;
+    m_insertedPosition = m_store.InsertDevice(m_commId, std::move(device));
     return true;
 }
 
@@ -89,23 +85,22 @@ bool CDeviceEdit::Modify(const DeviceInput& input)
     DeviceRecord& device = *m_device;
     const auto before = std::make_tuple(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime);
     Apply(device, input);
-    if (CConfigDatabase(m_store).SaveDevice(device, true))
-        return true;
-    std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
-    return false;
+    if (!CConfigDatabase(m_store).SaveDevice(device, true)) {
+        std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
+        return false;
+    }
+    m_store.NotifyDeviceChanged(device);
+    return true;
 }
 
-DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position)
+DeviceRecord* DeviceAtPosition(const CConfigStore& store, int commId, int position)
 {
     if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
         return nullptr;
     const auto& devices = store.Communicator(commId).devices;
     if (position < 0 || position >= int(devices.size()))
         return nullptr;
-    DeviceRecord& device = *devices[position];
-    if (IDeviceTree* tree = DeviceTree())
-        tree->InsertDeviceNode(device, position);
-    return &device;
+    return devices[position].get();
 }
 
 bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
@@ -116,8 +111,6 @@ bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
     });
     if (!deleted)
         return false;
-    if (IDeviceTree* tree = DeviceTree())
-        tree->DeleteDeviceNode(device);
     store.RemoveDevice(&device);
     return true;
 }

@@ -49,12 +49,11 @@ private:
     int m_insertedPosition = -1;
 };
 
-// After a confirmed add: the device at position of its communicator's list receives its tree node (first
-// under the communicator when position is 0, otherwise after the node of the device at position - 1).
-// Returns the device, or null when position lies outside the list; then nothing is placed.
-DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position);
+// After a confirmed add: the device at position of its communicator's list, or null when position lies
+// outside the list.
+DeviceRecord* DeviceAtPosition(const CConfigStore& store, int commId, int position);
 
 // Deletes a device after asking: its rows (with everything that names it) leave the database in one
-// step, then its tree node and its store record. False when the user cancelled or the database refused;
-// then nothing has changed.
+// step, then its store record (the store's observers are told while it is still there). False when the
+// user cancelled or the database refused; then nothing has changed.
 bool DeleteDevice(CConfigStore& store, DeviceRecord& device);

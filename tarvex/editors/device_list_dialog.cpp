@@ -1,6 +1,5 @@
 #include "editors/device_list_dialog.h"
 
-#include "app/device_tree.h"
 #include "app/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_edit.h"
@@ -111,7 +110,7 @@ void CDeviceListDialog::AddDevice()
     if (editor.exec() != QDialog::Accepted)
         return;
     const int position = editor.InsertedPosition();
-    if (DeviceRecord* device = PlaceAddedDevice(m_store, comm, position)) {
+    if (DeviceRecord* device = DeviceAtPosition(m_store, comm, position)) {
         ShowRow(m_list->InsertItem(position, QString()), *device);
         m_list->SelectItem(position);
     }
@@ -131,8 +130,6 @@ void CDeviceListDialog::ModifyDevice()
     if (editor.exec() != QDialog::Accepted)
         return;
     ShowRow(m_list->SelectedItem(), *device);
-    if (IDeviceTree* tree = DeviceTree())
-        tree->RenameDeviceNode(*device);
 }
 
 void CDeviceListDialog::DeleteDevice()

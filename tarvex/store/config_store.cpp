@@ -112,12 +112,32 @@ LinkRecord* CConfigStore::FindLink(const ZoneRecord& zone, int linkId, int* posi
     return nullptr;
 }
 
+void CConfigStore::AddObserver(IStoreObserver* observer)
+{
+    m_observers.push_back(observer);
+}
+
+void CConfigStore::RemoveObserver(IStoreObserver* observer)
+{
+    std::erase(m_observers, observer);
+}
+
+void CConfigStore::NotifyDeviceChanged(DeviceRecord& device)
+{
+    for (IStoreObserver* observer : m_observers)
+        observer->DeviceChanged(device);
+}
+
 int CConfigStore::InsertDevice(int commId, std::unique_ptr<DeviceRecord> device)
 {
     CommunicatorRecord& comm = Communicator(commId);
     device->communicator = &comm;
     const int number = device->TerID;
-    return InsertOrdered(comm.devices, std::move(device), number, &TerIdOf);
+    DeviceRecord& inserted = *device;
+    const int position = InsertOrdered(comm.devices, std::move(device), number, &TerIdOf);
+    for (IStoreObserver* observer : m_observers)
+        observer->DeviceAdded(inserted, position);
+    return position;
 }
 
 int CConfigStore::InsertZone(DeviceRecord& device, std::unique_ptr<ZoneRecord> zone)
@@ -202,6 +222,8 @@ void CConfigStore::RemoveDevice(DeviceRecord* device)
 {
     if (!device || !device->communicator)
         return;
+    for (IStoreObserver* observer : m_observers)
+        observer->DeviceRemoving(*device);
     while (!device->zones.empty())
         RemoveZone(device->zones.back().get());
     device->buzzerLinks.clear();

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-class QTreeWidgetItem;
-
 struct CommunicatorRecord;
 struct DeviceRecord;
 struct ZoneRecord;
@@ -89,7 +87,6 @@ struct DeviceRecord
     QString displayText;
     std::vector<std::unique_ptr<BuzzerLinkRecord>> buzzerLinks;
     qint32 buzzerCountdown = 0;
-    QTreeWidgetItem* treeNode = nullptr;
     std::vector<std::unique_ptr<ZoneRecord>> zones;
     CommunicatorRecord* communicator = nullptr;
 
@@ -101,7 +98,6 @@ struct DeviceRecord
 struct CommunicatorRecord
 {
     qint32 CommID = 0;
-    QTreeWidgetItem* treeNode = nullptr;
     std::vector<std::unique_ptr<DeviceRecord>> devices;
 };
 
@@ -127,6 +123,20 @@ const QStringList& ZoneTypeNames();
 const QStringList& LinkTypeNames();
 const QStringList& VoiceModeNames();
 
+// Told of the changes to the store's devices as they happen, so that a view (the main window's tree)
+// can follow them without the code that makes them knowing of it.
+class IStoreObserver
+{
+public:
+    virtual ~IStoreObserver() = default;
+    // The device now stands at position of its communicator's list.
+    virtual void DeviceAdded(DeviceRecord& device, int position) = 0;
+    // The device's fields (its name among them) have changed.
+    virtual void DeviceChanged(DeviceRecord& device) = 0;
+    // The device is about to leave the store; it is still there and can be read.
+    virtual void DeviceRemoving(DeviceRecord& device) = 0;
+};
+
 // The installation in memory: three communicators owning their devices, zones and linkages.
 class CConfigStore
 {
@@ -146,7 +156,14 @@ public:
     // The first linkage with that number; its position in the zone's list goes to *position.
     static LinkRecord* FindLink(const ZoneRecord& zone, int linkId, int* position = nullptr);
 
+    // Observers are not owned; one that goes away removes itself first.
+    void AddObserver(IStoreObserver* observer);
+    void RemoveObserver(IStoreObserver* observer);
+    // Tells the observers that the device's fields were changed in place.
+    void NotifyDeviceChanged(DeviceRecord& device);
+
     // Inserts before the first entry with a greater number (after any equal one); returns the position.
+    // The observers are told of the new device.
     int InsertDevice(int commId, std::unique_ptr<DeviceRecord> device);
     static int InsertZone(DeviceRecord& device, std::unique_ptr<ZoneRecord> zone);
     static int InsertLink(ZoneRecord& zone, std::unique_ptr<LinkRecord> link);
@@ -158,6 +175,7 @@ public:
 
     static void RemoveLink(LinkRecord* link);
     void RemoveZone(ZoneRecord* zone);
+    // Tells the observers first, then drops the device with everything it owns and every reference to it.
     void RemoveDevice(DeviceRecord* device);
     void Clear();
 
@@ -180,5 +198,6 @@ private:
     void DropReferencesTo(const DeviceRecord& gone);
 
     std::array<CommunicatorRecord, CommunicatorCount> m_communicators;
+    std::vector<IStoreObserver*> m_observers;
     bool m_loadFailed = false;
 };

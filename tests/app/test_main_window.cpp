@@ -109,10 +109,10 @@ private slots:
         QCOMPARE(ChildTexts(root->child(0)), (QStringList{QStringLiteral("2:门禁"), QStringLiteral("5:B")}));
         QCOMPARE(ChildTexts(root->child(1)), QStringList{});
         QCOMPARE(ChildTexts(root->child(2)), QStringList{QStringLiteral("2:C")});
-        QCOMPARE(a.treeNode, root->child(0)->child(0));
-        QCOMPARE(b.treeNode, root->child(0)->child(1));
-        QCOMPARE(c.treeNode, root->child(2)->child(0));
-        QCOMPARE(f.Store().Communicator(1).treeNode, root->child(1));
+        QCOMPARE(f.window.DeviceNode(a), root->child(0)->child(0));
+        QCOMPARE(f.window.DeviceNode(b), root->child(0)->child(1));
+        QCOMPARE(f.window.DeviceNode(c), root->child(2)->child(0));
+        QCOMPARE(f.window.CommunicatorNode(1), root->child(1));
         QVERIFY(root->isExpanded());
         QVERIFY(!root->child(0)->isExpanded());
     }
@@ -247,10 +247,10 @@ private slots:
         QCOMPARE(f.window.SelectedCommunicator(), 1);
         QCOMPARE(f.window.Tree()->currentItem(), root->child(1));
 
-        f.window.RightClick(device.treeNode);
+        f.window.RightClick(f.window.DeviceNode(device));
         QCOMPARE(f.window.openedMenus.last(), QStringLiteral("deviceMenu"));
         QCOMPARE(f.window.SelectedDevice(), &device);
-        QCOMPARE(f.window.Tree()->currentItem(), device.treeNode);
+        QCOMPARE(f.window.Tree()->currentItem(), f.window.DeviceNode(device));
 
         f.window.openedMenus.clear();
         f.window.RightClick(root);
@@ -265,12 +265,12 @@ private slots:
         f.window.BuildDeviceTree();
         f.window.Select(device);
 
-        const QRect lastRow = f.window.Tree()->visualItemRect(f.window.Store().Communicator(2).treeNode);
+        const QRect lastRow = f.window.Tree()->visualItemRect(f.window.CommunicatorNode(2));
         f.window.RightClickAt(QPoint(lastRow.left() + 4, lastRow.bottom() + 40));
         const QRect rootRow = f.window.Tree()->visualItemRect(f.window.Tree()->topLevelItem(0));
         f.window.RightClickAt(QPoint(f.window.Tree()->viewport()->width() - 3, rootRow.center().y()));
         QCOMPARE(f.window.openedMenus, QStringList{});
-        QCOMPARE(f.window.Tree()->currentItem(), device.treeNode);
+        QCOMPARE(f.window.Tree()->currentItem(), f.window.DeviceNode(device));
         QCOMPARE(f.window.SelectedDevice(), &device);
     }
 

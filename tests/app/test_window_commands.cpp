@@ -13,7 +13,7 @@ private slots:
         DeviceRecord& device = AddDevice(f.Store(), 0, 0);
         AddZone(device, 1);
         f.window.BuildDeviceTree();
-        auto* odd = new QTreeWidgetItem(f.Store().Communicator(0).treeNode, QStringList{QStringLiteral("x:坏")});
+        auto* odd = new QTreeWidgetItem(f.window.CommunicatorNode(0), QStringList{QStringLiteral("x:坏")});
         f.window.Tree()->expandAll();
 
         f.window.choice = QStringLiteral("删除设备");
@@ -37,10 +37,10 @@ private slots:
         f.window.Tree()->expandAll();
 
         f.window.choice = QStringLiteral("删除设备");
-        f.window.RightClick(first.treeNode);
+        f.window.RightClick(f.window.DeviceNode(first));
         QCOMPARE(f.sink.questions,
                  QStringList{QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？")});
-        QCOMPARE(ChildTexts(f.Store().Communicator(0).treeNode), QStringList{QStringLiteral("2:")});
+        QCOMPARE(ChildTexts(f.window.CommunicatorNode(0)), QStringList{QStringLiteral("2:")});
         QCOMPARE(f.Store().FindDevice(0, 1), nullptr);
         QCOMPARE(f.window.SelectedDevice(), f.Store().FindDevice(0, 2));
 
@@ -72,16 +72,15 @@ private slots:
 
         f.sink.answers.push_back(answer);
         f.window.choice = QStringLiteral("删除设备");
-        f.window.RightClick(device.treeNode);
+        f.window.RightClick(f.window.DeviceNode(device));
         QCOMPARE(f.Store().FindDevice(0, 1), &device);
-        QCOMPARE(ChildTexts(f.Store().Communicator(0).treeNode), QStringList{QStringLiteral("1:")});
+        QCOMPARE(ChildTexts(f.window.CommunicatorNode(0)), QStringList{QStringLiteral("1:")});
         QCOMPARE(f.sink.warnings, removeDatabase ? QStringList{ConnectFailedText()} : QStringList{});
     }
 
-    void editorsKeepTheTreeThroughTheWindow()
+    void treeFollowsTheStore()
     {
         WindowFixture f;
-        QCOMPARE(DeviceTree(), static_cast<IDeviceTree*>(&f.window));
         AddDevice(f.Store(), 1, 5, QStringLiteral("五"));
         f.window.BuildDeviceTree();
 
@@ -89,36 +88,26 @@ private slots:
         added->TerID = 2;
         added->TerName = QStringLiteral("二");
         DeviceRecord& first = *added;
-        DeviceTree()->InsertDeviceNode(first, f.Store().InsertDevice(1, std::move(added)));
+        f.Store().InsertDevice(1, std::move(added));
         auto later = std::make_unique<DeviceRecord>();
         later->TerID = 9;
         DeviceRecord& last = *later;
-        DeviceTree()->InsertDeviceNode(last, f.Store().InsertDevice(1, std::move(later)));
+        f.Store().InsertDevice(1, std::move(later));
 
-        QTreeWidgetItem* node = f.Store().Communicator(1).treeNode;
+        QTreeWidgetItem* node = f.window.CommunicatorNode(1);
         QCOMPARE(ChildTexts(node), (QStringList{QStringLiteral("2:二"), QStringLiteral("5:五"), QStringLiteral("9:")}));
         QVERIFY(node->isExpanded());
-        QCOMPARE(f.window.Tree()->currentItem(), last.treeNode);
+        QCOMPARE(f.window.Tree()->currentItem(), f.window.DeviceNode(last));
         QCOMPARE(f.window.SelectedDevice(), &last);
 
         first.TerName = QStringLiteral("改");
-        DeviceTree()->RenameDeviceNode(first);
-        QCOMPARE(first.treeNode->text(0), QStringLiteral("2:改"));
+        f.Store().NotifyDeviceChanged(first);
+        QCOMPARE(f.window.DeviceNode(first)->text(0), QStringLiteral("2:改"));
 
-        DeviceTree()->DeleteDeviceNode(last);
         f.Store().RemoveDevice(&last);
         QCOMPARE(ChildTexts(node), (QStringList{QStringLiteral("2:改"), QStringLiteral("5:五")}));
         QVERIFY(f.window.SelectedDevice() != nullptr);
-    }
-
-    void treeIsReleasedWithTheWindow()
-    {
-        CWorkFolder folder;
-        {
-            CTestWindow window;
-            QCOMPARE(DeviceTree(), static_cast<IDeviceTree*>(&window));
-        }
-        QCOMPARE(DeviceTree(), nullptr);
+        QVERIFY(f.window.SelectedDevice() != &last);
     }
 
     void enterKeepsTheWindowOpen()

@@ -100,9 +100,9 @@ private slots:
         const auto watch = RecordNextDialog(opened);
         f.window.choice = command;
         if (place == QLatin1String("communicator"))
-            f.window.RightClick(f.Store().Communicator(1).treeNode);
+            f.window.RightClick(f.window.CommunicatorNode(1));
         else if (place == QLatin1String("device"))
-            f.window.RightClick(selected.treeNode);
+            f.window.RightClick(f.window.DeviceNode(selected));
         else if (place == QLatin1String("zone"))
             f.window.ZoneCommand(2, command);
         else
@@ -128,7 +128,7 @@ private slots:
     {
         QFETCH(QString, command);
         WindowFixture f;
-        auto* odd = new QTreeWidgetItem(f.Store().Communicator(0).treeNode, QStringList{QStringLiteral("7:无")});
+        auto* odd = new QTreeWidgetItem(f.window.CommunicatorNode(0), QStringList{QStringLiteral("7:无")});
         f.window.Tree()->expandAll();
 
         OpenedDialog opened;
@@ -159,7 +159,7 @@ private slots:
         AddDevice(f.Store(), 1, 3, QStringLiteral("丙"));
         AddDevice(f.Store(), 1, 8, QStringLiteral("辛"));
         f.window.BuildDeviceTree();
-        QTreeWidgetItem* communicator = f.Store().Communicator(1).treeNode;
+        QTreeWidgetItem* communicator = f.window.CommunicatorNode(1);
 
         const auto watch = AnswerNextDialog<CDeviceEditorDialog>([confirm, number](CDeviceEditorDialog& editor) {
             FillDeviceEditor(editor, number, QStringLiteral("新"));
@@ -179,7 +179,7 @@ private slots:
         }
         QVERIFY(added);
         QVERIFY(communicator->isExpanded());
-        QCOMPARE(f.window.Tree()->currentItem(), added->treeNode);
+        QCOMPARE(f.window.Tree()->currentItem(), f.window.DeviceNode(*added));
         QCOMPARE(f.window.SelectedDevice(), added);
     }
 
@@ -196,11 +196,11 @@ private slots:
             editor.accept();
         });
         f.window.choice = QStringLiteral("修改设备");
-        f.window.RightClick(device.treeNode);
+        f.window.RightClick(f.window.DeviceNode(device));
         QVERIFY(watch->seen);
 
         QCOMPARE(f.sink.warnings, QStringList{});
-        QCOMPARE(ChildTexts(f.Store().Communicator(2).treeNode), QStringList{QStringLiteral("4:车库")});
+        QCOMPARE(ChildTexts(f.window.CommunicatorNode(2)), QStringList{QStringLiteral("4:车库")});
         QCOMPARE(f.window.SelectedDevice(), &device);
         CConfigStore reloaded;
         CConfigDatabase(reloaded).LoadAll();
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(listWatch->seen);
         QVERIFY(editorWatch && editorWatch->seen);
 
-        QCOMPARE(ChildTexts(f.Store().Communicator(0).treeNode), (QStringList{QStringLiteral("2:二"), QStringLiteral("6:六")}));
+        QCOMPARE(ChildTexts(f.window.CommunicatorNode(0)), (QStringList{QStringLiteral("2:二"), QStringLiteral("6:六")}));
         QCOMPARE(f.window.SelectedDevice(), f.Store().FindDevice(0, 2));
     }
 };

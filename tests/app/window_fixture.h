@@ -56,8 +56,8 @@ public:
                 QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    void Select(const DeviceRecord& device) { Tree()->setCurrentItem(device.treeNode); }
-    void SelectCommunicator(int commId) { Tree()->setCurrentItem(Store().Communicator(commId).treeNode); }
+    void Select(const DeviceRecord& device) { Tree()->setCurrentItem(DeviceNode(device)); }
+    void SelectCommunicator(int commId) { Tree()->setCurrentItem(CommunicatorNode(commId)); }
 
     // A right click at the middle of the node's label.
     void RightClick(const QTreeWidgetItem* node)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/device_tree.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -11,19 +10,20 @@
 
 #include <vector>
 
-// Records what the editors ask of the main window's device tree; installed for its lifetime.
-class CFakeDeviceTree : public IDeviceTree
+// Records what the store tells a view of its devices, as the main window's tree hears it; watches the
+// store for its lifetime.
+class CFakeDeviceTree : public IStoreObserver
 {
 public:
-    CFakeDeviceTree() { SetDeviceTree(this); }
-    ~CFakeDeviceTree() override { SetDeviceTree(nullptr); }
+    explicit CFakeDeviceTree(CConfigStore& store) : m_store(store) { m_store.AddObserver(this); }
+    ~CFakeDeviceTree() override { m_store.RemoveObserver(this); }
 
-    void InsertDeviceNode(DeviceRecord& device, int position) override { inserted.push_back({&device, position}); }
-    void RenameDeviceNode(DeviceRecord& device) override { renamed.push_back({&device, device.TerName}); }
-    void DeleteDeviceNode(DeviceRecord& device) override
+    void DeviceAdded(DeviceRecord& device, int position) override { inserted.push_back({&device, position}); }
+    void DeviceChanged(DeviceRecord& device) override { renamed.push_back({&device, device.TerName}); }
+    void DeviceRemoving(DeviceRecord& device) override
     {
         deleted.push_back(&device);
-        deletedWhileInStore.push_back(store && store->FindDevice(device.CommID(), device.TerID) == &device);
+        deletedWhileInStore.push_back(m_store.FindDevice(device.CommID(), device.TerID) == &device);
     }
 
     std::vector<std::pair<DeviceRecord*, int>> inserted;
@@ -31,7 +31,9 @@ public:
     std::vector<DeviceRecord*> deleted;
     // The node must go while its device still exists, so the tree can still read it.
     std::vector<bool> deletedWhileInStore;
-    const CConfigStore* store = nullptr;
+
+private:
+    CConfigStore& m_store;
 };
 
 // A working folder with an empty configuration database, a recording message sink and a store.

@@ -256,9 +256,9 @@ private slots:
         QFETCH(int, number);
         QFETCH(int, position);
         CEditorFixture f;
-        CFakeDeviceTree tree;
         AddDeviceRecord(f.store, 1, 3);
         AddDeviceRecord(f.store, 1, 9);
+        CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         Box(dialog, QStringLiteral("通讯机"))->setCurrentIndex(1);
         const auto watch = AnswerNextDialog<CDeviceEditorDialog>([number](CDeviceEditorDialog& editor) {
@@ -283,7 +283,7 @@ private slots:
     void cancelledAddChangesNothing()
     {
         CEditorFixture f;
-        CFakeDeviceTree tree;
+        CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         const auto watch = AnswerNextDialog<CDeviceEditorDialog>([](CDeviceEditorDialog& editor) {
             Fill(editor, 4, QStringLiteral("x"));
@@ -308,9 +308,9 @@ private slots:
     {
         QFETCH(QString, command);
         CEditorFixture f;
-        CFakeDeviceTree tree;
         DeviceRecord& device = AddDeviceRecord(f.store, 0, 6, 1, QStringLiteral("仓库"));
         QVERIFY(Sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")));
+        CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         auto* list = dialog.findChild<CKyListCtrl*>();
         list->SelectItem(0);
@@ -339,8 +339,8 @@ private slots:
     void modifyFromTheListRewritesRowAndNode()
     {
         CEditorFixture f;
-        CFakeDeviceTree tree;
         DeviceRecord& device = AddDeviceRecord(f.store, 0, 6);
+        CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         QVERIFY(Press(dialog, QStringLiteral("修改设备")));
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("请选择要修改的设备")});
@@ -376,7 +376,6 @@ private slots:
         QFETCH(QString, trouble);
         QFETCH(bool, deleted);
         CEditorFixture f;
-        CFakeDeviceTree tree;
         AddDeviceRecord(f.store, 0, 1);
         DeviceRecord& victim = AddDeviceRecord(f.store, 0, 2);
         AddZoneRecord(f.store, victim, 1);
@@ -385,6 +384,7 @@ private slots:
             f.sink.answers.push_back(false);
         if (trouble == u"refuse")
             QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Zone BEGIN SELECT RAISE(ABORT,'locked'); END")));
+        CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         auto* list = dialog.findChild<CKyListCtrl*>();
         QVERIFY(Press(dialog, QStringLiteral("删除设备")));

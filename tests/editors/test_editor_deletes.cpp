@@ -76,29 +76,23 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, placedTerId);
         CEditorFixture f;
-        CFakeDeviceTree tree;
-        AddDeviceRecord(f.store, 1, 2);
+        CFakeDeviceTree tree(f.store);
         AddDeviceRecord(f.store, 1, 7);
+        AddDeviceRecord(f.store, 1, 2);
         AddDeviceRecord(f.store, 0, 0);
 
-        DeviceRecord* placed = PlaceAddedDevice(f.store, comm, position);
+        DeviceRecord* placed = DeviceAtPosition(f.store, comm, position);
 
-        if (placedTerId < 0) {
-            QCOMPARE(placed, nullptr);
-            QVERIFY(tree.inserted.empty());
-            return;
-        }
-        QCOMPARE(placed, f.store.FindDevice(1, placedTerId));
-        QCOMPARE(tree.inserted.size(), size_t(1));
-        QCOMPARE(tree.inserted[0].first, placed);
-        QCOMPARE(tree.inserted[0].second, position);
+        const std::vector<std::pair<DeviceRecord*, int>> told{
+            {f.store.FindDevice(1, 7), 0}, {f.store.FindDevice(1, 2), 0}, {f.store.FindDevice(0, 0), 0}};
+        QCOMPARE(tree.inserted, told);
+        QCOMPARE(placed, placedTerId < 0 ? nullptr : f.store.FindDevice(1, placedTerId));
     }
 
     void deviceDeleteRemovesEverythingThatNamesIt()
     {
         CEditorFixture f;
-        CFakeDeviceTree tree;
-        tree.store = &f.store;
+        CFakeDeviceTree tree(f.store);
         CInstallation setup(f.store);
         QCOMPARE(VictimRows(), 7);
         DeviceRecord* victim = &setup.victim;
@@ -133,7 +127,7 @@ private slots:
         QFETCH(QString, trouble);
         QFETCH(QString, warningStart);
         CEditorFixture f;
-        CFakeDeviceTree tree;
+        CFakeDeviceTree tree(f.store);
         CInstallation setup(f.store);
         if (trouble == u"cancel")
             f.sink.answers.push_back(false);
