@@ -204,6 +204,5 @@ private:
     QPushButton* m_deviceConfigButton = nullptr;
     QPushButton* m_systemButton = nullptr;
     QPushButton* m_icCardButton = nullptr;
-    // Disabled until the write dialog is connected in ConnectCommands.
     QPushButton* m_writeButton = nullptr;
 };
