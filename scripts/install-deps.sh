@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-serialport-dev qt6-multimedia-dev
   libbenchmark-dev
+  libfreexl-dev libgsf-1-dev python3-xlrd
   socat pulseaudio pulseaudio-utils util-linux
   xvfb xauth x11-apps imagemagick
   fonts-wqy-zenhei
