@@ -140,6 +140,7 @@ enum RecordId : quint16 {
     BOF = 0x0809,
     EOF_ = 0x000A,
     BOUNDSHEET = 0x0085,
+    SST = 0x00FC,
     CONTINUE = 0x003C,
     FORMULA = 0x0006,
     STRING = 0x0207,
@@ -349,9 +350,8 @@ QByteArray biff8Stream(const QString &path)
     return stream;
 }
 
-void addCodedCells(const QString &path, Workbook &book)
+void addCodedCells(const QByteArray &stream, Workbook &book)
 {
-    const QByteArray stream = biff8Stream(path);
     for (const SheetEntry &entry : worksheetEntries(stream)) {
         for (Worksheet &sheet : book.sheets) {
             if (sheet.name == entry.name) {
@@ -362,18 +362,123 @@ void addCodedCells(const QString &path, Workbook &book)
     }
 }
 
+// The SST record and the CONTINUE records after it.
+QList<QByteArrayView> sharedStringRecords(const QByteArray &stream)
+{
+    std::optional<Record> record = recordAt(stream, 0);
+    while (record && record->id != SST && record->id != EOF_)
+        record = recordAt(stream, record->next);
+    QList<QByteArrayView> parts;
+    if (!record || record->id != SST)
+        return parts;
+    parts.append(record->data);
+    for (std::optional<Record> next = recordAt(stream, record->next); next && next->id == CONTINUE;
+         next = recordAt(stream, next->next))
+        parts.append(next->data);
+    return parts;
+}
+
+// Walks the texts of the SST the way they are laid out over its records.
+class SharedStringLayout
+{
+public:
+    explicit SharedStringLayout(QList<QByteArrayView> parts) : m_parts(std::move(parts)) {}
+
+    // False when a text goes on in more than one CONTINUE record, or the table is cut short.
+    bool textsFitTwoRecords()
+    {
+        if (m_parts.isEmpty())
+            return true;
+        if (m_parts.first().size() < 8)
+            return false;
+        const quint32 count = qFromLittleEndian<quint32>(m_parts.first().data() + 4);
+        m_at = 8;
+        for (quint32 i = 0; i < count; ++i) {
+            if (!nextText())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArrayView part() const { return m_parts.at(m_part); }
+
+    bool nextPart()
+    {
+        m_at = 0;
+        return ++m_part < m_parts.size();
+    }
+
+    bool nextText()
+    {
+        if (m_at >= part().size() && !nextPart())
+            return false;
+        if (m_at + 3 > part().size())
+            return false;
+        const qsizetype count = u16At(part(), m_at);
+        const uchar flags = uchar(part()[m_at + 2]);
+        m_at += 3;
+        const bool rich = flags & 0x08;
+        const bool extended = flags & 0x04;
+        if (m_at + (rich ? 2 : 0) + (extended ? 4 : 0) > part().size())
+            return false;
+        qsizetype trailing = rich ? 4 * qsizetype(u16At(part(), m_at)) : 0;
+        m_at += rich ? 2 : 0;
+        if (extended)
+            trailing += qFromLittleEndian<quint32>(part().data() + m_at);
+        m_at += extended ? 4 : 0;
+        return characters(count, flags & 0x01 ? 2 : 1) && skip(trailing);
+    }
+
+    bool characters(qsizetype count, qsizetype charSize)
+    {
+        const qsizetype here = (part().size() - m_at) / charSize;
+        if (count <= here) {
+            m_at += count * charSize;
+            return true;
+        }
+        if (!nextPart() || part().isEmpty())
+            return false;
+        m_at = 1 + (count - here) * ((uchar(part()[0]) & 0x01) ? 2 : 1);
+        return m_at <= part().size();
+    }
+
+    bool skip(qsizetype bytes)
+    {
+        while (bytes > part().size() - m_at) {
+            bytes -= part().size() - m_at;
+            if (!nextPart())
+                return false;
+        }
+        m_at += bytes;
+        return true;
+    }
+
+    QList<QByteArrayView> m_parts;
+    qsizetype m_part = 0;
+    qsizetype m_at = 0;
+};
+
 } // namespace
 
+// FreeXL takes the rest of a text that goes on in a CONTINUE record from that record alone, reading
+// past its end when the text goes on in a third; such a file is refused before FreeXL reads it.
 bool readWorkbookFile(const QString &path, Workbook &book, QString &error)
 {
     book = Workbook();
+    const QByteArray stream = biff8Stream(path);
+    if (!SharedStringLayout(sharedStringRecords(stream)).textsFitTwoRecords()) {
+        error = QStringLiteral("FreeXL: the workbook holds a text longer than FreeXL reads (more than "
+                               "8221 characters) or its shared string table is damaged\n");
+        return false;
+    }
     const int result = readWithFreexl(path, book);
     if (result != FREEXL_OK) {
         error = freexlMessage(result);
         book = Workbook();
         return false;
     }
-    addCodedCells(path, book);
+    addCodedCells(stream, book);
     return true;
 }
 

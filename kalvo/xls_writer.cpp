@@ -37,7 +37,10 @@ enum RecordId : quint16 {
 
 // Largest data part of one record; longer data goes on in CONTINUE records.
 constexpr qsizetype kMaxRecordData = 8224;
-constexpr int kMaxCellText = 32767;
+// FreeXL reads a text spread over at most two records of the SST: a text starting a CONTINUE record
+// has 8221 bytes for characters there and 8223 in the next.
+constexpr qsizetype kMaxLatin1Text = 8221 + 8223;
+constexpr qsizetype kMaxUtf16Text = 8221 / 2 + 8223 / 2;
 constexpr int kMaxSheetName = 31;
 constexpr quint16 kCodePageUtf16 = 1200;
 constexpr quint16 kBiff8 = 0x0600;
@@ -217,7 +220,8 @@ private:
 };
 
 // Writes the SST record and its CONTINUE records. A string's count and flags never stand apart from
-// its first character; characters that go on in a CONTINUE record start it with a new flags byte.
+// its first character, and a string goes on in one CONTINUE record at most (starting it with a new
+// flags byte), else it starts a record of its own.
 // Every dsst-th string is indexed in EXTSST with its position in the stream, whose records before
 // the SST take streamOffset bytes.
 class SharedStringsWriter
@@ -241,7 +245,9 @@ private:
     {
         const bool compressed = fitsLatin1(text);
         const qsizetype charSize = compressed ? 1 : 2;
-        if (m_data.size() + 3 + (text.isEmpty() ? 0 : charSize) > kMaxRecordData)
+        const qsizetype here = std::max<qsizetype>(0, kMaxRecordData - m_data.size() - 3) / charSize * charSize;
+        const qsizetype next = (kMaxRecordData - 1) / charSize * charSize;
+        if (here < charSize || text.size() * charSize > here + next)
             flush();
         if (indexed) {
             const qsizetype inRecord = 4 + m_data.size();
@@ -361,8 +367,9 @@ bool cellsFit(const Worksheet &sheet, QString &error)
     }
     for (const QList<WorkbookCell> &row : sheet.rows) {
         for (const WorkbookCell &cell : row) {
-            if (cell.text.size() > kMaxCellText) {
-                error = QStringLiteral("Cell text cannot be longer than %1 characters\n").arg(kMaxCellText);
+            if (cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
+                error = QStringLiteral("Cell text cannot be longer than %1 characters (%2 when all are "
+                                       "Latin-1)\n").arg(kMaxUtf16Text).arg(kMaxLatin1Text);
                 return false;
             }
         }
