@@ -20,7 +20,11 @@ class QPainter;
 class QSqlDatabase;
 class QWidget;
 
+#include <memory>
+
 namespace kalvo {
+struct LoadedWorkbook;
+struct Workbook;
 struct Worksheet;
 }
 
@@ -211,6 +215,8 @@ private:
     bool CommitTextFile(const QString &path);
     bool CommitWorkbook(bool replaceExisting);
     kalvo::Worksheet TableSheet() const;
+    bool LoadWorkbook(kalvo::Workbook &book);
+    bool SaveWorkbook(const kalvo::Workbook &book);
     bool DropWorkbookSheet(const QString &sheetName);
     bool DeleteOwnSheet();
     bool DeleteTextTable();
@@ -231,6 +237,7 @@ private:
     QStringList m_fieldNames;
     // One row text per row, the field names first; their number is the table's total rows.
     QStringList m_rows;
+    std::unique_ptr<kalvo::LoadedWorkbook> m_loadedWorkbook;
 };
 
 // ---- Pictures -------------------------------------------------------------------------------------

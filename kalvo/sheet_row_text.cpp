@@ -4,13 +4,18 @@ namespace kalvo {
 
 QString joinRowText(const QStringList &values, const QString &separator, bool workbook)
 {
-    const QString quote = QStringLiteral("\"");
+    qsizetype size = values.size() * (separator.size() + 3);
+    for (const QString &value : values)
+        size += value.size();
     QString text;
+    text.reserve(size);
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            text += separator;
+            text.append(separator);
         const QString &value = values.at(i);
-        text += quote + (workbook && value.isEmpty() ? QStringLiteral(" ") : value) + quote;
+        text.append(QLatin1Char('"'));
+        text.append(workbook && value.isEmpty() ? QStringLiteral(" ") : value);
+        text.append(QLatin1Char('"'));
     }
     return text;
 }

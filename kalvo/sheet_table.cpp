@@ -31,13 +31,6 @@ const QString *firstRepeated(const QStringList &values)
     return nullptr;
 }
 
-// A workbook file that does not exist yet is an empty workbook, which the next write creates.
-bool loadWorkbook(const QString &path, kalvo::Workbook &book, QString &error)
-{
-    book = kalvo::Workbook();
-    return !QFileInfo::exists(path) || kalvo::readWorkbookFile(path, book, error);
-}
-
 QList<kalvo::WorkbookCell> cellsOf(const QStringList &values)
 {
     QList<kalvo::WorkbookCell> cells;
@@ -97,6 +90,7 @@ bool replaceMatchingRows(kalvo::Worksheet &sheet, const QStringList &newValues,
 CSheetTable::CSheetTable(const QString &filePath, const QString &sheetOrSeparator, bool backup)
     : m_backup(backup)
     , m_filePath(filePath)
+    , m_loadedWorkbook(std::make_unique<kalvo::LoadedWorkbook>())
 {
     m_workbook = filePath.right(4).toLower() == QLatin1String(".xls");
     if (m_workbook) {
@@ -158,13 +152,11 @@ bool CSheetTable::Open()
 // A missing file or sheet fails without a message: the first commit creates it.
 bool CSheetTable::OpenWorkbook()
 {
-    const QString path = kalvo::localFilePath(m_filePath);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(kalvo::localFilePath(m_filePath)))
         return false;
     kalvo::Workbook book;
-    QString error;
-    if (!kalvo::readWorkbookFile(path, book, error))
-        return Fail(error);
+    if (!LoadWorkbook(book))
+        return false;
     const qsizetype index = book.indexOf(m_sheetName);
     if (index < 0)
         return false;
@@ -397,17 +389,14 @@ bool CSheetTable::ReplaceRows(const QStringList &newValues, const QStringList &o
         return Fail(QStringLiteral("No values to set or to compare\n"));
     if (newValues.size() > m_fieldNames.size() || oldValues.size() > m_fieldNames.size())
         return Fail(QStringLiteral("Number of values cannot be greater than the number of fields\n"));
-    const QString path = kalvo::localFilePath(m_filePath);
     kalvo::Workbook book;
-    QString error;
-    if (!loadWorkbook(path, book, error))
-        return Fail(error);
+    if (!LoadWorkbook(book))
+        return false;
     const qsizetype index = book.indexOf(m_sheetName);
     if (index < 0)
         return Fail(QStringLiteral("No sheet named %1\n").arg(m_sheetName));
-    if (replaceMatchingRows(book.sheets[index], newValues, oldValues)
-        && !kalvo::writeWorkbookFile(path, book, error))
-        return Fail(error);
+    if (replaceMatchingRows(book.sheets[index], newValues, oldValues) && !SaveWorkbook(book))
+        return false;
     Open();
     return true;
 }
@@ -511,11 +500,9 @@ kalvo::Worksheet CSheetTable::TableSheet() const
 // name that holds values by now is left alone.
 bool CSheetTable::CommitWorkbook(bool replaceExisting)
 {
-    const QString path = kalvo::localFilePath(m_filePath);
     kalvo::Workbook book;
-    QString error;
-    if (!loadWorkbook(path, book, error))
-        return Fail(error);
+    if (!LoadWorkbook(book))
+        return false;
     kalvo::Worksheet sheet = TableSheet();
     const qsizetype index = book.indexOf(m_sheetName);
     if (index >= 0 && !replaceExisting && holdsValues(book.sheets.at(index)))
@@ -526,8 +513,8 @@ bool CSheetTable::CommitWorkbook(bool replaceExisting)
     } else {
         book.sheets.append(sheet);
     }
-    if (!kalvo::writeWorkbookFile(path, book, error))
-        return Fail(error);
+    if (!SaveWorkbook(book))
+        return false;
     if (!m_hasTable) {
         m_hasTable = true;
         m_totalColumns = qint16(m_fieldNames.size());
@@ -544,18 +531,45 @@ bool CSheetTable::RollBack()
     return true;
 }
 
-bool CSheetTable::DropWorkbookSheet(const QString &sheetName)
+// A file that does not exist yet is an empty workbook, which the next write creates. A file that has
+// not changed since this table last read or wrote it is not read again.
+bool CSheetTable::LoadWorkbook(kalvo::Workbook &book)
 {
     const QString path = kalvo::localFilePath(m_filePath);
-    kalvo::Workbook book;
+    book = kalvo::Workbook();
+    if (!QFileInfo::exists(path))
+        return true;
+    if (m_loadedWorkbook->isCurrent(path)) {
+        book = m_loadedWorkbook->book;
+        return true;
+    }
     QString error;
-    if (!loadWorkbook(path, book, error))
+    if (!kalvo::readWorkbookFile(path, book, error))
         return Fail(error);
+    m_loadedWorkbook->remember(path, book);
+    return true;
+}
+
+bool CSheetTable::SaveWorkbook(const kalvo::Workbook &book)
+{
+    const QString path = kalvo::localFilePath(m_filePath);
+    QString error;
+    if (!kalvo::writeWorkbookFile(path, book, error))
+        return Fail(error);
+    m_loadedWorkbook->remember(path, book);
+    return true;
+}
+
+bool CSheetTable::DropWorkbookSheet(const QString &sheetName)
+{
+    kalvo::Workbook book;
+    if (!LoadWorkbook(book))
+        return false;
     const qsizetype index = book.indexOf(sheetName);
     if (index < 0)
         return Fail(QStringLiteral("No sheet named %1\n").arg(sheetName));
     book.sheets[index].rows.clear();
-    return kalvo::writeWorkbookFile(path, book, error) || Fail(error);
+    return SaveWorkbook(book);
 }
 
 // Inside a transaction the sheet is only emptied in memory; the commit writes it, and RollBack can

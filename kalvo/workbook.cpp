@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include <QFileInfo>
+
 #include <charconv>
 #include <cmath>
 
@@ -67,6 +69,20 @@ qsizetype Workbook::indexOf(const QString &name) const
             return i;
     }
     return -1;
+}
+
+bool LoadedWorkbook::isCurrent(const QString &path) const
+{
+    const QFileInfo file(path);
+    return size >= 0 && file.size() == size && file.lastModified() == modified;
+}
+
+void LoadedWorkbook::remember(const QString &path, const Workbook &written)
+{
+    const QFileInfo file(path);
+    book = written;
+    size = file.size();
+    modified = file.lastModified();
 }
 
 // Plain digits for the numbers people type into cells; an exponent only for the very large or small.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,18 @@ struct Workbook
 
     // Sheet names are compared without regard to case, as spreadsheet programs do.
     qsizetype indexOf(const QString &name) const;
+};
+
+// A workbook as a table last read or wrote its file, with the file's size and time of change then,
+// so that a later write need not read the file again while nobody else has changed it.
+struct LoadedWorkbook
+{
+    Workbook book;
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool isCurrent(const QString &path) const;
+    void remember(const QString &path, const Workbook &written);
 };
 
 // The shortest decimal text that reads back as the same number: 1, 0.5, 1e+20.

@@ -90,10 +90,28 @@ private:
 class Records
 {
 public:
-    void add(quint16 id, const QByteArray &data)
+    void add(quint16 id, QByteArrayView data)
     {
-        m_bytes.append(Fields().u16(id).u16(quint16(data.size())).bytes(data).data());
+        char header[4];
+        qToLittleEndian<quint16>(id, header);
+        qToLittleEndian<quint16>(quint16(data.size()), header + 2);
+        m_bytes.append(header, sizeof header);
+        m_bytes.append(data);
     }
+    // A cell record: row, column, XF, then the value; written without building its data first, as a
+    // sheet may hold millions of them.
+    void addCell(quint16 id, int row, int column, const char *value, int valueSize)
+    {
+        char record[4 + 6 + 8];
+        qToLittleEndian<quint16>(id, record);
+        qToLittleEndian<quint16>(quint16(6 + valueSize), record + 2);
+        qToLittleEndian<quint16>(quint16(row), record + 4);
+        qToLittleEndian<quint16>(quint16(column), record + 6);
+        qToLittleEndian<quint16>(kCellXf, record + 8);
+        std::memcpy(record + 10, value, size_t(valueSize));
+        m_bytes.append(record, 10 + valueSize);
+    }
+    void reserve(qsizetype size) { m_bytes.reserve(size); }
     qsizetype size() const { return m_bytes.size(); }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -101,7 +119,7 @@ private:
     QByteArray m_bytes;
 };
 
-bool fitsLatin1(const QString &text)
+bool fitsLatin1(QStringView text)
 {
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
@@ -190,16 +208,14 @@ QByteArray window2Record(bool selected)
         .u32(0).data();
 }
 
-Fields cellHeader(int row, int column)
-{
-    return std::move(Fields().u16(quint16(row)).u16(quint16(column)).u16(kCellXf));
-}
-
-// The shared string table: each distinct text once, cells refer to it by index.
+// The shared string table: each distinct text once, cells refer to it by index. It holds views of the
+// cells' texts, which outlive it.
 class SharedStrings
 {
 public:
-    quint32 add(const QString &text)
+    void reserve(qsizetype cells) { m_index.reserve(cells); }
+
+    quint32 add(QStringView text)
     {
         ++m_references;
         const auto found = m_index.constFind(text);
@@ -210,12 +226,12 @@ public:
         m_texts.append(text);
         return index;
     }
-    const QList<QString> &texts() const { return m_texts; }
+    const QList<QStringView> &texts() const { return m_texts; }
     quint32 references() const { return m_references; }
 
 private:
-    QHash<QString, quint32> m_index;
-    QList<QString> m_texts;
+    QHash<QStringView, quint32> m_index;
+    QList<QStringView> m_texts;
     quint32 m_references = 0;
 };
 
@@ -241,7 +257,7 @@ public:
     }
 
 private:
-    void addString(const QString &text, bool indexed)
+    void addString(QStringView text, bool indexed)
     {
         const bool compressed = fitsLatin1(text);
         const qsizetype charSize = compressed ? 1 : 2;
@@ -253,27 +269,42 @@ private:
             const qsizetype inRecord = 4 + m_data.size();
             m_extsst.u32(quint32(m_streamOffset + m_out.size() + inRecord)).u16(quint16(inRecord)).u16(0);
         }
-        m_data.append(Fields().u16(quint16(text.size())).u8(compressed ? 0 : 1).data());
-        const QByteArray characters = stringCharacters(text, compressed);
+        char header[3];
+        qToLittleEndian<quint16>(quint16(text.size()), header);
+        header[2] = compressed ? 0 : 1;
+        m_data.append(header, sizeof header);
         qsizetype done = 0;
-        while (done < characters.size()) {
-            const qsizetype room = (kMaxRecordData - m_data.size()) / charSize * charSize;
+        while (done < text.size()) {
+            const qsizetype room = (kMaxRecordData - m_data.size()) / charSize;
             if (room == 0) {
                 flush();
                 m_data.append(char(compressed ? 0 : 1));
                 continue;
             }
-            const qsizetype part = std::min(room, characters.size() - done);
-            m_data.append(characters.constData() + done, part);
+            const qsizetype part = std::min(room, text.size() - done);
+            appendCharacters(text.sliced(done, part), compressed);
             done += part;
         }
+    }
+
+    void appendCharacters(QStringView characters, bool compressed)
+    {
+        const qsizetype at = m_data.size();
+        m_data.resize(at + characters.size() * (compressed ? 1 : 2));
+        char *out = m_data.data() + at;
+        if (!compressed) {
+            qToLittleEndian<quint16>(characters.utf16(), characters.size(), out);
+            return;
+        }
+        for (const QChar c : characters)
+            *out++ = char(c.unicode());
     }
 
     void flush()
     {
         m_out.add(m_first ? SST : CONTINUE, m_data);
         m_first = false;
-        m_data.clear();
+        m_data.resize(0);
     }
 
     Records &m_out;
@@ -287,19 +318,26 @@ private:
 void addCell(Records &out, SharedStrings &strings, int row, int column, const WorkbookCell &cell)
 {
     using Kind = WorkbookCell::Kind;
+    char value[8];
     switch (cell.kind) {
     case Kind::Empty:
         return;
     case Kind::Text:
-        out.add(LABELSST, cellHeader(row, column).u32(strings.add(cell.text)).data());
+        qToLittleEndian<quint32>(strings.add(cell.text), value);
+        out.addCell(LABELSST, row, column, value, 4);
         return;
-    case Kind::Number:
-        out.add(NUMBER, cellHeader(row, column).f64(cell.number).data());
+    case Kind::Number: {
+        quint64 bits;
+        std::memcpy(&bits, &cell.number, sizeof bits);
+        qToLittleEndian<quint64>(bits, value);
+        out.addCell(NUMBER, row, column, value, 8);
         return;
+    }
     case Kind::Boolean:
     case Kind::Error:
-        out.add(BOOLERR, cellHeader(row, column).u8(quint8(cell.code))
-                             .u8(cell.kind == Kind::Error ? 1 : 0).data());
+        value[0] = char(cell.code);
+        value[1] = cell.kind == Kind::Error ? 1 : 0;
+        out.addCell(BOOLERR, row, column, value, 2);
         return;
     }
 }
@@ -307,6 +345,7 @@ void addCell(Records &out, SharedStrings &strings, int row, int column, const Wo
 Records sheetSubstream(const Worksheet &sheet, bool selected, SharedStrings &strings)
 {
     Records out;
+    out.reserve(sheet.rows.size() * sheet.columnCount() * 14 + 128);
     out.add(BOF, bofRecord(kWorksheetSubstream));
     out.add(DIMENSIONS, dimensionsRecord(quint32(sheet.rows.size()), quint16(sheet.columnCount())));
     for (qsizetype row = 0; row < sheet.rows.size(); ++row) {
@@ -435,6 +474,10 @@ bool fitsWorkbookFormat(const Workbook &book, QString &error)
 QByteArray workbookStream(const Workbook &book)
 {
     SharedStrings strings;
+    qsizetype cells = 0;
+    for (const Worksheet &sheet : book.sheets)
+        cells += sheet.rows.size() * sheet.columnCount();
+    strings.reserve(cells);
     QList<Records> sheets;
     for (qsizetype i = 0; i < book.sheets.size(); ++i)
         sheets.append(sheetSubstream(book.sheets.at(i), i == 0, strings));
