@@ -124,8 +124,9 @@ KALVO_EXPORT bool ExistItem(const QSqlDatabase &connection, const QString &table
 // value. A commit rewrites the whole file (a new file that then replaces the old one) and keeps the
 // values of every other sheet, but not formatting, formulas (only their values), charts or macros of
 // any sheet; cells of the table are written as text, a blank or empty value as an empty cell. A sheet
-// holds at most 65536 rows and 256 columns and a cell at most 32767 characters; an operation that would
-// go beyond fails and writes nothing. The table's sheet is found without regard to case.
+// holds at most 65536 rows and 256 columns and a cell at most 8221 characters (16444 when all are
+// Latin-1), the most FreeXL reads back; an operation that would go beyond fails and writes nothing. A
+// file with a longer text is not read. The table's sheet is found without regard to case.
 //
 // Outside a transaction every change is written at once (the whole file). Inside one, changes stay in
 // memory until Commit, and RollBack or destroying the object without Commit loses them.
