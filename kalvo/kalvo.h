@@ -14,13 +14,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QImage;
 class QPainter;
 class QSqlDatabase;
 class QWidget;
-
-#include <memory>
 
 namespace kalvo {
 struct LoadedWorkbook;

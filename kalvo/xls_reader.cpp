@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QHash>
 #include <QTime>
 #include <QtEndian>
 
@@ -14,6 +13,7 @@
 #include <gsf/gsf-input-memory.h>
 
 #include <cstring>
+#include <optional>
 
 namespace kalvo {
 
@@ -280,7 +280,12 @@ std::optional<WorkbookCell> formulaResult(const QByteArray &stream, const Record
              next = recordAt(stream, next->next)) {
             if (next->id == STRING) {
                 const std::optional<QString> text = stringRecordText(stream, *next);
-                return text ? WorkbookCell::fromTableText(*text) : std::optional<WorkbookCell>();
+                if (!text)
+                    return std::nullopt;
+                WorkbookCell cell;
+                cell.kind = text->isEmpty() ? WorkbookCell::Kind::Empty : WorkbookCell::Kind::Text;
+                cell.text = *text;
+                return cell;
             }
             if (next->id == FORMULA || next->id == EOF_)
                 break;

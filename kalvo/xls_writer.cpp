@@ -1,7 +1,6 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
-
 #include <QHash>
 #include <QSaveFile>
 #include <QtEndian>
@@ -42,6 +41,7 @@ constexpr qsizetype kMaxRecordData = 8224;
 constexpr qsizetype kMaxLatin1Text = 8221 + 8223;
 constexpr qsizetype kMaxUtf16Text = 8221 / 2 + 8223 / 2;
 constexpr int kMaxSheetName = 31;
+constexpr qsizetype kMinimumStream = 4096;
 constexpr quint16 kCodePageUtf16 = 1200;
 constexpr quint16 kBiff8 = 0x0600;
 constexpr quint16 kGlobalsSubstream = 0x0005;
@@ -62,12 +62,6 @@ public:
     }
     Fields &u16(quint16 value) { return put(qToLittleEndian(value)); }
     Fields &u32(quint32 value) { return put(qToLittleEndian(value)); }
-    Fields &f64(double value)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return put(qToLittleEndian(bits));
-    }
     Fields &bytes(const QByteArray &value)
     {
         m_bytes.append(value);
@@ -497,6 +491,10 @@ QByteArray workbookStream(const Workbook &book)
     QByteArray stream = head.bytes() + boundSheets.bytes() + globalsTail.bytes();
     for (const Records &sheet : sheets)
         stream += sheet.bytes();
+    // Excel wants a Workbook stream of at least 4096 bytes, which the compound file then keeps out of
+    // its short-sector stream; readers stop at the last EOF.
+    if (stream.size() < kMinimumStream)
+        stream.append(QByteArray(kMinimumStream - stream.size(), '\0'));
     return stream;
 }
 
