@@ -127,8 +127,10 @@ KALVO_EXPORT bool ExistItem(const QSqlDatabase &connection, const QString &table
 // Latin-1), the most FreeXL reads back; an operation that would go beyond fails and writes nothing. A
 // file with a longer text is not read. The table's sheet is found without regard to case.
 //
-// Outside a transaction every change is written at once (the whole file). Inside one, changes stay in
-// memory until Commit, and RollBack or destroying the object without Commit loses them.
+// Outside a transaction every change is written at once (the whole file); a change that cannot be
+// written fails and stays in memory. Inside one, changes stay in memory until Commit, and RollBack or
+// destroying the object without Commit loses them. Before a write a workbook file is read again when
+// its size or time of change differs from when the table last read or wrote it.
 // Results named "success" are true or false; on false the reason is in GetLastError unless noted.
 // An object is used by one thread at a time; two objects on one file do not see each other's changes.
 class KALVO_EXPORT CSheetTable
