@@ -466,8 +466,9 @@ private:
 
 } // namespace
 
-// FreeXL takes the rest of a text that goes on in a CONTINUE record from that record alone, reading
-// past its end when the text goes on in a third; such a file is refused before FreeXL reads it.
+// FreeXL takes the rest of a text that goes on in a CONTINUE record from that record alone, so a text
+// that goes on in a third is misread with everything after it; such a file is refused before FreeXL
+// reads it.
 bool readWorkbookFile(const QString &path, Workbook &book, QString &error)
 {
     book = Workbook();
