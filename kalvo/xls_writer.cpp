@@ -1,7 +1,7 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -10,6 +10,7 @@
 #include <gsf/gsf-output-memory.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kalvo {
 
@@ -203,28 +204,47 @@ QByteArray window2Record(bool selected)
 }
 
 // The shared string table: each distinct text once, cells refer to it by index. It holds views of the
-// cells' texts, which outlive it.
+// cells' texts, which outlive it. A table of hash and index pairs finds a text again; a sheet can have
+// a million texts, and a compact table keeps the look-ups in cache.
 class SharedStrings
 {
 public:
-    void reserve(qsizetype cells) { m_index.reserve(cells); }
+    void reserve(qsizetype cells)
+    {
+        qsizetype capacity = 16;
+        while (capacity < cells * 2)
+            capacity *= 2;
+        m_slots.assign(size_t(capacity), Slot{});
+        m_texts.reserve(cells);
+    }
 
     quint32 add(QStringView text)
     {
         ++m_references;
-        const auto found = m_index.constFind(text);
-        if (found != m_index.constEnd())
-            return found.value();
-        const quint32 index = quint32(m_texts.size());
-        m_index.insert(text, index);
-        m_texts.append(text);
-        return index;
+        const quint32 hash = quint32(qHash(text)) | 1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.hash == 0) {
+                slot = {hash, quint32(m_texts.size())};
+                m_texts.append(text);
+                return slot.index;
+            }
+            if (slot.hash == hash && m_texts.at(slot.index) == text)
+                return slot.index;
+        }
     }
     const QList<QStringView> &texts() const { return m_texts; }
     quint32 references() const { return m_references; }
 
 private:
-    QHash<QStringView, quint32> m_index;
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 index = 0;
+    };
+
+    std::vector<Slot> m_slots;
     QList<QStringView> m_texts;
     quint32 m_references = 0;
 };
