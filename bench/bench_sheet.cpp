@@ -1,0 +1,91 @@
+// A commit of 10 000 rows x 10 columns to a workbook and reading it back through the sheet table,
+// against writing and reading the same cells as a CSV file through QFile.
+#include "ratio_reporter.h"
+
+#include "kalvo/kalvo.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kColumns = 10;
+
+QTemporaryDir* g_dir = nullptr;
+
+QStringList RowValues(int row)
+{
+    QStringList values;
+    for (int column = 0; column < kColumns; ++column)
+        values.append(row == 0 ? QStringLiteral("字段%1").arg(column) : QStringLiteral("防区%1-%2").arg(row).arg(column));
+    return values;
+}
+
+long long ReadAllRows(CSheetTable& table)
+{
+    long long cells = 0;
+    QStringList fields;
+    for (qint32 row = 1; row <= table.GetTotalRows(); ++row) {
+        table.ReadRow(fields, row);
+        cells += fields.size();
+    }
+    return cells;
+}
+
+void BM_WorkbookCommitAndRead(benchmark::State& state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("bench.xls"));
+    QFile::remove(path);
+    CSheetTable table(path, QStringLiteral("Data"), false);
+    table.BeginTransaction();
+    for (int row = 0; row < kRows; ++row)
+        table.AddRow(RowValues(row), row == 0 ? 1 : 0, true);
+    for (auto _ : state) {
+        if (!table.Commit())
+            state.SkipWithError(table.GetLastError().toUtf8().constData());
+        CSheetTable reread(path, QStringLiteral("Data"), false);
+        benchmark::DoNotOptimize(ReadAllRows(reread));
+    }
+}
+
+QString CsvLine(const QStringList& values)
+{
+    return QLatin1Char('"') + values.join(QStringLiteral("\",\"")) + QStringLiteral("\"\r\n");
+}
+
+void BM_CsvWriteAndRead(benchmark::State& state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("bench.csv"));
+    QList<QStringList> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows.append(RowValues(row));
+    for (auto _ : state) {
+        QSaveFile out(path);
+        out.open(QIODevice::WriteOnly);
+        for (const QStringList& row : rows)
+            out.write(CsvLine(row).toUtf8());
+        out.commit();
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        long long cells = 0;
+        for (const QString& line : QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            cells += line.mid(1, line.size() - 2).split(QStringLiteral("\",\"")).size();
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_WorkbookCommitAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWriteAndRead)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    return RunWithRatios(argc, argv, {{"BM_WorkbookCommitAndRead", "BM_CsvWriteAndRead", 3.0}});
+}

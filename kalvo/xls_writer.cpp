@@ -1,0 +1,536 @@
+// The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
+#include "xls_writer.h"
+
+#include <QHashFunctions>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kalvo {
+
+namespace {
+
+enum RecordId : quint16 {
+    BOF = 0x0809,
+    EOF_ = 0x000A,
+    CODEPAGE = 0x0042,
+    WINDOW1 = 0x003D,
+    FONT = 0x0031,
+    XF = 0x00E0,
+    STYLE = 0x0293,
+    BOUNDSHEET = 0x0085,
+    SST = 0x00FC,
+    CONTINUE = 0x003C,
+    EXTSST = 0x00FF,
+    DIMENSIONS = 0x0200,
+    WINDOW2 = 0x023E,
+    LABELSST = 0x00FD,
+    NUMBER = 0x0203,
+    BOOLERR = 0x0205,
+};
+
+// Largest data part of one record; longer data goes on in CONTINUE records.
+constexpr qsizetype kMaxRecordData = 8224;
+// FreeXL reads a text spread over at most two records of the SST: a text starting a CONTINUE record
+// has 8221 bytes for characters there and 8223 in the next.
+constexpr qsizetype kMaxLatin1Text = 8221 + 8223;
+constexpr qsizetype kMaxUtf16Text = 8221 / 2 + 8223 / 2;
+constexpr int kMaxSheetName = 31;
+constexpr qsizetype kMinimumStream = 4096;
+constexpr quint16 kCodePageUtf16 = 1200;
+constexpr quint16 kBiff8 = 0x0600;
+constexpr quint16 kGlobalsSubstream = 0x0005;
+constexpr quint16 kWorksheetSubstream = 0x0010;
+// Excel's fixed layout: 15 style XFs (0..14), then the default cell XF that every cell uses.
+constexpr int kStyleXfCount = 15;
+constexpr quint16 kCellXf = 15;
+constexpr int kFontCount = 4;
+
+// The little-endian fields of one record's data.
+class Fields
+{
+public:
+    Fields &u8(quint8 value)
+    {
+        m_bytes.append(char(value));
+        return *this;
+    }
+    Fields &u16(quint16 value) { return put(qToLittleEndian(value)); }
+    Fields &u32(quint32 value) { return put(qToLittleEndian(value)); }
+    Fields &bytes(const QByteArray &value)
+    {
+        m_bytes.append(value);
+        return *this;
+    }
+    const QByteArray &data() const { return m_bytes; }
+
+private:
+    template<typename T>
+    Fields &put(T value)
+    {
+        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        return *this;
+    }
+
+    QByteArray m_bytes;
+};
+
+// A stream of records: id, data length, data.
+class Records
+{
+public:
+    void add(quint16 id, QByteArrayView data)
+    {
+        char header[4];
+        qToLittleEndian<quint16>(id, header);
+        qToLittleEndian<quint16>(quint16(data.size()), header + 2);
+        m_bytes.append(header, sizeof header);
+        m_bytes.append(data);
+    }
+    // A cell record: row, column, XF, then the value; written without building its data first, as a
+    // sheet may hold millions of them.
+    void addCell(quint16 id, int row, int column, const char *value, int valueSize)
+    {
+        char record[4 + 6 + 8];
+        qToLittleEndian<quint16>(id, record);
+        qToLittleEndian<quint16>(quint16(6 + valueSize), record + 2);
+        qToLittleEndian<quint16>(quint16(row), record + 4);
+        qToLittleEndian<quint16>(quint16(column), record + 6);
+        qToLittleEndian<quint16>(kCellXf, record + 8);
+        std::memcpy(record + 10, value, size_t(valueSize));
+        m_bytes.append(record, 10 + valueSize);
+    }
+    void reserve(qsizetype size) { m_bytes.reserve(size); }
+    qsizetype size() const { return m_bytes.size(); }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+bool fitsLatin1(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Characters of a BIFF8 string: one byte each when all fit Latin-1, else UTF-16LE.
+QByteArray stringCharacters(const QString &text, bool compressed)
+{
+    if (compressed)
+        return text.toLatin1();
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
+    return bytes;
+}
+
+// ShortXLUnicodeString: 8-bit count, high-byte flag, characters.
+QByteArray shortString(const QString &text)
+{
+    const bool compressed = fitsLatin1(text);
+    return Fields().u8(quint8(text.size())).u8(compressed ? 0 : 1)
+        .bytes(stringCharacters(text, compressed)).data();
+}
+
+QByteArray bofRecord(quint16 substream)
+{
+    // version, substream type, build, year, file history flags, lowest BIFF version (8)
+    return Fields().u16(kBiff8).u16(substream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data();
+}
+
+QByteArray window1Record()
+{
+    // position, size, flags (scroll bars and sheet tabs shown), active tab, first tab,
+    // selected tabs, tab bar width ratio
+    return Fields().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(600)
+        .data();
+}
+
+QByteArray fontRecord()
+{
+    // height in 1/20 pt, attributes, colour (automatic), weight, escapement, underline, family,
+    // character set, reserved, name
+    return Fields().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0)
+        .bytes(shortString(QStringLiteral("Arial"))).data();
+}
+
+// Style XFs 1 and 2 use font 1, 3 and 4 font 2, as Excel writes them.
+quint16 styleXfFont(int index)
+{
+    return index == 1 || index == 2 ? 1 : index == 3 || index == 4 ? 2 : 0;
+}
+
+QByteArray xfRecord(quint16 font, quint16 typeAndParent, quint8 usedAttributes)
+{
+    // font, number format, type/protection/parent, alignment (bottom), rotation, indent,
+    // used attributes, border lines and colours, pattern colours (automatic)
+    return Fields().u16(font).u16(0).u16(typeAndParent).u8(0x20).u8(0).u8(0).u8(usedAttributes)
+        .u32(0).u32(0).u16(0x20C0).data();
+}
+
+QByteArray styleRecord()
+{
+    // built-in style "Normal" on style XF 0, no outline level
+    return Fields().u16(0x8000).u8(0).u8(0xFF).data();
+}
+
+QByteArray boundSheetRecord(quint32 substreamOffset, const QString &name)
+{
+    // stream offset of the sheet's BOF, visible, worksheet, name
+    return Fields().u32(substreamOffset).u8(0).u8(0).bytes(shortString(name)).data();
+}
+
+QByteArray dimensionsRecord(quint32 rows, quint16 columns)
+{
+    // first row, last row + 1, first column, last column + 1, reserved
+    return Fields().u32(0).u32(rows).u16(0).u16(columns).u16(0).data();
+}
+
+QByteArray window2Record(bool selected)
+{
+    // flags (grid, headers, zeros, outline shown; selected and shown tab for the active sheet),
+    // top row, left column, grid colour, reserved, zoom levels, reserved
+    return Fields().u16(selected ? 0x06B6 : 0x00B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0)
+        .u32(0).data();
+}
+
+// The shared string table: each distinct text once, cells refer to it by index. It holds views of the
+// cells' texts, which outlive it. A table of hash and index pairs finds a text again; a sheet can have
+// a million texts, and a compact table keeps the look-ups in cache.
+class SharedStrings
+{
+public:
+    void reserve(qsizetype cells)
+    {
+        qsizetype capacity = 16;
+        while (capacity < cells * 2)
+            capacity *= 2;
+        m_slots.assign(size_t(capacity), Slot{});
+        m_texts.reserve(cells);
+    }
+
+    quint32 add(QStringView text)
+    {
+        ++m_references;
+        const quint32 hash = quint32(qHash(text)) | 1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.hash == 0) {
+                slot = {hash, quint32(m_texts.size())};
+                m_texts.append(text);
+                return slot.index;
+            }
+            if (slot.hash == hash && m_texts.at(slot.index) == text)
+                return slot.index;
+        }
+    }
+    const QList<QStringView> &texts() const { return m_texts; }
+    quint32 references() const { return m_references; }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 index = 0;
+    };
+
+    std::vector<Slot> m_slots;
+    QList<QStringView> m_texts;
+    quint32 m_references = 0;
+};
+
+// Writes the SST record and its CONTINUE records. A string's count and flags never stand apart from
+// its first character, and a string goes on in one CONTINUE record at most (starting it with a new
+// flags byte), else it starts a record of its own.
+// Every dsst-th string is indexed in EXTSST with its position in the stream, whose records before
+// the SST take streamOffset bytes.
+class SharedStringsWriter
+{
+public:
+    SharedStringsWriter(Records &out, qsizetype streamOffset, const SharedStrings &strings)
+        : m_out(out)
+        , m_streamOffset(streamOffset)
+        , m_perBucket(quint16(std::max<qsizetype>(8, (strings.texts().size() + 127) / 128)))
+    {
+        m_data = Fields().u32(strings.references()).u32(quint32(strings.texts().size())).data();
+        m_extsst.u16(m_perBucket);
+        for (qsizetype i = 0; i < strings.texts().size(); ++i)
+            addString(strings.texts().at(i), i % m_perBucket == 0);
+        flush();
+        m_out.add(EXTSST, m_extsst.data());
+    }
+
+private:
+    void addString(QStringView text, bool indexed)
+    {
+        const bool compressed = fitsLatin1(text);
+        const qsizetype charSize = compressed ? 1 : 2;
+        const qsizetype here = std::max<qsizetype>(0, kMaxRecordData - m_data.size() - 3) / charSize * charSize;
+        const qsizetype next = (kMaxRecordData - 1) / charSize * charSize;
+        if (here < charSize || text.size() * charSize > here + next)
+            flush();
+        if (indexed) {
+            const qsizetype inRecord = 4 + m_data.size();
+            m_extsst.u32(quint32(m_streamOffset + m_out.size() + inRecord)).u16(quint16(inRecord)).u16(0);
+        }
+        char header[3];
+        qToLittleEndian<quint16>(quint16(text.size()), header);
+        header[2] = compressed ? 0 : 1;
+        m_data.append(header, sizeof header);
+        qsizetype done = 0;
+        while (done < text.size()) {
+            const qsizetype room = (kMaxRecordData - m_data.size()) / charSize;
+            if (room == 0) {
+                flush();
+                m_data.append(char(compressed ? 0 : 1));
+                continue;
+            }
+            const qsizetype part = std::min(room, text.size() - done);
+            appendCharacters(text.sliced(done, part), compressed);
+            done += part;
+        }
+    }
+
+    void appendCharacters(QStringView characters, bool compressed)
+    {
+        const qsizetype at = m_data.size();
+        m_data.resize(at + characters.size() * (compressed ? 1 : 2));
+        char *out = m_data.data() + at;
+        if (!compressed) {
+            qToLittleEndian<quint16>(characters.utf16(), characters.size(), out);
+            return;
+        }
+        for (const QChar c : characters)
+            *out++ = char(c.unicode());
+    }
+
+    void flush()
+    {
+        m_out.add(m_first ? SST : CONTINUE, m_data);
+        m_first = false;
+        m_data.resize(0);
+    }
+
+    Records &m_out;
+    const qsizetype m_streamOffset;
+    const quint16 m_perBucket;
+    QByteArray m_data;
+    Fields m_extsst;
+    bool m_first = true;
+};
+
+void addCell(Records &out, SharedStrings &strings, int row, int column, const WorkbookCell &cell)
+{
+    using Kind = WorkbookCell::Kind;
+    char value[8];
+    switch (cell.kind) {
+    case Kind::Empty:
+        return;
+    case Kind::Text:
+        qToLittleEndian<quint32>(strings.add(cell.text), value);
+        out.addCell(LABELSST, row, column, value, 4);
+        return;
+    case Kind::Number: {
+        quint64 bits;
+        std::memcpy(&bits, &cell.number, sizeof bits);
+        qToLittleEndian<quint64>(bits, value);
+        out.addCell(NUMBER, row, column, value, 8);
+        return;
+    }
+    case Kind::Boolean:
+    case Kind::Error:
+        value[0] = char(cell.code);
+        value[1] = cell.kind == Kind::Error ? 1 : 0;
+        out.addCell(BOOLERR, row, column, value, 2);
+        return;
+    }
+}
+
+Records sheetSubstream(const Worksheet &sheet, bool selected, SharedStrings &strings)
+{
+    Records out;
+    out.reserve(sheet.rows.size() * sheet.columnCount() * 14 + 128);
+    out.add(BOF, bofRecord(kWorksheetSubstream));
+    out.add(DIMENSIONS, dimensionsRecord(quint32(sheet.rows.size()), quint16(sheet.columnCount())));
+    for (qsizetype row = 0; row < sheet.rows.size(); ++row) {
+        const QList<WorkbookCell> &cells = sheet.rows.at(row);
+        for (qsizetype column = 0; column < cells.size(); ++column)
+            addCell(out, strings, int(row), int(column), cells.at(column));
+    }
+    out.add(WINDOW2, window2Record(selected));
+    out.add(EOF_, QByteArray());
+    return out;
+}
+
+Records globalsBeforeSheets()
+{
+    Records out;
+    out.add(BOF, bofRecord(kGlobalsSubstream));
+    out.add(CODEPAGE, Fields().u16(kCodePageUtf16).data());
+    out.add(WINDOW1, window1Record());
+    for (int i = 0; i < kFontCount; ++i)
+        out.add(FONT, fontRecord());
+    for (int i = 0; i < kStyleXfCount; ++i)
+        out.add(XF, xfRecord(styleXfFont(i), 0xFFF5, i == 0 ? 0x00 : 0xF4));
+    out.add(XF, xfRecord(0, 0x0001, 0x00));
+    out.add(STYLE, styleRecord());
+    return out;
+}
+
+qsizetype boundSheetsSize(const Workbook &book)
+{
+    qsizetype size = 0;
+    for (const Worksheet &sheet : book.sheets)
+        size += 4 + boundSheetRecord(0, sheet.name).size();
+    return size;
+}
+
+bool validSheetName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral(":\\/?*[]");
+    if (name.isEmpty() || name.size() > kMaxSheetName || name.startsWith(QLatin1Char('\''))
+        || name.endsWith(QLatin1Char('\'')))
+        return false;
+    for (const QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool cellsFit(const Worksheet &sheet, QString &error)
+{
+    if (sheet.rows.size() > kWorkbookMaxRows) {
+        error = QStringLiteral("Number of rows cannot be greater than %1\n").arg(kWorkbookMaxRows);
+        return false;
+    }
+    if (sheet.columnCount() > kWorkbookMaxColumns) {
+        error = QStringLiteral("Number of columns cannot be greater than %1\n").arg(kWorkbookMaxColumns);
+        return false;
+    }
+    for (const QList<WorkbookCell> &row : sheet.rows) {
+        for (const WorkbookCell &cell : row) {
+            if (cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
+                error = QStringLiteral("Cell text cannot be longer than %1 characters (%2 when all are "
+                                       "Latin-1)\n").arg(kMaxUtf16Text).arg(kMaxLatin1Text);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool sheetFits(const Workbook &book, qsizetype index, QString &error)
+{
+    const Worksheet &sheet = book.sheets.at(index);
+    if (!validSheetName(sheet.name)) {
+        error = QStringLiteral("Invalid sheet name:%1\n").arg(sheet.name);
+        return false;
+    }
+    if (book.indexOf(sheet.name) != index) {
+        error = QStringLiteral("Duplicate sheet name:%1\n").arg(sheet.name);
+        return false;
+    }
+    return cellsFit(sheet, error);
+}
+
+// The OLE2 compound file holding one stream named "Workbook".
+bool compoundFile(const QByteArray &stream, QByteArray &file, QString &error)
+{
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *container = gsf_outfile_msole_new(memory);
+    GsfOutput *child = gsf_outfile_new_child(container, "Workbook", FALSE);
+    bool written = gsf_output_write(child, gsf_off_t(stream.size()),
+                                    reinterpret_cast<const guint8 *>(stream.constData()));
+    if (!written && gsf_output_error(child))
+        error = QString::fromUtf8(gsf_output_error(child)->message) + QLatin1Char('\n');
+    written = gsf_output_close(child) && written;
+    g_object_unref(child);
+    written = gsf_output_close(GSF_OUTPUT(container)) && written;
+    g_object_unref(container);
+    if (written) {
+        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("Error building the workbook file\n");
+    }
+    g_object_unref(memory);
+    return written;
+}
+
+} // namespace
+
+bool fitsWorkbookFormat(const Workbook &book, QString &error)
+{
+    if (book.sheets.isEmpty()) {
+        error = QStringLiteral("A workbook needs at least one sheet\n");
+        return false;
+    }
+    for (qsizetype i = 0; i < book.sheets.size(); ++i) {
+        if (!sheetFits(book, i, error))
+            return false;
+    }
+    return true;
+}
+
+// Sheet substreams follow the globals, whose BOUNDSHEET records point at them; the shared strings
+// of all sheets are gathered first, since SST stands in the globals.
+QByteArray workbookStream(const Workbook &book)
+{
+    SharedStrings strings;
+    qsizetype cells = 0;
+    for (const Worksheet &sheet : book.sheets)
+        cells += sheet.rows.size() * sheet.columnCount();
+    strings.reserve(cells);
+    QList<Records> sheets;
+    for (qsizetype i = 0; i < book.sheets.size(); ++i)
+        sheets.append(sheetSubstream(book.sheets.at(i), i == 0, strings));
+
+    const Records head = globalsBeforeSheets();
+    const qsizetype sharedStringsOffset = head.size() + boundSheetsSize(book);
+    Records globalsTail;
+    SharedStringsWriter(globalsTail, sharedStringsOffset, strings);
+    globalsTail.add(EOF_, QByteArray());
+
+    Records boundSheets;
+    qsizetype offset = sharedStringsOffset + globalsTail.size();
+    for (qsizetype i = 0; i < book.sheets.size(); ++i) {
+        boundSheets.add(BOUNDSHEET, boundSheetRecord(quint32(offset), book.sheets.at(i).name));
+        offset += sheets.at(i).size();
+    }
+    QByteArray stream = head.bytes() + boundSheets.bytes() + globalsTail.bytes();
+    for (const Records &sheet : sheets)
+        stream += sheet.bytes();
+    // Excel wants a Workbook stream of at least 4096 bytes, which the compound file then keeps out of
+    // its short-sector stream; readers stop at the last EOF.
+    if (stream.size() < kMinimumStream)
+        stream.append(QByteArray(kMinimumStream - stream.size(), '\0'));
+    return stream;
+}
+
+bool writeWorkbookFile(const QString &path, const Workbook &book, QString &error)
+{
+    if (!fitsWorkbookFormat(book, error))
+        return false;
+    QByteArray file;
+    if (!compoundFile(workbookStream(book), file, error))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
+        error = out.errorString() + QLatin1Char('\n');
+        return false;
+    }
+    return true;
+}
+
+} // namespace kalvo
