@@ -1,7 +1,6 @@
 #include "editors/device_edit.h"
 
 #include "app/device_tree.h"
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "store/gbk_text.h"
@@ -44,15 +43,13 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     return {};
 }
 
-bool CDeviceEdit::Confirm(const DeviceInput& input)
+CResult CDeviceEdit::Confirm(const DeviceInput& input)
 {
     if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
-        return false;
+        return CResult().Fail();
     const QString problem = Check(input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return CResult::Failure(problem);
     return m_mode == EditMode::Add ? Add(input) : Modify(input);
 }
 
@@ -65,7 +62,7 @@ void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const
     device.CheckTime = UsesCheckTime() ? NumberOf(input.checkTime) : 0;
 }
 
-bool CDeviceEdit::Add(const DeviceInput& input)
+CResult CDeviceEdit::Add(const DeviceInput& input)
 {
     auto device = std::make_unique<DeviceRecord>();
     device->TerID = input.number;
@@ -74,25 +71,26 @@ bool CDeviceEdit::Add(const DeviceInput& input)
     const int position = m_store.InsertDevice(m_commId, std::move(device));
     // Store and database must agree: a device the database refused leaves the store again, and the
     // editor stays open with the input as it was.
-    if (!CConfigDatabase(m_store).SaveDevice(added, false)) {
+    const CResult saved = CConfigDatabase(m_store).SaveDevice(added, false);
+    if (!saved) {
         m_store.RemoveDevice(&added);
-        return false;
+        return saved;
     }
     m_insertedPosition = position;
-    return true;
+    return saved;
 }
 
-bool CDeviceEdit::Modify(const DeviceInput& input)
+CResult CDeviceEdit::Modify(const DeviceInput& input)
 {
     if (!m_device)
-        return false;
+        return CResult().Fail();
     DeviceRecord& device = *m_device;
     const auto before = std::make_tuple(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime);
     Apply(device, input);
-    if (CConfigDatabase(m_store).SaveDevice(device, true))
-        return true;
-    std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
-    return false;
+    const CResult saved = CConfigDatabase(m_store).SaveDevice(device, true);
+    if (!saved)
+        std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
+    return saved;
 }
 
 DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position)
@@ -108,16 +106,20 @@ DeviceRecord* PlaceAddedDevice(CConfigStore& store, int commId, int position)
     return &device;
 }
 
-bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
+QString DeleteDeviceQuestion()
 {
-    const QString question = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
-    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+    return QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
+}
+
+CResult DeleteDevice(CConfigStore& store, DeviceRecord& device)
+{
+    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteDeviceRows(device, connection);
     });
     if (!deleted)
-        return false;
+        return deleted;
     if (IDeviceTree* tree = DeviceTree())
         tree->DeleteDeviceNode(device);
     store.RemoveDevice(&device);
-    return true;
+    return deleted;
 }
