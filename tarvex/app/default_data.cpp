@@ -1,6 +1,5 @@
 #include "app/default_data.h"
 
-#include "app/message_sink.h"
 #include "store/config_database.h"
 
 #include <QFile>
@@ -8,32 +7,20 @@
 
 namespace DefaultData {
 
-bool Backup()
+CResult Backup()
 {
-    if (!AskQuestion(QStringLiteral("确定要备份作默认数据吗？")))
-        return false;
-    if (!CopyReplacing(CConfigDatabase::DatabasePath(), CConfigDatabase::DefaultDataPath())) {
-        ShowWarning(QStringLiteral("备份失败，原有的默认数据未改变"));
-        return false;
-    }
-    ShowWarning(QStringLiteral("备份成功"));
-    return true;
+    if (!CopyReplacing(CConfigDatabase::DatabasePath(), CConfigDatabase::DefaultDataPath()))
+        return CResult::Failure(QStringLiteral("备份失败，原有的默认数据未改变"));
+    return CResult().Inform(QStringLiteral("备份成功"));
 }
 
-bool Restore()
+CResult Restore()
 {
-    if (!AskQuestion(QStringLiteral("如果恢复默认数据则当前数据将丢失，且软件自动重启，确定要恢复默认数据吗？")))
-        return false;
-    if (!QFile::exists(CConfigDatabase::DefaultDataPath())) {
-        ShowWarning(QStringLiteral("恢复失败，没有找到默认数据"));
-        return false;
-    }
-    if (!CopyReplacing(CConfigDatabase::DefaultDataPath(), CConfigDatabase::DatabasePath())) {
-        ShowWarning(QStringLiteral("恢复失败，当前数据未改变"));
-        return false;
-    }
-    ShowWarning(QStringLiteral("恢复成功"));
-    return true;
+    if (!QFile::exists(CConfigDatabase::DefaultDataPath()))
+        return CResult::Failure(QStringLiteral("恢复失败，没有找到默认数据"));
+    if (!CopyReplacing(CConfigDatabase::DefaultDataPath(), CConfigDatabase::DatabasePath()))
+        return CResult::Failure(QStringLiteral("恢复失败，当前数据未改变"));
+    return CResult().Inform(QStringLiteral("恢复成功"));
 }
 
 bool CopyReplacing(const QString& source, const QString& target)

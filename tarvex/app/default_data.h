@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 
 // The default data: a whole-file copy of the working database kept beside it. Saving copies the working
@@ -7,13 +9,14 @@
 // then replaces the target, so a failed copy leaves the old target as it was.
 namespace DefaultData {
 
-// Asks "确定要备份作默认数据吗？" and on OK copies the working database over the default copy; shows
-// "备份成功" or what went wrong. True when the copy was made.
-bool Backup();
+// Copies the working database over the default copy (the window has asked); ends with "备份成功" or
+// fails with what went wrong.
+CResult Backup();
 
-// Asks before overwriting the working database with the default copy; shows "恢复成功" or what went
-// wrong. True when the working database now holds the default data and the program has to restart.
-bool Restore();
+// Overwrites the working database with the default copy (the window has asked); ends with "恢复成功" or
+// fails with what went wrong. Succeeds when the working database now holds the default data and the
+// program has to restart.
+CResult Restore();
 
 // Copies source over target through a temporary file beside the target. False when the source cannot be
 // read or the target cannot be replaced; the target is then unchanged.

@@ -1,6 +1,5 @@
 #include "app/linkage_simulation.h"
 
-#include "app/message_sink.h"
 #include "store/config_store.h"
 
 namespace {
@@ -281,10 +280,8 @@ CLinkageSimulation::DisconnectResult CLinkageSimulation::ManualDisconnect(Device
     OutputState& output = device.outputs[outputIndex];
     if (!ShowsClosed(output))
         return DisconnectNothing;
-    if (output.cause == CauseArm) {
-        ShowWarning(QStringLiteral("布防联动不能手动断开"));
+    if (output.cause == CauseArm)
         return DisconnectRefused;
-    }
     output.driver = nullptr;
     output.state = output.state == OutputClosedByArm ? OutputOpenedByDisarm : OutputOpen;
     return DisconnectDone;

@@ -33,7 +33,7 @@ public:
     static QString CurrentLinkageText(const DeviceRecord& device, int outputIndex);
 
     enum DisconnectResult { DisconnectNothing, DisconnectRefused, DisconnectDone };
-    // Opens an output by hand; an output closed by arming is refused with "布防联动不能手动断开".
+    // Opens an output by hand; an output closed by arming is refused (the window says so).
     static DisconnectResult ManualDisconnect(DeviceRecord& device, int outputIndex);
 
     // True when the device had an alarm text (now cleared).

@@ -118,6 +118,7 @@ void CMainWindow::Initialise()
     BuildDeviceTree();
     m_tick.start(TickMs);
     m_image.EnsureExists();
+    ShowMessages(m_image.TakeMessages());
 }
 
 void CMainWindow::CreateControls()
@@ -401,7 +402,7 @@ void CMainWindow::PrepareControls()
 void CMainWindow::LoadStore()
 {
     CConfigDatabase database(m_store);
-    CLoadingWindow loading([&database] { database.LoadAll(); }, this);
+    CLoadingWindow loading([&database] { ShowMessages(database.LoadAll()); }, this);
     loading.exec();
 }
 
@@ -656,8 +657,8 @@ void CMainWindow::OnModifyDevice()
 void CMainWindow::OnDeleteDevice()
 {
     // The shared delete removes the store record; the tree follows the store.
-    if (m_selectedDevice)
-        DeleteDevice(m_store, *m_selectedDevice);
+    if (m_selectedDevice && AskQuestion(DeleteDeviceQuestion()))
+        ShowMessages(DeleteDevice(m_store, *m_selectedDevice));
 }
 
 void CMainWindow::OnDeviceLinks()
@@ -707,8 +708,16 @@ void CMainWindow::OnManualDisconnect()
 {
     if (!m_selectedDevice || m_selectedOutput < 0)
         return;
-    if (CLinkageSimulation::ManualDisconnect(*m_selectedDevice, m_selectedOutput) == CLinkageSimulation::DisconnectDone)
+    switch (CLinkageSimulation::ManualDisconnect(*m_selectedDevice, m_selectedOutput)) {
+    case CLinkageSimulation::DisconnectDone:
         ShowOutputLamps(m_selectedDevice);
+        break;
+    case CLinkageSimulation::DisconnectRefused:
+        ShowWarning(QStringLiteral("布防联动不能手动断开"));
+        break;
+    case CLinkageSimulation::DisconnectNothing:
+        break;
+    }
 }
 
 void CMainWindow::OnClearDisplayText()
@@ -736,12 +745,17 @@ void CMainWindow::OnSimulationTick()
 
 void CMainWindow::OnBackupDefaultData()
 {
-    DefaultData::Backup();
+    if (AskQuestion(QStringLiteral("确定要备份作默认数据吗？")))
+        ShowMessages(DefaultData::Backup());
 }
 
 void CMainWindow::OnRestoreDefaultData()
 {
-    if (DefaultData::Restore())
+    if (!AskQuestion(QStringLiteral("如果恢复默认数据则当前数据将丢失，且软件自动重启，确定要恢复默认数据吗？")))
+        return;
+    const CResult restored = DefaultData::Restore();
+    ShowMessages(restored);
+    if (restored)
         Restart();
 }
 

@@ -29,6 +29,12 @@ void ShowWarning(const QString& text)
     MessageSink().Warning(text);
 }
 
+void ShowMessages(const CResult& result)
+{
+    for (const UserMessage& message : result.Messages())
+        MessageSink().Warning(message.text);
+}
+
 bool AskQuestion(const QString& text)
 {
     return MessageSink().Question(text);

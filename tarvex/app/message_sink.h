@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 
-// Where every warning and question of the program goes: a message box in the GUI, standard error in the
-// command-line tool, a recording in the tests. No other code shows message boxes.
+// Where the windows and dialogs send every warning and question: a message box in the GUI, a recording in
+// the tests, standard error while none is installed. Core operations never use it; they return a CResult
+// whose messages the dialog shows here. No other code shows message boxes.
 class IMessageSink
 {
 public:
@@ -19,6 +22,9 @@ void SetMessageSink(IMessageSink* sink);
 IMessageSink& MessageSink();
 
 void ShowWarning(const QString& text);
+// Shows the messages of a core operation one after the other; information looks like a warning (OK
+// button, warning icon), as every message of the program does.
+void ShowMessages(const CResult& result);
 bool AskQuestion(const QString& text);
 
 // Writes warnings to standard error and answers every question with Cancel.

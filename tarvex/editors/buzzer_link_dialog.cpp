@@ -1,5 +1,6 @@
 #include "editors/buzzer_link_dialog.h"
 
+#include "app/message_sink.h"
 #include "editors/buzzer_link_edit.h"
 #include "editors/dialog_parts.h"
 #include "editors/editor_common.h"
@@ -63,13 +64,25 @@ void CBuzzerLinkDialog::AddLink()
 {
     const BuzzerLinkInput input{m_comm->currentIndex(), ChosenText(m_device), m_beepTime->text(),
                                 m_canShow->isChecked()};
-    if (AddBuzzerLink(m_store, m_source, input))
+    const CResult added = AddBuzzerLink(m_store, m_source, input);
+    ShowMessages(added);
+    if (added)
         AppendRow(*m_source->buzzerLinks.back());
 }
 
 void CBuzzerLinkDialog::DeleteLink()
 {
     const int row = m_list->SelectedItem();
-    if (DeleteBuzzerLink(m_store, m_source, row))
+    if (!m_source)
+        return;
+    if (const QString problem = CheckBuzzerLinkChoice(*m_source, row); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
+    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
+        return;
+    const CResult deleted = DeleteBuzzerLink(m_store, m_source, row);
+    ShowMessages(deleted);
+    if (deleted)
         m_list->DeleteItem(row);
 }

@@ -1,6 +1,5 @@
 #include "editors/buzzer_link_edit.h"
 
-#include "app/message_sink.h"
 #include "editors/editor_common.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -37,15 +36,13 @@ QString CheckBuzzerLink(const CConfigStore& store, const DeviceRecord& source, c
     return {};
 }
 
-bool AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkInput& input)
+CResult AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkInput& input)
 {
     if (!source)
-        return false;
+        return CResult().Fail();
     const QString problem = CheckBuzzerLink(store, *source, input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return CResult::Failure(problem);
     auto link = std::make_unique<BuzzerLinkRecord>();
     link->target = DeviceOfLabel(store, input.comm, input.deviceLabel);
     link->ResetTime = NumberOf(input.beepTime);
@@ -53,24 +50,25 @@ bool AddBuzzerLink(CConfigStore& store, DeviceRecord* source, const BuzzerLinkIn
     const BuzzerLinkRecord* added = link.get();
     CConfigStore::AppendBuzzerLink(*source, std::move(link));
     // A linkage the database refused leaves the store again: store and database must agree.
-    if (CConfigDatabase(store).InsertBuzzerLinkRow(source, added))
-        return true;
-    CConfigStore::RemoveBuzzerLink(*source, int(source->buzzerLinks.size()) - 1);
-    return false;
+    const CResult inserted = CConfigDatabase(store).InsertBuzzerLinkRow(source, added);
+    if (!inserted)
+        CConfigStore::RemoveBuzzerLink(*source, int(source->buzzerLinks.size()) - 1);
+    return inserted;
 }
 
-bool DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position)
+QString CheckBuzzerLinkChoice(const DeviceRecord& source, int position)
 {
-    if (!source)
-        return false;
-    if (position < 0 || position >= int(source->buzzerLinks.size())) {
-        ShowWarning(QStringLiteral("请选择一个联动"));
-        return false;
-    }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return false;
-    if (!CConfigDatabase(store).DeleteBuzzerLinkRow(source, source->buzzerLinks[position].get()))
-        return false;
-    CConfigStore::RemoveBuzzerLink(*source, position);
-    return true;
+    if (position < 0 || position >= int(source.buzzerLinks.size()))
+        return QStringLiteral("请选择一个联动");
+    return {};
+}
+
+CResult DeleteBuzzerLink(CConfigStore& store, DeviceRecord* source, int position)
+{
+    if (!source || !CheckBuzzerLinkChoice(*source, position).isEmpty())
+        return CResult().Fail();
+    const CResult deleted = CConfigDatabase(store).DeleteBuzzerLinkRow(source, source->buzzerLinks[position].get());
+    if (deleted)
+        CConfigStore::RemoveBuzzerLink(*source, position);
+    return deleted;
 }

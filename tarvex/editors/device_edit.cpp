@@ -1,6 +1,5 @@
 #include "editors/device_edit.h"
 
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "store/gbk_text.h"
@@ -43,15 +42,13 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     return {};
 }
 
-bool CDeviceEdit::Confirm(const DeviceInput& input)
+CResult CDeviceEdit::Confirm(const DeviceInput& input)
 {
     if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
-        return false;
+        return CResult().Fail();
     const QString problem = Check(input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return CResult::Failure(problem);
     return m_mode == EditMode::Add ? Add(input) : Modify(input);
 }
 
@@ -64,7 +61,7 @@ void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const
     device.CheckTime = UsesCheckTime() ? NumberOf(input.checkTime) : 0;
 }
 
-bool CDeviceEdit::Add(const DeviceInput& input)
+CResult CDeviceEdit::Add(const DeviceInput& input)
 {
     auto device = std::make_unique<DeviceRecord>();
     device->TerID = input.number;
@@ -72,25 +69,27 @@ bool CDeviceEdit::Add(const DeviceInput& input)
     // The row goes first: a device the database refused never enters the store (nor the views that
     // follow it), and the editor stays open with the input as it was.
     device->communicator = &m_store.Communicator(m_commId);
-    if (!CConfigDatabase(m_store).SaveDevice(*device, false))
-        return false;
+    const CResult saved = CConfigDatabase(m_store).SaveDevice(*device, false);
+    if (!saved)
+        return saved;
     m_insertedPosition = m_store.InsertDevice(m_commId, std::move(device));
-    return true;
+    return saved;
 }
 
-bool CDeviceEdit::Modify(const DeviceInput& input)
+CResult CDeviceEdit::Modify(const DeviceInput& input)
 {
     if (!m_device)
-        return false;
+        return CResult().Fail();
     DeviceRecord& device = *m_device;
     const auto before = std::make_tuple(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime);
     Apply(device, input);
-    if (!CConfigDatabase(m_store).SaveDevice(device, true)) {
+    const CResult saved = CConfigDatabase(m_store).SaveDevice(device, true);
+    if (!saved) {
         std::tie(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime) = before;
-        return false;
+        return saved;
     }
     m_store.NotifyDeviceChanged(device);
-    return true;
+    return saved;
 }
 
 DeviceRecord* DeviceAtPosition(const CConfigStore& store, int commId, int position)
@@ -103,14 +102,18 @@ DeviceRecord* DeviceAtPosition(const CConfigStore& store, int commId, int positi
     return devices[position].get();
 }
 
-bool DeleteDevice(CConfigStore& store, DeviceRecord& device)
+QString DeleteDeviceQuestion()
 {
-    const QString question = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
-    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+    return QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
+}
+
+CResult DeleteDevice(CConfigStore& store, DeviceRecord& device)
+{
+    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteDeviceRows(device, connection);
     });
     if (!deleted)
-        return false;
+        return deleted;
     store.RemoveDevice(&device);
-    return true;
+    return deleted;
 }

@@ -27,10 +27,10 @@ public:
 
     // The message of the first failing check, or an empty text when the input is acceptable.
     QString Check(const DeviceInput& input) const;
-    // Runs the checks (showing the first failing one) and then adds or changes the device in the store
-    // and the database. True when the editor closes with OK; when the database refused the change, the
-    // store is as it was and the editor stays open.
-    bool Confirm(const DeviceInput& input);
+    // Runs the checks (failing with the first failing one) and then adds or changes the device in the
+    // store and the database. Succeeds when the editor closes with OK; when the database refused the
+    // change, the store is as it was and the editor stays open.
+    CResult Confirm(const DeviceInput& input);
 
     // After a confirmed add: where the device entered its communicator's list.
     int InsertedPosition() const { return m_insertedPosition; }
@@ -39,8 +39,8 @@ public:
 
 private:
     void Apply(DeviceRecord& device, const DeviceInput& input) const;
-    bool Add(const DeviceInput& input);
-    bool Modify(const DeviceInput& input);
+    CResult Add(const DeviceInput& input);
+    CResult Modify(const DeviceInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;
@@ -53,7 +53,9 @@ private:
 // outside the list.
 DeviceRecord* DeviceAtPosition(const CConfigStore& store, int commId, int position);
 
-// Deletes a device after asking: its rows (with everything that names it) leave the database in one
-// step, then its store record (the store's observers are told while it is still there). False when the
-// user cancelled or the database refused; then nothing has changed.
-bool DeleteDevice(CConfigStore& store, DeviceRecord& device);
+// What the device list and the main window ask before they delete a device.
+QString DeleteDeviceQuestion();
+// Deletes a device once the user has agreed: its rows (with everything that names it) leave the database
+// in one step, then its store record (the store's observers are told while it is still there). Fails when
+// the database refused; then nothing has changed.
+CResult DeleteDevice(CConfigStore& store, DeviceRecord& device);

@@ -1,5 +1,6 @@
 #include "editors/device_editor_dialog.h"
 
+#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -66,6 +67,8 @@ DeviceInput CDeviceEditorDialog::Input() const
 
 void CDeviceEditorDialog::accept()
 {
-    if (m_edit.Confirm(Input()))
+    const CResult confirmed = m_edit.Confirm(Input());
+    ShowMessages(confirmed);
+    if (confirmed)
         QDialog::accept();
 }

@@ -136,7 +136,11 @@ void CDeviceListDialog::DeleteDevice()
 {
     const int row = m_list->SelectedItem();
     DeviceRecord* device = SelectedDevice();
-    if (device && ::DeleteDevice(m_store, *device))
+    if (!device || !AskQuestion(DeleteDeviceQuestion()))
+        return;
+    const CResult deleted = ::DeleteDevice(m_store, *device);
+    ShowMessages(deleted);
+    if (deleted)
         m_list->DeleteItem(row);
 }
 

@@ -1,5 +1,6 @@
 #include "editors/display_link_dialog.h"
 
+#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "editors/display_link_edit.h"
 #include "editors/editor_common.h"
@@ -45,7 +46,9 @@ void CDisplayLinkDialog::BuildControls()
 
 void CDisplayLinkDialog::AddLink()
 {
-    if (AddDisplayLink(m_store, m_source, DisplayLinkInput{m_comm->currentIndex(), ChosenText(m_device)}))
+    const CResult added = AddDisplayLink(m_store, m_source, DisplayLinkInput{m_comm->currentIndex(), ChosenText(m_device)});
+    ShowMessages(added);
+    if (added)
         m_list->addItem(DeviceLabel(*m_source->displayLinks.back().target));
 }
 
@@ -53,6 +56,16 @@ void CDisplayLinkDialog::DeleteLink()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     const int row = selected.isEmpty() ? -1 : m_list->row(selected.first());
-    if (DeleteDisplayLink(m_store, m_source, row))
+    if (!m_source)
+        return;
+    if (const QString problem = CheckDisplayLinkChoice(*m_source, row); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
+    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
+        return;
+    const CResult deleted = DeleteDisplayLink(m_store, m_source, row);
+    ShowMessages(deleted);
+    if (deleted)
         delete m_list->takeItem(row);
 }

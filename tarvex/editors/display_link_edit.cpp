@@ -1,6 +1,5 @@
 #include "editors/display_link_edit.h"
 
-#include "app/message_sink.h"
 #include "editors/editor_common.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -31,36 +30,35 @@ QString CheckDisplayLink(const CConfigStore& store, const DeviceRecord& source, 
     return {};
 }
 
-bool AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLinkInput& input)
+CResult AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLinkInput& input)
 {
     if (!source || input.comm < 0 || input.deviceLabel.isEmpty())
-        return false;
+        return CResult().Fail();
     const QString problem = CheckDisplayLink(store, *source, input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return CResult::Failure(problem);
     DeviceRecord* target = DeviceOfLabel(store, input.comm, input.deviceLabel);
     CConfigStore::AppendDisplayLink(*source, DisplayLinkRecord{target});
     // A linkage the database refused leaves the store again: store and database must agree.
-    if (CConfigDatabase(store).InsertDisplayLinkRow(source, target))
-        return true;
-    CConfigStore::RemoveDisplayLink(*source, int(source->displayLinks.size()) - 1);
-    return false;
+    const CResult inserted = CConfigDatabase(store).InsertDisplayLinkRow(source, target);
+    if (!inserted)
+        CConfigStore::RemoveDisplayLink(*source, int(source->displayLinks.size()) - 1);
+    return inserted;
 }
 
-bool DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position)
+QString CheckDisplayLinkChoice(const DeviceRecord& source, int position)
 {
-    if (!source)
-        return false;
-    if (position < 0 || position >= int(source->displayLinks.size())) {
-        ShowWarning(QStringLiteral("请选择一个设备"));
-        return false;
-    }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return false;
-    if (!CConfigDatabase(store).DeleteDisplayLinkRow(source, source->displayLinks[position].target))
-        return false;
-    CConfigStore::RemoveDisplayLink(*source, position);
-    return true;
+    if (position < 0 || position >= int(source.displayLinks.size()))
+        return QStringLiteral("请选择一个设备");
+    return {};
+}
+
+CResult DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position)
+{
+    if (!source || !CheckDisplayLinkChoice(*source, position).isEmpty())
+        return CResult().Fail();
+    const CResult deleted = CConfigDatabase(store).DeleteDisplayLinkRow(source, source->displayLinks[position].target);
+    if (deleted)
+        CConfigStore::RemoveDisplayLink(*source, position);
+    return deleted;
 }

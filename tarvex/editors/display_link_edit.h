@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 
 class CConfigStore;
@@ -15,10 +17,12 @@ struct DisplayLinkInput
 
 // The message of the first failing check of a new display linkage of source, or an empty text.
 QString CheckDisplayLink(const CConfigStore& store, const DeviceRecord& source, const DisplayLinkInput& input);
-// Without a communicator or a device chosen nothing happens; otherwise runs the checks (showing the
-// first failing one), appends the target to the source device's list and writes its row. True when added;
-// a row the database refused leaves the store unchanged.
-bool AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLinkInput& input);
-// Deletes the entry at position of the source device's list after asking. True when it was removed;
-// when the database refused to delete its row, it stays.
-bool DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position);
+// Without a communicator or a device chosen nothing happens; otherwise runs the checks (failing with the
+// first failing one), appends the target to the source device's list and writes its row. Succeeds when
+// added; a row the database refused leaves the store unchanged.
+CResult AddDisplayLink(CConfigStore& store, DeviceRecord* source, const DisplayLinkInput& input);
+// The message when position names no entry of the source device's list ("请选择一个设备"), or empty.
+QString CheckDisplayLinkChoice(const DeviceRecord& source, int position);
+// Deletes the entry at position of the source device's list once the user has agreed. Succeeds when it
+// was removed; when the database refused to delete its row, it stays.
+CResult DeleteDisplayLink(CConfigStore& store, DeviceRecord* source, int position);

@@ -1,7 +1,6 @@
 #include "editors/editor_common.h"
 
 #include "app/ini_file.h"
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -53,10 +52,10 @@ QString UnencodableNameMessage(const QString& what)
     return QStringLiteral("%1含有主机不支持的字符，请重新输入").arg(what);
 }
 
-bool DeleteRowsAfterQuestion(const QString& question, const std::function<bool(CDbConnection&)>& deleteRows)
+CResult DeleteRows(const std::function<bool(CDbConnection&)>& deleteRows)
 {
-    if (!AskQuestion(question))
-        return false;
     CDbConnection connection;
-    return CConfigDatabase::Connect(connection) && deleteRows(connection);
+    const bool deleted = CConfigDatabase::Connect(connection) && deleteRows(connection);
+    CResult result = connection.TakeMessages();
+    return deleted ? result : result.Fail();
 }

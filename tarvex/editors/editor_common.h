@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ int NumberOf(const QString& text);
 // Names go to the panel in GBK: a character without a GBK code would arrive as something else, so the
 // editors refuse it with this message after their other checks.
 QString UnencodableNameMessage(const QString& what);
-// The common start of every list's delete: the question (Cancel changes nothing), then deleteRows on a
-// fresh connection to the configuration database. True only when the rows are gone, so the caller may
-// change the store, the tree and the list.
-bool DeleteRowsAfterQuestion(const QString& question, const std::function<bool(CDbConnection&)>& deleteRows);
+// The common start of every list's delete, once the list has asked: deleteRows on a fresh connection to
+// the configuration database. Succeeds only when the rows are gone, so the caller may change the store,
+// the tree and the list.
+CResult DeleteRows(const std::function<bool(CDbConnection&)>& deleteRows);

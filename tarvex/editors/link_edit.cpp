@@ -1,6 +1,5 @@
 #include "editors/link_edit.h"
 
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -47,25 +46,23 @@ QString CLinkEdit::Check(const LinkInput& input) const
     return {};
 }
 
-bool CLinkEdit::Confirm(const LinkInput& input)
+CResult CLinkEdit::Confirm(const LinkInput& input)
 {
     if (!m_zone)
-        return false;
+        return CResult().Fail();
     const QString problem = Check(input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return CResult::Failure(problem);
     if (m_mode == EditMode::Add)
         return Add(input);
     if (!m_link)
-        return false;
+        return CResult().Fail();
     const LinkRecord before = *m_link;
     Apply(*m_link, input);
-    if (CConfigDatabase(m_store).SaveLink(*m_link, true))
-        return true;
-    *m_link = before;
-    return false;
+    const CResult saved = CConfigDatabase(m_store).SaveLink(*m_link, true);
+    if (!saved)
+        *m_link = before;
+    return saved;
 }
 
 void CLinkEdit::Apply(LinkRecord& link, const LinkInput& input) const
@@ -76,7 +73,7 @@ void CLinkEdit::Apply(LinkRecord& link, const LinkInput& input) const
     link.target = Target(input);
 }
 
-bool CLinkEdit::Add(const LinkInput& input)
+CResult CLinkEdit::Add(const LinkInput& input)
 {
     auto link = std::make_unique<LinkRecord>();
     link->LinkID = input.number + 1;
@@ -84,12 +81,13 @@ bool CLinkEdit::Add(const LinkInput& input)
     LinkRecord& added = *link;
     const int position = CConfigStore::InsertLink(*m_zone, std::move(link));
     // A linkage the database refused leaves the store again: store and database must agree.
-    if (!CConfigDatabase(m_store).SaveLink(added, false)) {
+    const CResult saved = CConfigDatabase(m_store).SaveLink(added, false);
+    if (!saved) {
         CConfigStore::RemoveLink(&added);
-        return false;
+        return saved;
     }
     m_insertedPosition = position;
-    return true;
+    return saved;
 }
 
 QString CheckLinkRoom(const ZoneRecord* zone)
@@ -99,10 +97,9 @@ QString CheckLinkRoom(const ZoneRecord* zone)
     return {};
 }
 
-bool DeleteLink(CConfigStore& store, LinkRecord& link)
+CResult DeleteLink(CConfigStore& store, LinkRecord& link)
 {
-    const QString question = QStringLiteral("确定要删除吗？");
-    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteLinkRow(link, connection);
     });
     if (deleted)

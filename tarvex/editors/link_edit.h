@@ -30,17 +30,17 @@ public:
     CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link);
 
     QString Check(const LinkInput& input) const;
-    // Runs the checks (showing the first failing one), then adds or changes the linkage in the store and
-    // the database. True when the editor closes with OK; when the database refused the change, the store
-    // is as it was and the editor stays open.
-    bool Confirm(const LinkInput& input);
+    // Runs the checks (failing with the first failing one), then adds or changes the linkage in the store
+    // and the database. Succeeds when the editor closes with OK; when the database refused the change, the
+    // store is as it was and the editor stays open.
+    CResult Confirm(const LinkInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
 
 private:
     DeviceRecord* Target(const LinkInput& input) const;
     void Apply(LinkRecord& link, const LinkInput& input) const;
-    bool Add(const LinkInput& input);
+    CResult Add(const LinkInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;
@@ -53,6 +53,6 @@ private:
 // another linkage fits.
 QString CheckLinkRoom(const ZoneRecord* zone);
 
-// Deletes a linkage after asking: its row first, then its store record. False when the user cancelled
-// or the database refused; then nothing has changed.
-bool DeleteLink(CConfigStore& store, LinkRecord& link);
+// Deletes a linkage once the user has agreed: its row first, then its store record. Fails when the
+// database refused; then nothing has changed.
+CResult DeleteLink(CConfigStore& store, LinkRecord& link);

@@ -1,5 +1,6 @@
 #include "editors/link_editor_dialog.h"
 
+#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -78,6 +79,8 @@ void CLinkEditorDialog::accept()
 {
     const LinkInput input{m_comm->currentIndex(), m_device->currentIndex(), m_number->currentIndex(),
                           m_type->currentIndex(), m_outputPos->text(),     m_resetTime->text()};
-    if (m_edit.Confirm(input))
+    const CResult confirmed = m_edit.Confirm(input);
+    ShowMessages(confirmed);
+    if (confirmed)
         QDialog::accept();
 }

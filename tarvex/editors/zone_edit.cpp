@@ -1,6 +1,5 @@
 #include "editors/zone_edit.h"
 
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "store/gbk_text.h"
@@ -35,35 +34,32 @@ QString CZoneEdit::Check(const ZoneInput& input) const
     return {};
 }
 
-CZoneEdit::Outcome CZoneEdit::Confirm(const ZoneInput& input)
+CZoneEdit::Confirmation CZoneEdit::Confirm(const ZoneInput& input)
 {
     if (!m_device)
-        return StayOpen;
+        return {StayOpen, CResult().Fail()};
     const QString problem = Check(input);
-    if (!problem.isEmpty()) {
-        ShowWarning(problem);
-        return StayOpen;
-    }
-    if (m_mode == EditMode::Add)
-        return Add(input) ? Accepted : StayOpen;
-    if (!m_zone)
-        return Cancelled;
-    return Modify(*m_zone, input) ? Accepted : StayOpen;
+    if (!problem.isEmpty())
+        return {StayOpen, CResult::Failure(problem)};
+    if (m_mode == EditMode::Modify && !m_zone)
+        return {Cancelled, CResult().Fail()};
+    CResult saved = m_mode == EditMode::Add ? Add(input) : Modify(*m_zone, input);
+    return {saved ? Accepted : StayOpen, std::move(saved)};
 }
 
-bool CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)
+CResult CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)
 {
     const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
     zone.ZoneType = input.type;
     zone.Sound = input.sound;
     zone.ZoneName = input.name;
-    if (CConfigDatabase(m_store).SaveZone(zone, true))
-        return true;
-    std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
-    return false;
+    const CResult saved = CConfigDatabase(m_store).SaveZone(zone, true);
+    if (!saved)
+        std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
+    return saved;
 }
 
-bool CZoneEdit::Add(const ZoneInput& input)
+CResult CZoneEdit::Add(const ZoneInput& input)
 {
     auto zone = std::make_unique<ZoneRecord>();
     zone->ZoneID = input.number + 1;
@@ -73,12 +69,13 @@ bool CZoneEdit::Add(const ZoneInput& input)
     ZoneRecord& added = *zone;
     const int position = CConfigStore::InsertZone(*m_device, std::move(zone));
     // A zone the database refused leaves the store again: store and database must agree.
-    if (!CConfigDatabase(m_store).SaveZone(added, false)) {
+    const CResult saved = CConfigDatabase(m_store).SaveZone(added, false);
+    if (!saved) {
         m_store.RemoveZone(&added);
-        return false;
+        return saved;
     }
     m_insertedPosition = position;
-    return true;
+    return saved;
 }
 
 QString CheckZoneRoom(const DeviceRecord& device)
@@ -88,14 +85,12 @@ QString CheckZoneRoom(const DeviceRecord& device)
     return {};
 }
 
-bool DeleteZone(CConfigStore& store, ZoneRecord& zone)
+CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    const QString question = QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？");
-    const bool deleted = DeleteRowsAfterQuestion(question, [&](CDbConnection& connection) {
+    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
         return CConfigDatabase(store).DeleteZoneRows(zone, connection);
     });
-    if (!deleted)
-        return false;
-    store.RemoveZone(&zone);
-    return true;
+    if (deleted)
+        store.RemoveZone(&zone);
+    return deleted;
 }

@@ -27,15 +27,21 @@ public:
 
     QString Check(const ZoneInput& input) const;
     // How the editor ends after 确定: it stays open, closes with OK, or closes as cancelled. It stays open,
-    // with the store as it was, also when the database refused the change.
+    // with the store as it was, also when the database refused the change; the result carries the
+    // failing check's message or the database's.
     enum Outcome { StayOpen, Accepted, Cancelled };
-    Outcome Confirm(const ZoneInput& input);
+    struct Confirmation
+    {
+        Outcome outcome;
+        CResult result;
+    };
+    Confirmation Confirm(const ZoneInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
 
 private:
-    bool Add(const ZoneInput& input);
-    bool Modify(ZoneRecord& zone, const ZoneInput& input);
+    CResult Add(const ZoneInput& input);
+    CResult Modify(ZoneRecord& zone, const ZoneInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;
@@ -47,6 +53,6 @@ private:
 // The zone list refuses a ninth zone before any editor opens; empty when another zone fits.
 QString CheckZoneRoom(const DeviceRecord& device);
 
-// Deletes a zone after asking: its rows and its linkages' rows leave the database in one step, then the
-// store. False when the user cancelled or the database refused; then nothing has changed.
-bool DeleteZone(CConfigStore& store, ZoneRecord& zone);
+// Deletes a zone once the user has agreed: its rows and its linkages' rows leave the database in one
+// step, then the store. Fails when the database refused; then nothing has changed.
+CResult DeleteZone(CConfigStore& store, ZoneRecord& zone);

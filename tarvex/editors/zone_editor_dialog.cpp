@@ -1,5 +1,6 @@
 #include "editors/zone_editor_dialog.h"
 
+#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -53,7 +54,9 @@ void CZoneEditorDialog::ShowZone(const ZoneRecord& zone)
 void CZoneEditorDialog::accept()
 {
     const ZoneInput input{m_number->currentIndex(), m_type->currentIndex(), m_sound->currentIndex(), m_name->text()};
-    switch (m_edit.Confirm(input)) {
+    const CZoneEdit::Confirmation confirmed = m_edit.Confirm(input);
+    ShowMessages(confirmed.result);
+    switch (confirmed.outcome) {
     case CZoneEdit::Accepted:
         QDialog::accept();
         break;

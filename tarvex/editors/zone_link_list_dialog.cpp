@@ -94,6 +94,10 @@ void CZoneLinkListDialog::DeleteLink()
 {
     const int row = m_list->SelectedItem();
     LinkRecord* link = ChosenLink();
-    if (link && ::DeleteLink(m_store, *link))
+    if (!link || !AskQuestion(QStringLiteral("确定要删除吗？")))
+        return;
+    const CResult deleted = ::DeleteLink(m_store, *link);
+    ShowMessages(deleted);
+    if (deleted)
         m_list->DeleteItem(row);
 }

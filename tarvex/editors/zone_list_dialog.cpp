@@ -93,7 +93,11 @@ void CZoneListDialog::DeleteZone()
 {
     const int row = m_list->SelectedItem();
     ZoneRecord* zone = ChosenZone();
-    if (zone && ::DeleteZone(m_store, *zone))
+    if (!zone || !AskQuestion(QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？")))
+        return;
+    const CResult deleted = ::DeleteZone(m_store, *zone);
+    ShowMessages(deleted);
+    if (deleted)
         m_list->DeleteItem(row);
 }
 

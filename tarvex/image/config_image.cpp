@@ -1,6 +1,5 @@
 #include "image/config_image.h"
 
-#include "app/message_sink.h"
 #include "image/exclusive_file.h"
 #include "image/memory_map.h"
 
@@ -65,13 +64,6 @@ const MemoryRegion* NamedRegion(const QStringList& allowed, const QString& name,
     return allowed.contains(name) && CMemoryMap::Find(name, region) ? &region : nullptr;
 }
 
-// Kept out of line: the write operations stay small on the path that succeeds.
-Q_DECL_COLD_FUNCTION bool ReportFileError()
-{
-    ShowWarning(FileErrorText);
-    return false;
-}
-
 // Encodes a text into the element's bytes: as much as fits, then zero bytes. Names are short, so they are
 // encoded on the stack, sparing an allocation per element.
 void EncodeText(QStringEncoder& gbk, const QString& text, char* element, qsizetype size)
@@ -133,13 +125,13 @@ bool CConfigImage::EnsureExists()
     case OpenOutcome::Refused:
         // Only a missing image is made: one that is held, cannot be written or is no regular file is
         // never replaced.
-        ShowWarning(CreateFailedText);
+        m_messages.Warn(CreateFailedText);
         return false;
     case OpenOutcome::Missing:
         break;
     }
     if (!CExclusiveFile::WriteWhole(QFileInfo(m_path).absoluteFilePath(), QByteArray(ImageSize, char(0xFF)))) {
-        ShowWarning(CreateFailedText);
+        m_messages.Warn(CreateFailedText);
         return false;
     }
     return true;
@@ -162,12 +154,12 @@ CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
     const auto access = forWrite ? CExclusiveFile::Access::ReadWrite : CExclusiveFile::Access::Read;
     const CExclusiveFile::Result result = open->file.Open(QFileInfo(m_path).absoluteFilePath(), access);
     if (result != CExclusiveFile::Result::Opened) {
-        ShowWarning(OpenFailedText);
+        m_messages.Warn(OpenFailedText);
         return result == CExclusiveFile::Result::Missing ? OpenOutcome::Missing : OpenOutcome::Refused;
     }
     open->content = open->file.Read(ImageSize + 1);
     if (open->content.size() != ImageSize) {
-        ShowWarning(WrongSizeText);
+        m_messages.Warn(WrongSizeText);
         return OpenOutcome::WrongSize;
     }
     open->bytes = open->content.data();
@@ -182,7 +174,19 @@ bool CConfigImage::Close()
     const std::unique_ptr<OpenFile> open = std::move(m_open);
     if (!open->changed || open->file.Replace(open->content))
         return true;
-    ShowWarning(StoreFailedText);
+    m_messages.Warn(StoreFailedText);
+    return false;
+}
+
+CResult CConfigImage::TakeMessages()
+{
+    return m_messages.Take();
+}
+
+// Kept out of line: the write operations stay small on the path that succeeds.
+Q_DECL_COLD_FUNCTION bool CConfigImage::ReportFileError()
+{
+    m_messages.Warn(FileErrorText);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,7 +17,8 @@ struct MemoryRegion;
 // get the owner) is the content written into the image itself.
 // The file is held exclusively while open: a second open, here or in another program, fails. Only a
 // regular file is opened, for writing only when it may be written. A file that is not 327680 bytes long
-// is reported ("文件大小错误!") and neither read nor written.
+// is reported ("文件大小错误!") and neither read nor written. What goes wrong is reported by noting the
+// message on the image, in order, until the caller takes them with TakeMessages.
 class CConfigImage
 {
 public:
@@ -41,6 +44,8 @@ public:
     bool Close();
     bool IsOpen() const;
     bool IsOpenForWrite() const;
+    // The warnings noted since the last take, in order; whether the operation failed is for its caller.
+    CResult TakeMessages();
 
     // Reads length bytes at a panel address from the image open for reading (or writing).
     bool Read(quint32 address, int length, QByteArray& bytes) const;
@@ -98,6 +103,8 @@ private:
     enum class OpenOutcome { Opened, Missing, Refused, WrongSize };
 
     OpenOutcome Open(bool forWrite);
+    // Notes "文件错误!"; false.
+    bool ReportFileError();
     // The element's bytes in the open image, or nullptr after "文件错误!".
     char* Element(const MemoryRegion* region, qint64 i, qint64 j, qsizetype length);
     bool Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes);
@@ -109,6 +116,7 @@ private:
 
     QString m_path;
     std::unique_ptr<OpenFile> m_open;
+    CResult m_messages;
 };
 
 class CConfigStore;
@@ -116,8 +124,8 @@ struct DeviceRecord;
 struct ZoneRecord;
 
 // Writes every store-derived region (devices, zones, zone linkages, buzzer linkages) into the image.
-// False when the image could not be opened or its new content not stored, or when the store's load
-// failed: an empty store would clear every device and zone (the message has been shown).
-bool AssembleImage(const CConfigStore& store, CConfigImage& image);
+// Fails when the image could not be opened or its new content not stored, or when the store's load
+// failed: an empty store would clear every device and zone. The result carries the image's messages.
+CResult AssembleImage(const CConfigStore& store, CConfigImage& image);
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image);
 void AssembleZone(const ZoneRecord* zone, CConfigImage& image);

@@ -1,6 +1,5 @@
 #include "image/config_image.h"
 
-#include "app/message_sink.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"
 
@@ -86,18 +85,18 @@ void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigIma
 
 } // namespace
 
-bool AssembleImage(const CConfigStore& store, CConfigImage& image)
+CResult AssembleImage(const CConfigStore& store, CConfigImage& image)
 {
-    if (store.LoadFailed()) {
-        ShowWarning(QStringLiteral("配置数据库没有正确载入，为避免清除主机中已有的设备和防区，不能写入，"
-                                   "请检查数据库后重新启动程序"));
-        return false;
-    }
+    if (store.LoadFailed())
+        return CResult::Failure(QStringLiteral("配置数据库没有正确载入，为避免清除主机中已有的设备和防区，不能写入，"
+                                               "请检查数据库后重新启动程序"));
     if (!image.OpenForWrite())
-        return false;
+        return image.TakeMessages().Fail();
     ClearStoreRegions(image);
     store.ForEachDevice([&image](const DeviceRecord& device) { AssembleDevice(&device, image); });
-    return image.Close();
+    const bool stored = image.Close();
+    CResult result = image.TakeMessages();
+    return stored ? result : result.Fail();
 }
 
 void AssembleDevice(const DeviceRecord* device, CConfigImage& image)

@@ -38,7 +38,9 @@ CIcCardDialog::CIcCardDialog(CConfigImage& image, QWidget* parent) : QDialog(par
     FitSettingsDialog(this);
     m_seconds->setCurrentIndex(DefaultSecondsPosition);
     IcCardForm form;
-    if (IcCardSettings::Load(form))
+    const CResult loaded = IcCardSettings::Load(form);
+    ShowMessages(loaded);
+    if (loaded)
         ShowForm(form);
 }
 
@@ -97,7 +99,8 @@ IcCardForm CIcCardDialog::ReadForm() const
 
 void CIcCardDialog::Save()
 {
-    IcCardSettings::Save(ReadForm(), m_image);
+    if (AskToSave())
+        ShowMessages(IcCardSettings::Save(ReadForm(), m_image));
 }
 
 void CIcCardDialog::StartRecording()

@@ -1,6 +1,5 @@
 #include "settings/ic_card_settings.h"
 
-#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 
@@ -35,7 +34,7 @@ bool WriteRegions(const IcCardForm& form, CConfigImage& image)
 
 namespace IcCardSettings {
 
-bool Load(IcCardForm& form)
+CResult Load(IcCardForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_IcCard"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
 }
@@ -55,15 +54,12 @@ int ImageValue(const QString& start, const QString& end)
     return ImageNumber(start) * 65536 + ImageNumber(end);
 }
 
-bool Check(const IcCardForm& form)
+CResult Check(const IcCardForm& form)
 {
-    for (int g = 0; g < IcCardGroupCount; ++g) {
-        if (!GroupInRange(form.starts[g], form.ends[g])) {
-            ShowWarning(QStringLiteral("卡号范围为[1-2000]，且起始编号不能大于终止编号，请重新输入"));
-            return false;
-        }
-    }
-    return true;
+    for (int g = 0; g < IcCardGroupCount; ++g)
+        if (!GroupInRange(form.starts[g], form.ends[g]))
+            return CResult::Failure(QStringLiteral("卡号范围为[1-2000]，且起始编号不能大于终止编号，请重新输入"));
+    return {};
 }
 
 QList<SqlStatement> SaveStatements(const IcCardForm& form)
@@ -82,20 +78,17 @@ QList<SqlStatement> SaveStatements(const IcCardForm& form)
     };
 }
 
-bool WriteImage(const IcCardForm& form, CConfigImage& image)
+CResult WriteImage(const IcCardForm& form, CConfigImage& image)
 {
     return WriteImageBatch(image, [&form](CConfigImage& img) { return WriteRegions(form, img); });
 }
 
-bool Save(const IcCardForm& form, CConfigImage& image)
+CResult Save(const IcCardForm& form, CConfigImage& image)
 {
-    if (!AskQuestion(QStringLiteral("确定要保存吗？")) || !Check(form))
-        return false;
-    const TableWrite table = WriteTable(SaveStatements(form));
-    if (table == TableWrite::NotConnected)
-        return false;
-    const bool imageWritten = WriteImage(form, image);
-    return ReportSave(table == TableWrite::Written, imageWritten);
+    CResult save = Check(form);
+    if (!save || WriteTable(SaveStatements(form), save) == TableWrite::NotConnected)
+        return save;
+    return ReportSave(save.Add(WriteImage(form, image)));
 }
 
 } // namespace IcCardSettings

@@ -21,8 +21,9 @@ struct IcCardForm
 // The IC card groups: the one row of tb_IcCard and IC-GROUP [0..14] of the image.
 namespace IcCardSettings {
 
-// Reads the first row of tb_IcCard into form; false (form untouched) when there is none.
-bool Load(IcCardForm& form);
+// Reads the first row of tb_IcCard into form; fails (form untouched) when there is none or the database
+// could not be read (with the warning).
+CResult Load(IcCardForm& form);
 
 // Table and check value of an edit: empty counts as 1. Image value: empty counts as 0.
 int TableNumber(const QString& text);
@@ -30,15 +31,15 @@ int ImageNumber(const QString& text);
 // The IC-GROUP element of a group: start * 65536 + end.
 int ImageValue(const QString& start, const QString& end);
 
-// True when every group lies within 0..2000 with its start not above its end; otherwise the refusal is
-// shown.
-bool Check(const IcCardForm& form);
+// Succeeds when every group lies within 0..2000 with its start not above its end; otherwise fails with
+// the refusal.
+CResult Check(const IcCardForm& form);
 
 QList<SqlStatement> SaveStatements(const IcCardForm& form);
-bool WriteImage(const IcCardForm& form, CConfigImage& image);
+CResult WriteImage(const IcCardForm& form, CConfigImage& image);
 
-// Asks, checks, writes the row and (unless the database could not be reached) the image, and reports
-// success only when both were written.
-bool Save(const IcCardForm& form, CConfigImage& image);
+// Checks, writes the row and (unless the database could not be reached) the image (the dialog has
+// asked), and ends with "保存成功" only when both were written.
+CResult Save(const IcCardForm& form, CConfigImage& image);
 
 } // namespace IcCardSettings

@@ -1,5 +1,6 @@
 #include "settings/keyboard_dialog.h"
 
+#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -68,7 +69,7 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent) : QDialog
     connect(m_save, &QPushButton::clicked, this, &CKeyboardDialog::Save);
 
     FitSettingsDialog(this);
-    m_settings.Load();
+    ShowMessages(m_settings.Load());
 }
 
 QWidget* CKeyboardDialog::BuildPasswords()
@@ -207,5 +208,6 @@ void CKeyboardDialog::Save()
     const int k = m_keyboard->currentIndex();
     if (k < 0)
         return;
-    m_settings.Save(k, ReadForm(), m_communicator->currentIndex(), ReadDevices(), m_image);
+    if (AskToSave())
+        ShowMessages(m_settings.Save(k, ReadForm(), m_communicator->currentIndex(), ReadDevices(), m_image));
 }

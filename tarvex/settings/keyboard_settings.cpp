@@ -1,7 +1,6 @@
 #include "settings/keyboard_settings.h"
 
 #include "app/ini_file.h"
-#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 
@@ -87,7 +86,7 @@ void CKeyboardSettings::Reset()
     }
 }
 
-bool CKeyboardSettings::Load()
+CResult CKeyboardSettings::Load()
 {
     return ReadEveryRow(QStringLiteral("SELECT * FROM tb_KeyBoard"), [this](const QSqlQuery& q) { ReadRow(q); });
 }
@@ -132,19 +131,15 @@ KeyboardForm CKeyboardSettings::FormOf(int k) const
     return form;
 }
 
-bool CKeyboardSettings::Save(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices,
-                             CConfigImage& image)
+CResult CKeyboardSettings::Save(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices,
+                                CConfigImage& image)
 {
-    if (!AskQuestion(QStringLiteral("确定要保存吗？")))
-        return false;
-    if (HasEmptyPassword(form)) {
-        ShowWarning(QStringLiteral("密码不能为空"));
-        return false;
-    }
+    if (HasEmptyPassword(form))
+        return CResult::Failure(QStringLiteral("密码不能为空"));
     Apply(k, form, communicator, devices);
-    const bool tableWritten = WriteTable(SaveStatements(k)) == TableWrite::Written;
-    const bool imageWritten = WriteImage(image);
-    return ReportSave(tableWritten, imageWritten);
+    CResult save;
+    WriteTable(SaveStatements(k), save);
+    return ReportSave(save.Add(WriteImage(image)));
 }
 
 void CKeyboardSettings::Apply(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices)
@@ -191,10 +186,10 @@ QList<SqlStatement> CKeyboardSettings::SaveStatements(int k) const
     return statements;
 }
 
-bool CKeyboardSettings::WriteImage(CConfigImage& image) const
+CResult CKeyboardSettings::WriteImage(CConfigImage& image) const
 {
-    bool ok = true;
+    CResult written;
     for (int k = 0; k < KeyboardCount; ++k)
-        ok &= WriteImageBatch(image, [&](CConfigImage& img) { return WriteKeyboard(img, m_records[k], k); });
-    return ok;
+        written.Add(WriteImageBatch(image, [&](CConfigImage& img) { return WriteKeyboard(img, m_records[k], k); }));
+    return written;
 }

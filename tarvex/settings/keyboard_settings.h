@@ -60,19 +60,20 @@ public:
     CKeyboardSettings();
 
     void Reset();
-    // Reads tb_KeyBoard; rows with an index outside 0..14 are skipped, a later row of an index wins.
-    bool Load();
+    // Reads tb_KeyBoard; rows with an index outside 0..14 are skipped, a later row of an index wins. Fails
+    // when there is no row or the database could not be read (with the warning).
+    CResult Load();
 
     const KeyboardRecord& Record(int k) const { return m_records.at(k); }
     KeyboardForm FormOf(int k) const;
 
-    // The save of keyboard k: asks, refuses empty passwords, takes the form (and, when a communicator is
+    // The save of keyboard k (the dialog has asked): refuses empty passwords, takes the form (and, when a communicator is
     // chosen, its device ticks) into the record, writes the row and all fifteen keyboards' regions, and
-    // reports success only when both were written. communicator is -1 when none is chosen.
-    bool Save(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices, CConfigImage& image);
+    // ends with "保存成功" only when both were written. communicator is -1 when none is chosen.
+    CResult Save(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices, CConfigImage& image);
 
     QList<SqlStatement> SaveStatements(int k) const;
-    bool WriteImage(CConfigImage& image) const;
+    CResult WriteImage(CConfigImage& image) const;
 
 private:
     void ReadRow(const QSqlQuery& query);

@@ -2,6 +2,7 @@
 
 #include "editors/gbk_length_validator.h"
 #include "settings/ipv4_edit.h"
+#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -46,7 +47,9 @@ CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent) : QDialog(p
         ChooseListPosition(row.protocol, 0);
     ChooseListPosition(m_rs232, 0);
     NetworkForm form;
-    if (NetworkSettings::Load(form))
+    const CResult loaded = NetworkSettings::Load(form);
+    ShowMessages(loaded);
+    if (loaded)
         ShowForm(form);
 }
 
@@ -207,5 +210,6 @@ NetworkForm CNetworkDialog::ReadForm() const
 
 void CNetworkDialog::Save()
 {
-    NetworkSettings::Save(ReadForm(), m_image);
+    if (AskToSave())
+        ShowMessages(NetworkSettings::Save(ReadForm(), m_image));
 }

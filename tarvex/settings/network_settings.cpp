@@ -1,6 +1,5 @@
 #include "settings/network_settings.h"
 
-#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "settings/ipv4_address.h"
 #include "store/config_database.h"
@@ -107,7 +106,7 @@ QStringList Rs232ProtocolNames()
             QStringLiteral("Osprey"), QStringLiteral("Wren"),   QStringLiteral("短信")};
 }
 
-bool Load(NetworkForm& form)
+CResult Load(NetworkForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_NetWork"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
 }
@@ -151,18 +150,16 @@ QList<SqlStatement> SaveStatements(const NetworkForm& f)
     };
 }
 
-bool WriteImage(const NetworkForm& form, CConfigImage& image)
+CResult WriteImage(const NetworkForm& form, CConfigImage& image)
 {
     return WriteImageBatch(image, [&form](CConfigImage& img) { return WriteRegions(form, img); });
 }
 
-bool Save(const NetworkForm& form, CConfigImage& image)
+CResult Save(const NetworkForm& form, CConfigImage& image)
 {
-    if (!AskQuestion(QStringLiteral("确定要保存吗？")))
-        return false;
-    const bool tableWritten = WriteTable(SaveStatements(form)) == TableWrite::Written;
-    const bool imageWritten = WriteImage(form, image);
-    return ReportSave(tableWritten, imageWritten);
+    CResult save;
+    WriteTable(SaveStatements(form), save);
+    return ReportSave(save.Add(WriteImage(form, image)));
 }
 
 } // namespace NetworkSettings

@@ -49,15 +49,17 @@ namespace NetworkSettings {
 QStringList IpCenterProtocolNames();
 QStringList Rs232ProtocolNames();
 
-// Reads the first row of tb_NetWork into form; false (form untouched) when there is none.
-bool Load(NetworkForm& form);
+// Reads the first row of tb_NetWork into form; fails (form untouched) when there is none or the database
+// could not be read (with the warning).
+CResult Load(NetworkForm& form);
 
 // The UPDATE of the fields the INSERT leaves out; a field marked optional is left out when empty.
 SqlStatement UpdateStatement(const NetworkForm& form);
 QList<SqlStatement> SaveStatements(const NetworkForm& form);
-bool WriteImage(const NetworkForm& form, CConfigImage& image);
+CResult WriteImage(const NetworkForm& form, CConfigImage& image);
 
-// Asks, writes the row and the regions, and reports success only when both were written.
-bool Save(const NetworkForm& form, CConfigImage& image);
+// Writes the row and the regions (the dialog has asked), and ends with "保存成功" only when both were
+// written.
+CResult Save(const NetworkForm& form, CConfigImage& image);
 
 } // namespace NetworkSettings

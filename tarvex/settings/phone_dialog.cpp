@@ -1,5 +1,6 @@
 #include "settings/phone_dialog.h"
 
+#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -32,7 +33,9 @@ CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent) : QDialog(paren
     ChooseListPosition(m_alarmCenters, 0);
     ChooseListPosition(m_armCenters, 0);
     PhoneForm form;
-    if (PhoneSettings::Load(form))
+    const CResult loaded = PhoneSettings::Load(form);
+    ShowMessages(loaded);
+    if (loaded)
         ShowForm(form);
 }
 
@@ -137,5 +140,6 @@ PhoneForm CPhoneDialog::ReadForm() const
 
 void CPhoneDialog::Save()
 {
-    PhoneSettings::Save(ReadForm(), m_image);
+    if (AskToSave())
+        ShowMessages(PhoneSettings::Save(ReadForm(), m_image));
 }

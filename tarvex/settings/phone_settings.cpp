@@ -1,6 +1,5 @@
 #include "settings/phone_settings.h"
 
-#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 
@@ -76,7 +75,7 @@ QStringList ReportCenterNames()
             QStringLiteral("5:上报到中心2，中心1备用")};
 }
 
-bool Load(PhoneForm& form)
+CResult Load(PhoneForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_Phone"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
 }
@@ -117,18 +116,16 @@ QList<SqlStatement> SaveStatements(const PhoneForm& f)
     return statements;
 }
 
-bool WriteImage(const PhoneForm& form, CConfigImage& image)
+CResult WriteImage(const PhoneForm& form, CConfigImage& image)
 {
     return WriteImageBatch(image, [&form](CConfigImage& img) { return WriteRegions(form, img); });
 }
 
-bool Save(const PhoneForm& form, CConfigImage& image)
+CResult Save(const PhoneForm& form, CConfigImage& image)
 {
-    if (!AskQuestion(QStringLiteral("确定要保存吗？")))
-        return false;
-    const bool tableWritten = WriteTable(SaveStatements(form)) == TableWrite::Written;
-    const bool imageWritten = WriteImage(form, image);
-    return ReportSave(tableWritten, imageWritten);
+    CResult save;
+    WriteTable(SaveStatements(form), save);
+    return ReportSave(save.Add(WriteImage(form, image)));
 }
 
 } // namespace PhoneSettings

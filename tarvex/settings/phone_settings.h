@@ -38,17 +38,19 @@ namespace PhoneSettings {
 // The items of both report-center lists; the position is the stored value.
 QStringList ReportCenterNames();
 
-// Reads the first row of tb_Phone into form; false (form untouched) when there is none.
-bool Load(PhoneForm& form);
+// Reads the first row of tb_Phone into form; fails (form untouched) when there is none or the database
+// could not be read (with the warning).
+CResult Load(PhoneForm& form);
 
 // One UPDATE of tb_Phone for the non-empty numbers, named column1..columnN by position; an empty text
 // when every number is empty.
 SqlStatement NumberUpdate(const QString& column, const QStringList& numbers);
 
 QList<SqlStatement> SaveStatements(const PhoneForm& form);
-bool WriteImage(const PhoneForm& form, CConfigImage& image);
+CResult WriteImage(const PhoneForm& form, CConfigImage& image);
 
-// Asks, writes the row and the regions, and reports success only when both were written.
-bool Save(const PhoneForm& form, CConfigImage& image);
+// Writes the row and the regions (the dialog has asked), and ends with "保存成功" only when both were
+// written.
+CResult Save(const PhoneForm& form, CConfigImage& image);
 
 } // namespace PhoneSettings

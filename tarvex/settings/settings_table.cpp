@@ -1,7 +1,6 @@
 #include "settings/settings_table.h"
 
 #include "app/ini_file.h"
-#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 
@@ -18,18 +17,26 @@ bool RunAll(CDbConnection& connection, const QList<SqlStatement>& statements)
     return true;
 }
 
-bool ReadRows(const QString& select, bool firstOnly, const std::function<void(const QSqlQuery&)>& readRow)
+bool ReadRows(CDbConnection& connection, const QString& select, bool firstOnly,
+              const std::function<void(const QSqlQuery&)>& readRow)
 {
-    CDbConnection connection;
     if (!CConfigDatabase::Connect(connection))
         return false;
     QSqlQuery query(connection.Database());
-    if (CConfigDatabase::OpenQuery(query, select) != CConfigDatabase::QueryRows)
+    if (CConfigDatabase::OpenQuery(connection, query, select) != CConfigDatabase::QueryRows)
         return false;
     do {
         readRow(query);
     } while (!firstOnly && query.next());
     return true;
+}
+
+CResult ReadRows(const QString& select, bool firstOnly, const std::function<void(const QSqlQuery&)>& readRow)
+{
+    CDbConnection connection;
+    const bool read = ReadRows(connection, select, firstOnly, readRow);
+    CResult result = connection.TakeMessages();
+    return read ? result : result.Fail();
 }
 
 } // namespace
@@ -42,40 +49,46 @@ QString Placeholders(int count)
     return marks.join(u',');
 }
 
-TableWrite WriteTable(const QList<SqlStatement>& statements)
+TableWrite WriteTable(const QList<SqlStatement>& statements, CResult& result)
 {
     CDbConnection connection;
-    if (!CConfigDatabase::Connect(connection))
-        return TableWrite::NotConnected;
-    const bool written = CConfigDatabase::RunInTransaction(connection, [&] { return RunAll(connection, statements); });
-    return written ? TableWrite::Written : TableWrite::Failed;
+    TableWrite outcome = TableWrite::NotConnected;
+    if (CConfigDatabase::Connect(connection))
+        outcome = CConfigDatabase::RunInTransaction(connection, [&] { return RunAll(connection, statements); })
+                      ? TableWrite::Written
+                      : TableWrite::Failed;
+    result.Add(connection.TakeMessages());
+    if (outcome != TableWrite::Written)
+        result.Fail();
+    return outcome;
 }
 
-bool ReadFirstRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow)
+CResult ReadFirstRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow)
 {
     return ReadRows(select, true, readRow);
 }
 
-bool ReadEveryRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow)
+CResult ReadEveryRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow)
 {
     return ReadRows(select, false, readRow);
 }
 
-bool WriteImageBatch(CConfigImage& image, const std::function<bool(CConfigImage&)>& writes)
+CResult WriteImageBatch(CConfigImage& image, const std::function<bool(CConfigImage&)>& writes)
 {
-    if (!image.OpenForWrite())
-        return false;
-    const bool written = writes(image);
-    const bool stored = image.Close();
-    return written && stored;
+    bool written = image.OpenForWrite();
+    if (written) {
+        written = writes(image);
+        written = image.Close() && written;
+    }
+    CResult result = image.TakeMessages();
+    return written ? result : result.Fail();
 }
 
-bool ReportSave(bool tableWritten, bool imageWritten)
+CResult ReportSave(CResult save)
 {
-    const bool saved = tableWritten && imageWritten;
-    if (saved)
-        ShowWarning(QStringLiteral("保存成功"));
-    return saved;
+    if (save)
+        save.Inform(QStringLiteral("保存成功"));
+    return save;
 }
 
 int EditNumber(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -25,21 +27,22 @@ QString Placeholders(int count);
 enum class TableWrite { Written, NotConnected, Failed };
 
 // Runs the statements of one save in one transaction over a new connection: either all of them take
-// effect or, after the failure is reported, none does.
-TableWrite WriteTable(const QList<SqlStatement>& statements);
+// effect or none does. What failed goes into result, which then fails.
+TableWrite WriteTable(const QList<SqlStatement>& statements, CResult& result);
 
-// Opens a connection, runs the select and calls readRow with the query on its first row; false (nothing
-// read) when the connection or the query failed or there was no row.
-bool ReadFirstRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow);
+// Opens a connection, runs the select and calls readRow with the query on its first row; fails (nothing
+// read) when the connection or the query failed (with the warning) or there was no row (without one).
+CResult ReadFirstRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow);
 // The same for every row, in the order the query returns them.
-bool ReadEveryRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow);
+CResult ReadEveryRow(const QString& select, const std::function<void(const QSqlQuery&)>& readRow);
 
-// Opens the image, runs the region writes and closes it; true only when the image opened, every write
-// succeeded and the content was stored.
-bool WriteImageBatch(CConfigImage& image, const std::function<bool(CConfigImage&)>& writes);
+// Opens the image, runs the region writes and closes it; succeeds only when the image opened, every
+// write succeeded and the content was stored. The image's messages come with it.
+CResult WriteImageBatch(CConfigImage& image, const std::function<bool(CConfigImage&)>& writes);
 
-// Ends a save: "保存成功" only when the table and the image were both written. Returns that.
-bool ReportSave(bool tableWritten, bool imageWritten);
+// Ends a save: "保存成功" follows the save's messages only when the save (the table and the image) has
+// succeeded.
+CResult ReportSave(CResult save);
 
 // The value of a digits edit: the decimal number at its start, 0 when it is empty.
 int EditNumber(const QString& text);

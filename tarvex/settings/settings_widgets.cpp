@@ -1,5 +1,6 @@
 #include "settings/settings_widgets.h"
 
+#include "app/message_sink.h"
 #include "kalvo/kalvo.h"
 #include "settings/ipv4_edit.h"
 
@@ -60,4 +61,9 @@ void ChooseListPosition(QComboBox* list, int position)
 void FitSettingsDialog(QDialog* dialog)
 {
     AdjustPopSubWnd(dialog);
+}
+
+bool AskToSave()
+{
+    return AskQuestion(QStringLiteral("确定要保存吗？"));
 }

@@ -31,3 +31,6 @@ void ChooseListPosition(QComboBox* list, int position);
 
 // The opening step every settings dialog shares: fitting the window to the screen.
 void FitSettingsDialog(QDialog* dialog);
+
+// The question every settings page asks before it saves; true for OK.
+bool AskToSave();

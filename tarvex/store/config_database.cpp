@@ -1,7 +1,6 @@
 #include "store/config_database.h"
 
 #include "app/app_settings.h"
-#include "app/message_sink.h"
 #include "store/config_schema.h"
 #include "store/config_store.h"
 #include "store/password_hash.h"
@@ -86,7 +85,7 @@ bool BindAndExec(QSqlQuery& query, const QString& statement, const QVariantList&
 
 void ReportTransactionFailure(CDbConnection& connection, const QString& step)
 {
-    ShowWarning(QStringLiteral("数据库操作失败") + step + u'\n' + connection.Database().lastError().text());
+    connection.Note(QStringLiteral("数据库操作失败") + step + u'\n' + connection.Database().lastError().text());
 }
 
 bool HasValidPassword(QSqlDatabase db)
@@ -168,6 +167,16 @@ void CDbConnection::Rollback()
     Database().rollback();
 }
 
+void CDbConnection::Note(const QString& warning)
+{
+    m_messages.Warn(warning);
+}
+
+CResult CDbConnection::TakeMessages()
+{
+    return m_messages.Take();
+}
+
 QString CConfigDatabase::DatabasePath()
 {
     return QStringLiteral("./DB/VeVovoro.rev");
@@ -192,17 +201,17 @@ bool CConfigDatabase::Connect(CDbConnection& connection, const QString& path)
     const bool opened = QFileInfo(path).isFile() && db.open() && HasValidPassword(db);
     if (!opened) {
         connection.Close();
-        ShowWarning(QStringLiteral("连接数据库失败") + DisplayPath(path));
+        connection.Note(QStringLiteral("连接数据库失败") + DisplayPath(path));
     }
     return opened;
 }
 
-CConfigDatabase::QueryResult CConfigDatabase::OpenQuery(QSqlQuery& query, const QString& statement,
-                                                        const QVariantList& values)
+CConfigDatabase::QueryResult CConfigDatabase::OpenQuery(CDbConnection& connection, QSqlQuery& query,
+                                                        const QString& statement, const QVariantList& values)
 {
     query.setForwardOnly(true);
     if (!BindAndExec(query, statement, values)) {
-        ShowWarning(QStringLiteral("打开数据库表失败") + StatementText(statement, values));
+        connection.Note(QStringLiteral("打开数据库表失败") + StatementText(statement, values));
         return QueryFailed;
     }
     return query.next() ? QueryRows : QueryEmpty;
@@ -223,8 +232,8 @@ bool CConfigDatabase::Execute(CDbConnection& connection, const QString& statemen
     QSqlQuery query(connection.Database());
     if (BindAndExec(query, statement, values))
         return true;
-    ShowWarning(QStringLiteral("数据库操作失败") + StatementText(statement, values) + u'\n' +
-                query.lastError().text());
+    connection.Note(QStringLiteral("数据库操作失败") + StatementText(statement, values) + u'\n' +
+                    query.lastError().text());
     return false;
 }
 
@@ -299,7 +308,9 @@ private:
 class CConfigDatabase::CLoadQueries
 {
 public:
-    explicit CLoadQueries(const QSqlDatabase& db) : devices(db), zones(db), links(db), buzzers(db)
+    explicit CLoadQueries(CDbConnection& connection)
+        : connection(connection), devices(connection.Database()), zones(connection.Database()),
+          links(connection.Database()), buzzers(connection.Database())
     {
         for (QSqlQuery* q : {&devices, &zones, &links, &buzzers})
             q->setForwardOnly(true);
@@ -308,12 +319,12 @@ public:
         buzzers.prepare(BuzzersOfDevice);
     }
 
-    static QueryResult Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+    QueryResult Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
         if (!query.exec()) {
-            ShowWarning(QStringLiteral("打开数据库表失败") + StatementText(statement, values));
+            connection.Note(QStringLiteral("打开数据库表失败") + StatementText(statement, values));
             return QueryFailed;
         }
         return query.next() ? QueryRows : QueryEmpty;
@@ -333,6 +344,7 @@ public:
         return false;
     }
 
+    CDbConnection& connection;
     QSqlQuery devices, zones, links, buzzers;
     std::optional<CColumns> zoneColumns, linkColumns, buzzerColumns;
     QStringList rejected;
@@ -341,7 +353,7 @@ public:
 namespace {
 
 // One warning for all the rows left out, naming the first few.
-void ReportRejectedRows(const QStringList& rejected)
+void ReportRejectedRows(const QStringList& rejected, CResult& result)
 {
     constexpr int Shown = 5;
     if (rejected.isEmpty())
@@ -351,40 +363,40 @@ void ReportRejectedRows(const QStringList& rejected)
         text += u'\n' + row;
     if (rejected.size() > Shown)
         text += QStringLiteral("\n……");
-    ShowWarning(text);
+    result.Warn(text);
 }
 
 // A table or column missing is a damaged database, not an empty one: loading it would leave out whole
 // parts of the installation.
-bool HasCompleteSchema(const QSqlDatabase& db)
+bool HasCompleteSchema(CDbConnection& connection)
 {
-    const QStringList missing = ConfigSchema::MissingParts(db);
+    const QStringList missing = ConfigSchema::MissingParts(connection.Database());
     if (missing.isEmpty())
         return true;
-    ShowWarning(QStringLiteral("配置数据库已损坏，缺少：") + missing.join(QStringLiteral("、")));
+    connection.Note(QStringLiteral("配置数据库已损坏，缺少：") + missing.join(QStringLiteral("、")));
     return false;
 }
 
 } // namespace
 
-bool CConfigDatabase::LoadAll()
+CResult CConfigDatabase::LoadAll()
 {
-    const bool loaded = LoadStore();
+    const CResult loaded = LoadStore();
     if (!loaded)
         m_store.MarkLoadFailed();
     return loaded;
 }
 
-bool CConfigDatabase::LoadStore()
+CResult CConfigDatabase::LoadStore()
 {
     CDbConnection connection;
-    if (!Connect(connection) || !HasCompleteSchema(connection.Database()))
-        return false;
+    if (!Connect(connection) || !HasCompleteSchema(connection))
+        return connection.TakeMessages().Fail();
     // One read transaction: SQLite then takes its file lock once, not for each of the thousands of queries.
     connection.Begin();
     QStringList rejected;
     {
-        CLoadQueries queries(connection.Database());
+        CLoadQueries queries(connection);
         LoadDevices(queries);
         for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
             for (const auto& device : m_store.Communicator(commId).devices) {
@@ -395,14 +407,16 @@ bool CConfigDatabase::LoadStore()
         rejected = queries.rejected;
     }
     connection.Rollback();
-    ReportRejectedRows(rejected);
-    return true;
+    // A query that failed leaves its rows out, with its warning; the load itself has succeeded.
+    CResult loaded = connection.TakeMessages();
+    ReportRejectedRows(rejected, loaded);
+    return loaded;
 }
 
 void CConfigDatabase::LoadDevices(CLoadQueries& queries)
 {
     QSqlQuery& query = queries.devices;
-    if (OpenQuery(query, QStringLiteral("SELECT * FROM tb_Ter")) != QueryRows)
+    if (OpenQuery(queries.connection, query, QStringLiteral("SELECT * FROM tb_Ter")) != QueryRows)
         return;
     CColumns col(query, {"CommID", "TerID", "TerName", "TerType", "OutputNum", "CheckTime", "TerPsw"});
     do {
@@ -424,7 +438,7 @@ void CConfigDatabase::LoadDevices(CLoadQueries& queries)
 void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
 {
     QSqlQuery& query = queries.zones;
-    if (CLoadQueries::Run(query, CLoadQueries::ZonesOfDevice, DeviceKey(device)) != QueryRows)
+    if (queries.Run(query, CLoadQueries::ZonesOfDevice, DeviceKey(device)) != QueryRows)
         return;
     if (!queries.zoneColumns)
         queries.zoneColumns.emplace(query, std::initializer_list<const char*>{"ZoneID", "ZoneName", "ZoneType", "Sound"});
@@ -446,7 +460,7 @@ void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
 void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
 {
     QSqlQuery& query = queries.links;
-    if (CLoadQueries::Run(query, CLoadQueries::LinksOfZone, ZoneKey(zone)) != QueryRows)
+    if (queries.Run(query, CLoadQueries::LinksOfZone, ZoneKey(zone)) != QueryRows)
         return;
     if (!queries.linkColumns)
         queries.linkColumns.emplace(query, std::initializer_list<const char*>{"LinkCommID", "LinkTerID", "LinkID",
@@ -472,7 +486,7 @@ void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
 void CConfigDatabase::LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device)
 {
     QSqlQuery& query = queries.buzzers;
-    if (CLoadQueries::Run(query, CLoadQueries::BuzzersOfDevice, DeviceKey(device)) != QueryRows)
+    if (queries.Run(query, CLoadQueries::BuzzersOfDevice, DeviceKey(device)) != QueryRows)
         return;
     if (!queries.buzzerColumns)
         queries.buzzerColumns.emplace(query, std::initializer_list<const char*>{"FCommID", "FTerID", "ResetTime",
@@ -509,12 +523,12 @@ bool CConfigDatabase::RunInTransaction(CDbConnection& connection, const std::fun
     return true;
 }
 
-bool CConfigDatabase::RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements)
+CResult CConfigDatabase::RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements)
 {
     CDbConnection connection;
-    if (!Connect(connection))
-        return false;
-    return RunInTransaction(connection, [&] { return statements(connection); });
+    const bool done = Connect(connection) && RunInTransaction(connection, [&] { return statements(connection); });
+    CResult result = connection.TakeMessages();
+    return done ? result : result.Fail();
 }
 
 bool CConfigDatabase::InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device)
@@ -558,24 +572,24 @@ bool CConfigDatabase::InsertDisplayRow(CDbConnection& connection, const DeviceRe
                    DeviceKey(source) + DeviceKey(target));
 }
 
-bool CConfigDatabase::SaveDevice(const DeviceRecord& device, bool replace)
+CResult CConfigDatabase::SaveDevice(const DeviceRecord& device, bool replace)
 {
     return RunOnOwnConnection([&](CDbConnection& c) {
         return (!replace || Execute(c, DeleteTer, DeviceKey(device))) && InsertDeviceRow(c, device);
     });
 }
 
-bool CConfigDatabase::SaveZone(const ZoneRecord& zone, bool replace)
+CResult CConfigDatabase::SaveZone(const ZoneRecord& zone, bool replace)
 {
     return RunOnOwnConnection([&](CDbConnection& c) {
         return (!replace || Execute(c, DeleteZone, ZoneKey(zone))) && InsertZoneRow(c, zone);
     });
 }
 
-bool CConfigDatabase::SaveLink(const LinkRecord& link, bool replace)
+CResult CConfigDatabase::SaveLink(const LinkRecord& link, bool replace)
 {
     if (!link.target)
-        return false;
+        return CResult().Fail();
     return RunOnOwnConnection([&](CDbConnection& c) {
         return (!replace || Execute(c, DeleteLink, LinkKey(link))) && InsertLinkRow(c, link);
     });
@@ -650,17 +664,17 @@ bool CConfigDatabase::DeleteLinkRow(const LinkRecord& link, CDbConnection& conne
     return Execute(connection, DeleteLink, LinkKey(link));
 }
 
-bool CConfigDatabase::InsertDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target)
+CResult CConfigDatabase::InsertDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target)
 {
     if (!source || !target)
-        return true;
+        return {};
     return RunOnOwnConnection([&](CDbConnection& c) { return InsertDisplayRow(c, *source, *target); });
 }
 
-bool CConfigDatabase::DeleteDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target)
+CResult CConfigDatabase::DeleteDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target)
 {
     if (!source || !target)
-        return true;
+        return {};
     return RunOnOwnConnection([&](CDbConnection& c) {
         return Execute(c,
                        QStringLiteral("DELETE FROM tb_LinkShow WHERE CommID=? AND TerID=? AND ShowCommID=? AND "
@@ -669,17 +683,17 @@ bool CConfigDatabase::DeleteDisplayLinkRow(const DeviceRecord* source, const Dev
     });
 }
 
-bool CConfigDatabase::InsertBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link)
+CResult CConfigDatabase::InsertBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link)
 {
     if (!source || !link || !link->target)
-        return true;
+        return {};
     return RunOnOwnConnection([&](CDbConnection& c) { return InsertBuzzerRow(c, *source, *link); });
 }
 
-bool CConfigDatabase::DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link)
+CResult CConfigDatabase::DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link)
 {
     if (!source || !link || !link->target)
-        return true;
+        return {};
     return RunOnOwnConnection([&](CDbConnection& c) {
         return Execute(c,
                        QStringLiteral("DELETE FROM tb_LinkFeng WHERE CommID=? AND TerID=? AND FCommID=? AND FTerID=?"),
@@ -703,32 +717,36 @@ bool WriteSchema(CDbConnection& connection)
 }
 
 // Builds the whole database in the file at path: the schema and the rows of fill in one transaction.
-bool BuildDatabase(const QString& path, const std::function<bool(CDbConnection&)>& fill)
+CResult BuildDatabase(const QString& path, const std::function<bool(CDbConnection&)>& fill)
 {
     CDbConnection connection;
     QSqlDatabase db = connection.Database();
     db.setDatabaseName(path);
-    return db.open() && CConfigDatabase::Execute(connection, QStringLiteral("PRAGMA journal_mode=DELETE")) &&
-           CConfigDatabase::RunInTransaction(connection, [&] { return WriteSchema(connection) && (!fill || fill(connection)); });
+    const bool built =
+        db.open() && CConfigDatabase::Execute(connection, QStringLiteral("PRAGMA journal_mode=DELETE")) &&
+        CConfigDatabase::RunInTransaction(connection, [&] { return WriteSchema(connection) && (!fill || fill(connection)); });
+    CResult result = connection.TakeMessages();
+    return built ? result : result.Fail();
 }
 
 } // namespace
 
-bool CConfigDatabase::CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill)
+CResult CConfigDatabase::CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill)
 {
     if (QFileInfo::exists(path))
-        return false;
+        return CResult().Fail();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Built beside its place and renamed into it only when complete, so that a program killed part-way
     // leaves no database with half its tables, and an existing file is never replaced.
     QTemporaryFile building(path + QStringLiteral(".building-XXXXXX"));
     if (!building.open())
-        return false;
+        return CResult().Fail();
     building.close();
-    if (!BuildDatabase(building.fileName(), fill) || !QFile::rename(building.fileName(), path))
-        return false;
+    CResult built = BuildDatabase(building.fileName(), fill);
+    if (!built || !QFile::rename(building.fileName(), path))
+        return built.Fail();
     building.setAutoRemove(false);
-    return true;
+    return built;
 }
 
 QStringList CConfigDatabase::MissingParts(const QString& path)

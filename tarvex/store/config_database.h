@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,7 +15,8 @@ struct ZoneRecord;
 struct LinkRecord;
 struct BuzzerLinkRecord;
 
-// One named database connection, closed and removed when it goes away.
+// One named database connection, closed and removed when it goes away. What fails on it is noted on it,
+// in order, for the operation that used it to hand on in its result.
 class CDbConnection
 {
 public:
@@ -32,8 +35,14 @@ public:
     bool Commit();
     void Rollback();
 
+    void Note(const QString& warning);
+    // The warnings noted so far, in order; the connection starts afresh. Whether the operation failed is
+    // for the operation to say.
+    CResult TakeMessages();
+
 private:
     QString m_name;
+    CResult m_messages;
 };
 
 // The configuration database: connections, queries and the row statements that keep its tables in
@@ -48,53 +57,56 @@ public:
     static QString DisplayPath(const QString& path);
 
     // Opens the database at path with the password of the settings; on failure the connection is
-    // closed and "连接数据库失败" followed by the path is shown.
+    // closed and notes "连接数据库失败" followed by the path.
     static bool Connect(CDbConnection& connection, const QString& path = DatabasePath());
 
     enum QueryResult { QueryRows = 0, QueryEmpty = 1, QueryFailed = 2 };
-    // Runs a SELECT on the connection; on failure "打开数据库表失败" followed by the statement is shown.
-    static QueryResult OpenQuery(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+    // Runs a SELECT in query (made on the connection); on failure the connection notes "打开数据库表失败"
+    // followed by the statement.
+    static QueryResult OpenQuery(CDbConnection& connection, QSqlQuery& query, const QString& statement,
+                                 const QVariantList& values = {});
 
     // Column values of the current row by name; NULL and missing columns read as 0 or empty text.
     static int ColumnInt(const QSqlQuery& query, const QString& column);
     static QString ColumnText(const QSqlQuery& query, const QString& column);
 
-    // Runs one insert, update or delete with bound values; a failure is shown with its statement and the
-    // engine's words and returned.
+    // Runs one insert, update or delete with bound values; a failure is noted on the connection with its
+    // statement and the engine's words, and returned.
     static bool Execute(CDbConnection& connection, const QString& statement, const QVariantList& values = {});
 
-    // Runs statements between BEGIN and COMMIT; a failed BEGIN or COMMIT is shown as "数据库操作失败" with the
+    // Runs statements between BEGIN and COMMIT; a failed BEGIN or COMMIT is noted as "数据库操作失败" with the
     // step and the engine's words. False (everything rolled back) when any step failed.
     static bool RunInTransaction(CDbConnection& connection, const std::function<bool()>& statements);
 
     explicit CConfigDatabase(CConfigStore& store);
 
     // Fills the store from the database. A failed connection or a database that lacks a table or column
-    // (shown once) leaves the store empty and marked as not loaded; rows holding numbers that are no 32-bit
-    // integers are left out, with one warning naming them. True unless the store was not loaded.
-    bool LoadAll();
+    // (one warning) leaves the store empty and marked as not loaded; rows holding numbers that are no
+    // 32-bit integers are left out, with one warning naming them. Succeeds unless the store was not loaded.
+    CResult LoadAll();
 
     // Each runs on its own connection and in one transaction: with replace the old row goes first.
-    // False (after a message) when the connection or a statement failed; the table is then unchanged.
-    bool SaveDevice(const DeviceRecord& device, bool replace);
-    bool SaveZone(const ZoneRecord& zone, bool replace);
-    bool SaveLink(const LinkRecord& link, bool replace);
+    // Fails (with the warning) when the connection or a statement failed; the table is then unchanged.
+    CResult SaveDevice(const DeviceRecord& device, bool replace);
+    CResult SaveZone(const ZoneRecord& zone, bool replace);
+    CResult SaveLink(const LinkRecord& link, bool replace);
 
-    // The cascades run on the caller's connection, in one transaction; false leaves every row in place.
+    // The cascades run on the caller's connection, in one transaction; false leaves every row in place
+    // (the connection has noted why).
     bool DeleteDeviceRows(const DeviceRecord& device, CDbConnection& connection);
     bool DeleteZoneRows(const ZoneRecord& zone, CDbConnection& connection);
     bool DeleteLinkRow(const LinkRecord& link, CDbConnection& connection);
 
-    // Own connection each; nothing (and true) when a device is missing.
-    bool InsertDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target);
-    bool DeleteDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target);
-    bool InsertBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
-    bool DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
+    // Own connection each; nothing (and success) when a device is missing.
+    CResult InsertDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target);
+    CResult DeleteDisplayLinkRow(const DeviceRecord* source, const DeviceRecord* target);
+    CResult InsertBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
+    CResult DeleteBuzzerLinkRow(const DeviceRecord* source, const BuzzerLinkRecord* link);
 
     // A new database with all nine tables, its indexes and the password hash, and the rows fill writes on
     // its connection, all in one transaction. The file appears only complete; false (and no file) when it
-    // exists already or cannot be made.
-    static bool CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill = {});
+    // exists already or cannot be made (with the warnings of the statements that failed).
+    static CResult CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill = {});
     // What the database file at path lacks of the configuration's tables and columns (everything when it
     // is no database); empty for a complete one. Needs no password.
     static QStringList MissingParts(const QString& path);
@@ -105,12 +117,12 @@ public:
 
 private:
     class CLoadQueries;
-    bool LoadStore();
+    CResult LoadStore();
     void LoadDevices(CLoadQueries& queries);
     void LoadZones(CLoadQueries& queries, DeviceRecord& device);
     void LoadLinks(CLoadQueries& queries, ZoneRecord& zone);
     void LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device);
-    static bool RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
+    static CResult RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
     static bool InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device);
     static bool InsertZoneRow(CDbConnection& connection, const ZoneRecord& zone);

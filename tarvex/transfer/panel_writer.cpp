@@ -31,6 +31,37 @@ QByteArray Sized(QByteArray bytes, int count)
 
 } // namespace
 
+WriteRequest WriteRequest::Of(Kind kind, SendGroups::GroupSet selected)
+{
+    WriteRequest request;
+    switch (kind) {
+    case Kind::Names:
+        // The names go out as they stand in the image.
+        request.groups = SendGroups::NameGroups();
+        break;
+    case Kind::SelectedItems:
+        request.groups = selected;
+        request.sendsStore = true;
+        break;
+    case Kind::All:
+        request.groups = SendGroups::AllRegionGroups();
+        request.sendsStore = true;
+        break;
+    case Kind::BootText:
+        request.mode = Mode::BootText;
+        break;
+    case Kind::VoiceFile:
+        request.mode = Mode::VoiceFile;
+        break;
+    }
+    return request;
+}
+
+CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& store, CConfigImage& image)
+{
+    return request.sendsStore ? AssembleImage(store, image) : CResult();
+}
+
 CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp)
     : m_host(host), m_image(image), m_serial(serial), m_udp(udp)
 {
@@ -138,6 +169,8 @@ bool CPanelWriter::OpenSource()
         break;
     case WriteRequest::Mode::Regions:
         if (!m_image.OpenForRead()) {
+            for (const QString& text : m_image.TakeMessages().Texts())
+                m_host.ShowMessage(text);
             StopAtStart({});
             return false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "transfer/panel_messages.h"
 #include "transfer/send_groups.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 
 class CConfigImage;
+class CConfigStore;
 
 // What the write protocol needs of the serial transport.
 class ISerialTransport
@@ -58,12 +60,25 @@ struct WriteRequest
 {
     enum class Mode { Regions, BootText, VoiceFile };
     enum class Transport { Serial, Udp };
+    // The writes a user can start, by the write dialog's buttons or tarvex-cli write's options.
+    enum class Kind { Names, SelectedItems, All, BootText, VoiceFile };
+
+    // What a write sends; selected holds the ticked items' groups and is used by SelectedItems only. The
+    // transport is left to the caller.
+    static WriteRequest Of(Kind kind, SendGroups::GroupSet selected = {});
 
     Mode mode = Mode::Regions;
     SendGroups::GroupSet groups;
     Transport transport = Transport::Serial;
     int portNumber = 1;
+    // The write sends the store as it is now: the store-derived regions go into the image first.
+    bool sendsStore = false;
 };
+
+// Before a write that sends the store, writes the store-derived regions into the image; nothing for the
+// others. A failed result means the write must not start: an image that did not take the store would
+// send what it held before, and a store whose load failed would clear the panel's devices.
+CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& store, CConfigImage& image);
 
 // The write protocol: sends the chosen regions of the image, the boot text or the voice file to the
 // panel frame by frame, one frame in flight, each acknowledged before the next. A state machine driven by

@@ -1,7 +1,5 @@
 #include "transfer/transfer_session.h"
 
-#include "app/message_sink.h"
-
 CTransferSession::CTransferSession(QObject* parent)
     : QObject(parent), m_writer(*this, m_image, m_serial, m_udp)
 {
@@ -57,5 +55,5 @@ void CTransferSession::ShowProgress(qint64 sentBytes, qint64 totalBytes)
 
 void CTransferSession::ShowMessage(const QString& text)
 {
-    ShowWarning(text);
+    emit MessageToShow(text);
 }

@@ -32,6 +32,9 @@ signals:
     void StatusTextChanged(const QString& text);
     void WriteControlsEnabled();
     void ProgressChanged(qint64 sentBytes, qint64 totalBytes);
+    // A message of the transfer for the user ("写完成!", a failure); the window shows it at once, before
+    // the transfer goes on.
+    void MessageToShow(const QString& text);
 
 private:
     void TakeDatagram(const QByteArray& datagram);

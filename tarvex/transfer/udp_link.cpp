@@ -1,7 +1,6 @@
 #include "transfer/udp_link.h"
 
 #include "app/app_settings.h"
-#include "app/message_sink.h"
 #include "transfer/panel_frames.h"
 
 #include <QHostInfo>
@@ -13,28 +12,23 @@ CUdpLink::CUdpLink(QObject* parent) : QObject(parent)
     connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpLink::ReceivePending);
 }
 
-bool CUdpLink::Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort)
+CResult CUdpLink::Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort)
 {
     if (m_started)
-        return true;
-    if (sourcePort.trimmed().isEmpty() || IsBlankIpv4(targetAddress)) {
-        ShowWarning(QStringLiteral("IP地址或端口号不能为空"));
-        return false;
-    }
+        return {};
+    if (sourcePort.trimmed().isEmpty() || IsBlankIpv4(targetAddress))
+        return CResult::Failure(QStringLiteral("IP地址或端口号不能为空"));
     QHostAddress local;
-    if (!ChooseLocalAddress(local)) {
-        ShowWarning(QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(AppSettings::LocalAddress().trimmed()));
-        return false;
-    }
+    if (!ChooseLocalAddress(local))
+        return CResult::Failure(
+            QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(AppSettings::LocalAddress().trimmed()));
     m_target = Ipv4FromFields(targetAddress);
     m_targetPort = PortNumber(destinationPort);
     // The port is refused when another socket holds it, as on the PCs the tool was made for.
-    if (!m_socket.bind(local, PortNumber(sourcePort), QAbstractSocket::DontShareAddress)) {
-        ShowWarning(QStringLiteral("源端口号被占用，请重新输入"));
-        return false;
-    }
+    if (!m_socket.bind(local, PortNumber(sourcePort), QAbstractSocket::DontShareAddress))
+        return CResult::Failure(QStringLiteral("源端口号被占用，请重新输入"));
     m_started = true;
-    return true;
+    return {};
 }
 
 void CUdpLink::Stop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "transfer/panel_writer.h"
 
 #include <QHostAddress>
@@ -17,10 +18,10 @@ public:
 
     explicit CUdpLink(QObject* parent = nullptr);
 
-    // Checks the fields and the local address setting and binds the socket; false after
+    // Checks the fields and the local address setting and binds the socket; fails with
     // "IP地址或端口号不能为空", the message naming the setting, or "源端口号被占用，请重新输入". Ports are
     // cut to 16 bits, an empty destination port is 0.
-    bool Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
+    CResult Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
     void Stop();
 
     bool IsStarted() const override { return m_started; }

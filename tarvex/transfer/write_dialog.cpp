@@ -1,5 +1,6 @@
 #include "transfer/write_dialog.h"
 
+#include "app/message_sink.h"
 #include "image/config_image.h"
 #include "kalvo/kalvo.h"
 
@@ -181,6 +182,7 @@ void CWriteDialog::ConnectSession()
     connect(&m_session, &CTransferSession::StatusTextChanged, m_status, &QLineEdit::setText);
     connect(&m_session, &CTransferSession::WriteControlsEnabled, this, [this] { SetWriteControlsEnabled(true); });
     connect(&m_session, &CTransferSession::ProgressChanged, this, &CWriteDialog::ShowProgress);
+    connect(&m_session, &CTransferSession::MessageToShow, this, &ShowWarning);
 }
 
 void CWriteDialog::ShowRememberedValues()
@@ -224,7 +226,9 @@ void CWriteDialog::SetUdpFieldsEnabled(bool enabled)
 
 void CWriteDialog::StartUdp()
 {
-    if (!m_session.Udp().Start(m_targetIp->text(), m_sourcePort->text(), m_destinationPort->text()))
+    const CResult started = m_session.Udp().Start(m_targetIp->text(), m_sourcePort->text(), m_destinationPort->text());
+    ShowMessages(started);
+    if (!started)
         return;
     SetUdpFieldsEnabled(false);
     m_startButton->setEnabled(false);
@@ -263,7 +267,7 @@ void CWriteDialog::ShowProgress(qint64 sentBytes, qint64 totalBytes)
 
 void CWriteDialog::WriteNames()
 {
-    RequestWrite(WriteRequest::Mode::Regions, SendGroups::NameGroups(), false);
+    RequestWrite(WriteRequest::Kind::Names);
 }
 
 void CWriteDialog::WriteSelectedItems()
@@ -274,34 +278,33 @@ void CWriteDialog::WriteSelectedItems()
         if (m_itemBoxes[i]->isChecked())
             for (int group : items[i].groups)
                 groups.set(size_t(group));
-    RequestWrite(WriteRequest::Mode::Regions, groups, true);
+    RequestWrite(WriteRequest::Kind::SelectedItems, groups);
 }
 
 void CWriteDialog::WriteAll()
 {
-    RequestWrite(WriteRequest::Mode::Regions, SendGroups::AllRegionGroups(), true);
+    RequestWrite(WriteRequest::Kind::All);
 }
 
 void CWriteDialog::WriteBootText()
 {
-    RequestWrite(WriteRequest::Mode::BootText, {}, false);
+    RequestWrite(WriteRequest::Kind::BootText);
 }
 
 void CWriteDialog::WriteVoiceFile()
 {
-    RequestWrite(WriteRequest::Mode::VoiceFile, {}, false);
+    RequestWrite(WriteRequest::Kind::VoiceFile);
 }
 
-void CWriteDialog::RequestWrite(WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble)
+void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected)
 {
-    WriteRequest request;
-    request.mode = mode;
-    request.groups = groups;
+    WriteRequest request = WriteRequest::Of(kind, selected);
     request.transport = m_udpRadio->isChecked() ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
     request.portNumber = m_comList->currentIndex() + 1;
-    // Without the store's regions in the image the write would send what the image held before, or clear
-    // the panel's devices when the store was never loaded.
-    if (assemble && !AssembleImage(m_store, m_session.Image()))
+    const CResult assembled = AssembleBeforeWrite(request, m_store, m_session.Image());
+    ShowMessages(assembled);
+    // Nothing is sent, and the write controls stay as they were, ready for the next press.
+    if (!assembled)
         return;
     SetWriteControlsEnabled(false);
     m_session.Request(request);

@@ -55,7 +55,7 @@ private:
     void WriteAll();
     void WriteBootText();
     void WriteVoiceFile();
-    void RequestWrite(WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble);
+    void RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
 
     WriteTargetMemory& m_memory;
     const CConfigStore& m_store;

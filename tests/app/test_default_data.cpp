@@ -42,10 +42,12 @@ private slots:
         QVERIFY(DefaultData::Backup());
         QCOMPARE(Read(Default), QByteArray("first"));
         Write(Working, "second, longer");
-        QVERIFY(DefaultData::Backup());
+        const CResult backup = DefaultData::Backup();
+        QVERIFY(backup);
         QCOMPARE(Read(Default), QByteArray("second, longer"));
-        QCOMPARE(sink.questions, QStringList(2, QStringLiteral("确定要备份作默认数据吗？")));
-        QCOMPARE(sink.warnings, QStringList(2, QStringLiteral("备份成功")));
+        QCOMPARE(backup.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("备份成功")}}));
+        QVERIFY(sink.questions.isEmpty());
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void restoreCopiesTheDefaultBack()
@@ -54,32 +56,11 @@ private slots:
         CRecordingSink sink;
         Write(Working, "current");
         Write(Default, "default data");
-        QVERIFY(DefaultData::Restore());
+        const CResult restore = DefaultData::Restore();
+        QVERIFY(restore);
         QCOMPARE(Read(Working), QByteArray("default data"));
-        QCOMPARE(sink.questions,
-                 QStringList{QStringLiteral("如果恢复默认数据则当前数据将丢失，且软件自动重启，确定要恢复默认数据吗？")});
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("恢复成功")});
-    }
-
-    void cancelChangesNothing_data()
-    {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("backup") << false;
-        QTest::newRow("restore") << true;
-    }
-
-    void cancelChangesNothing()
-    {
-        QFETCH(bool, restore);
-        CWorkFolder folder;
-        CRecordingSink sink;
-        sink.defaultAnswer = false;
-        Write(Working, "current");
-        Write(Default, "default data");
-        QVERIFY(!(restore ? DefaultData::Restore() : DefaultData::Backup()));
-        QCOMPARE(Read(Working), QByteArray("current"));
-        QCOMPARE(Read(Default), QByteArray("default data"));
-        QCOMPARE(sink.questions.size(), 1);
+        QCOMPARE(restore.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("恢复成功")}}));
+        QVERIFY(sink.questions.isEmpty());
         QVERIFY(sink.warnings.isEmpty());
     }
 
@@ -88,9 +69,11 @@ private slots:
         CWorkFolder folder;
         CRecordingSink sink;
         Write(Default, "old default");
-        QVERIFY(!DefaultData::Backup());
+        const CResult failed = DefaultData::Backup();
+        QVERIFY(!failed);
         QCOMPARE(Read(Default), QByteArray("old default"));
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("备份失败，原有的默认数据未改变")});
+        QCOMPARE(failed.Texts(), QStringList{QStringLiteral("备份失败，原有的默认数据未改变")});
+        QVERIFY(sink.warnings.isEmpty());
         QCOMPARE(DbFolder(), QStringList{QStringLiteral("Default.mdb")});
     }
 
@@ -99,9 +82,11 @@ private slots:
         CWorkFolder folder;
         CRecordingSink sink;
         Write(Working, "current");
-        QVERIFY(!DefaultData::Restore());
+        const CResult failed = DefaultData::Restore();
+        QVERIFY(!failed);
         QCOMPARE(Read(Working), QByteArray("current"));
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("恢复失败，没有找到默认数据")});
+        QCOMPARE(failed.Texts(), QStringList{QStringLiteral("恢复失败，没有找到默认数据")});
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void restoreThatCannotReadTheDefaultKeepsTheWorkingDatabase()
@@ -110,9 +95,11 @@ private slots:
         CRecordingSink sink;
         Write(Working, "current");
         QVERIFY(QDir().mkpath(Default));
-        QVERIFY(!DefaultData::Restore());
+        const CResult failed = DefaultData::Restore();
+        QVERIFY(!failed);
         QCOMPARE(Read(Working), QByteArray("current"));
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("恢复失败，当前数据未改变")});
+        QCOMPARE(failed.Texts(), QStringList{QStringLiteral("恢复失败，当前数据未改变")});
+        QVERIFY(sink.warnings.isEmpty());
         QCOMPARE(DbFolder(), (QStringList{QStringLiteral("Default.mdb"), QStringLiteral("VeVovoro.rev")}));
     }
 

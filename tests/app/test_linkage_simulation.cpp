@@ -34,7 +34,8 @@ void Prepare(Installation& in, int state, int cause)
     output.driver = (state == OutputOpen || state == OutputOpenedByDisarm) ? nullptr : &in.zone;
 }
 
-void Run(Installation& in, Action action)
+// True when the action was a manual disconnect that the simulation refused.
+bool Run(Installation& in, Action action)
 {
     switch (action) {
     case ActArm:
@@ -58,9 +59,9 @@ void Run(Installation& in, Action action)
         in.simulation.Tick(nullptr);
         break;
     case ActManual:
-        CLinkageSimulation::ManualDisconnect(in.target, 0);
-        break;
+        return CLinkageSimulation::ManualDisconnect(in.target, 0) == CLinkageSimulation::DisconnectRefused;
     }
+    return false;
 }
 
 void AddRow(const char* column, int from, int cause, int linkType, int resetTime, Action action, int expected)
@@ -138,17 +139,16 @@ private slots:
         Installation in;
         AddLink(in.zone, linkType, &in.target, 1, resetTime);
         Prepare(in, from, cause);
-        Run(in, Action(action));
+        const bool refused = Run(in, Action(action));
 
         const OutputState& output = in.Output();
         QCOMPARE(int(output.state), expected);
         const bool open = output.state == OutputOpen || output.state == OutputOpenedByDisarm;
         if (open)
             QCOMPARE(output.driver, nullptr);
-        if (from == OutputClosedByArm && cause == CauseArm && action == ActManual)
-            QCOMPARE(sink.warnings, QStringList{QStringLiteral("布防联动不能手动断开")});
-        else
-            QVERIFY(sink.warnings.isEmpty());
+        QCOMPARE(refused, from == OutputClosedByArm && cause == CauseArm && action == ActManual);
+        // The window says why a disconnect is refused; the simulation itself shows nothing.
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void closingSetsDriverCauseAndRemaining_data()
@@ -285,7 +285,7 @@ private slots:
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         QCOMPARE(in.Output().state, quint8(OutputClosedByArm));
         QCOMPARE(CLinkageSimulation::ManualDisconnect(in.target, 0), CLinkageSimulation::DisconnectRefused);
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("布防联动不能手动断开")});
+        QVERIFY(sink.warnings.isEmpty());
         QCOMPARE(in.Output().state, quint8(OutputClosedByArm));
 
         CLinkageSimulation::ZoneEvent(in.zone, EventDisarm);

@@ -1,5 +1,15 @@
 #include "window_fixture.h"
 
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 using namespace StoreFixture;
 
 class TestWindowCommands : public QObject
@@ -177,6 +187,32 @@ private slots:
         WindowFixture f;
         f.window.ClickButton(QStringLiteral("恢复默认数据"));
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("恢复失败，没有找到默认数据")});
+        QCOMPARE(f.window.newInstances, 0);
+        QVERIFY(f.window.isVisible());
+    }
+
+    void cancelledDefaultDataChangesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("backup") << QStringLiteral("将信息备份做默认数据");
+        QTest::newRow("restore") << QStringLiteral("恢复默认数据");
+    }
+    void cancelledDefaultDataChangesNothing()
+    {
+        QFETCH(QString, button);
+        WindowFixture f;
+        QVERIFY(QFile::copy(QStringLiteral("DB/VeVovoro.rev"), QStringLiteral("DB/Default.mdb")));
+        const QByteArray working = ReadFile(QStringLiteral("DB/VeVovoro.rev"));
+        QVERIFY(QFile::resize(QStringLiteral("DB/Default.mdb"), 10));
+        f.sink.Clear();
+        f.sink.defaultAnswer = false;
+
+        f.window.ClickButton(button);
+
+        QCOMPARE(f.sink.questions.size(), 1);
+        QVERIFY(f.sink.warnings.isEmpty());
+        QCOMPARE(ReadFile(QStringLiteral("DB/VeVovoro.rev")), working);
+        QCOMPARE(QFileInfo(QStringLiteral("DB/Default.mdb")).size(), 10);
         QCOMPARE(f.window.newInstances, 0);
         QVERIFY(f.window.isVisible());
     }

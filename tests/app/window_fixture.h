@@ -110,7 +110,7 @@ struct WindowFixture
 {
     CWorkFolder folder;
     CRecordingSink sink;
-    bool created = CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev"));
+    bool created = CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")).Ok();
     CTestWindow window;
 
     WindowFixture()

@@ -252,8 +252,10 @@ private slots:
         const BuzzerLinkInput input{1, QStringLiteral("3:屏"), QStringLiteral("10"), true};
         QVERIFY(AddBuzzerLink(f.store, &first, input));
         QVERIFY(AddBuzzerLink(f.store, &second, input));
-        QVERIFY(!AddBuzzerLink(f.store, &first, input));
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("已经添加了该蜂鸣器")});
+        const CResult again = AddBuzzerLink(f.store, &first, input);
+        QVERIFY(!again);
+        QCOMPARE(again.Texts(), QStringList{QStringLiteral("已经添加了该蜂鸣器")});
+        QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(Rows(QStringLiteral("tb_LinkFeng"), QStringLiteral("FCommID=1 AND FTerID=3 AND CanShow=1")), 2);
     }
 
@@ -266,8 +268,10 @@ private slots:
         const DisplayLinkInput input{1, QStringLiteral("3:屏")};
         QVERIFY(AddDisplayLink(f.store, &first, input));
         QVERIFY(AddDisplayLink(f.store, &second, input));
-        QVERIFY(!AddDisplayLink(f.store, &first, input));
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("该设备已经添加过")});
+        const CResult again = AddDisplayLink(f.store, &first, input);
+        QVERIFY(!again);
+        QCOMPARE(again.Texts(), QStringList{QStringLiteral("该设备已经添加过")});
+        QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(Rows(QStringLiteral("tb_LinkShow"), QStringLiteral("ShowCommID=1 AND ShowTerID=3")), 2);
     }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-const QString DeviceQuestion = QStringLiteral("删除该设备将同时删除该设备下的防区、联动等所有相关信息，确定要删除吗？");
-const QString ZoneQuestion = QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？");
-
 // Device 5 of communicator 1 with two zones and a linkage to itself, linked from device 2 of
 // communicator 0 by a zone linkage, a buzzer linkage and a display linkage; device 5 of communicator 2
 // is its namesake and must stay whole.
@@ -53,7 +50,8 @@ int VictimRows()
 } // namespace
 
 // The steps the lists and the main window share: placing an added device in the tree, and the deletes
-// with their question, database cascade, tree and store.
+// (once the user has agreed) with their database cascade, tree and store. The deletes ask nothing and
+// show nothing: what went wrong comes back in their result.
 class TestEditorDeletes : public QObject
 {
     Q_OBJECT
@@ -97,9 +95,11 @@ private slots:
         QCOMPARE(VictimRows(), 7);
         DeviceRecord* victim = &setup.victim;
 
-        QVERIFY(DeleteDevice(f.store, setup.victim));
+        const CResult deleted = DeleteDevice(f.store, setup.victim);
 
-        QCOMPARE(f.sink.questions, QStringList{DeviceQuestion});
+        QVERIFY(deleted);
+        QVERIFY(deleted.Messages().isEmpty());
+        QVERIFY(f.sink.questions.isEmpty());
         QCOMPARE(VictimRows(), 0);
         QCOMPARE(tree.deleted, std::vector<DeviceRecord*>{victim});
         QCOMPARE(tree.deletedWhileInStore, std::vector<bool>{true});
@@ -118,9 +118,8 @@ private slots:
     {
         QTest::addColumn<QString>("trouble");
         QTest::addColumn<QString>("warningStart");
-        QTest::newRow("cancelled") << "cancel" << "";
         QTest::newRow("no database") << "connect" << "连接数据库失败";
-        QTest::newRow("cascade refused") << "cascade" << "";
+        QTest::newRow("cascade refused") << "cascade" << "数据库操作失败";
     }
     void deviceDeleteThatDoesNotHappenChangesNothing()
     {
@@ -129,22 +128,18 @@ private slots:
         CEditorFixture f;
         CFakeDeviceTree tree(f.store);
         CInstallation setup(f.store);
-        if (trouble == u"cancel")
-            f.sink.answers.push_back(false);
         if (trouble == u"cascade")
             QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Ter BEGIN SELECT RAISE(ABORT,'locked'); END")));
         if (trouble == u"connect")
             QVERIFY(QFile::rename(QStringLiteral("DB/VeVovoro.rev"), QStringLiteral("DB/away.rev")));
 
-        QVERIFY(!DeleteDevice(f.store, setup.victim));
+        const CResult deleted = DeleteDevice(f.store, setup.victim);
 
-        QCOMPARE(f.sink.questions, QStringList{DeviceQuestion});
-        if (trouble == u"cancel")
-            QVERIFY(f.sink.warnings.isEmpty());
-        else
-            QCOMPARE(f.sink.warnings.size(), 1);
-        if (!warningStart.isEmpty())
-            QVERIFY(f.sink.warnings.first().startsWith(warningStart));
+        QVERIFY(!deleted);
+        QCOMPARE(deleted.Texts().size(), 1);
+        QVERIFY2(deleted.Texts().first().startsWith(warningStart), qPrintable(deleted.Texts().first()));
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
         if (trouble == u"connect")
             QVERIFY(QFile::rename(QStringLiteral("DB/away.rev"), QStringLiteral("DB/VeVovoro.rev")));
         QCOMPARE(VictimRows(), 7);
@@ -164,7 +159,7 @@ private slots:
 
         QVERIFY(DeleteZone(f.store, zone));
 
-        QCOMPARE(f.sink.questions, QStringList{ZoneQuestion});
+        QVERIFY(f.sink.questions.isEmpty());
         QCOMPARE(setup.victim.zones.size(), size_t(1));
         QCOMPARE(setup.victim.zones[0]->ZoneID, 4);
         QCOMPARE(Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=1 AND TerID=5 AND ZoneID=1")), 0);
@@ -174,25 +169,18 @@ private slots:
         QCOMPARE(setup.other.zones[0]->linkages.size(), size_t(2));
     }
 
-    void zoneDeleteThatDoesNotHappenChangesNothing_data()
-    {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("cancelled") << true;
-        QTest::newRow("cascade refused") << false;
-    }
     void zoneDeleteThatDoesNotHappenChangesNothing()
     {
-        QFETCH(bool, cancel);
         CEditorFixture f;
         CInstallation setup(f.store);
-        if (cancel)
-            f.sink.answers.push_back(false);
-        else
-            QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Zone BEGIN SELECT RAISE(ABORT,'locked'); END")));
+        QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Zone BEGIN SELECT RAISE(ABORT,'locked'); END")));
 
-        QVERIFY(!DeleteZone(f.store, *setup.victim.zones[0]));
+        const CResult deleted = DeleteZone(f.store, *setup.victim.zones[0]);
 
-        QCOMPARE(f.sink.warnings.size(), cancel ? 0 : 1);
+        QVERIFY(!deleted);
+        QCOMPARE(deleted.Texts().size(), 1);
+        QVERIFY(deleted.Texts().first().startsWith(QStringLiteral("数据库操作失败")));
+        QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(setup.victim.zones.size(), size_t(2));
         QCOMPARE(setup.victim.zones[0]->linkages.size(), size_t(1));
         QCOMPARE(Rows(QStringLiteral("tb_Zone"), QStringLiteral("CommID=1 AND TerID=5")), 2);
@@ -204,7 +192,6 @@ private slots:
         QTest::addColumn<QString>("trouble");
         QTest::addColumn<bool>("deleted");
         QTest::newRow("deleted") << "" << true;
-        QTest::newRow("cancelled") << "cancel" << false;
         QTest::newRow("refused") << "refuse" << false;
     }
     void linkDelete()
@@ -214,14 +201,15 @@ private slots:
         CEditorFixture f;
         CInstallation setup(f.store);
         ZoneRecord& zone = *setup.other.zones[0];
-        if (trouble == u"cancel")
-            f.sink.answers.push_back(false);
         if (trouble == u"refuse")
             QVERIFY(Sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_Link BEGIN SELECT RAISE(ABORT,'locked'); END")));
 
-        QCOMPARE(DeleteLink(f.store, *zone.linkages[0]), deleted);
+        const CResult result = DeleteLink(f.store, *zone.linkages[0]);
 
-        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要删除吗？")});
+        QCOMPARE(result.Ok(), deleted);
+        QCOMPARE(result.Texts().size(), deleted ? 0 : 1);
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(zone.linkages.size(), size_t(deleted ? 1 : 2));
         QCOMPARE(zone.linkages.back()->LinkID, 2);
         QCOMPARE(Rows(QStringLiteral("tb_Link"), QStringLiteral("CommID=0 AND TerID=2")), deleted ? 1 : 2);

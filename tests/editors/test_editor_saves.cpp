@@ -71,7 +71,7 @@ class TestEditorSaves : public QObject
     Q_OBJECT
 
 private:
-    using Edit = std::function<bool(CConfigStore&)>;
+    using Edit = std::function<CResult(CConfigStore&)>;
 
     // Two devices, a zone with a linkage, a buzzer and a display linkage, in the store and the database.
     static void Fill(CConfigStore& store)
@@ -109,12 +109,10 @@ private slots:
             return CDeviceEdit(s, EditMode::Modify, 0, &A(s)).Confirm(NewDevice(1));
         });
         QTest::newRow("add zone") << "INSERT" << "tb_Zone" << Edit([](CConfigStore& s) {
-            return CZoneEdit(s, EditMode::Add, &A(s), nullptr).Confirm(ZoneInput{2, 1, 1, QStringLiteral("窗户")}) ==
-                   CZoneEdit::Accepted;
+            return CZoneEdit(s, EditMode::Add, &A(s), nullptr).Confirm(ZoneInput{2, 1, 1, QStringLiteral("窗户")}).result;
         });
         QTest::newRow("modify zone") << "INSERT" << "tb_Zone" << Edit([](CConfigStore& s) {
-            return CZoneEdit(s, EditMode::Modify, &A(s), &Zone(s)).Confirm(ZoneInput{0, 2, 2, QStringLiteral("后门")}) ==
-                   CZoneEdit::Accepted;
+            return CZoneEdit(s, EditMode::Modify, &A(s), &Zone(s)).Confirm(ZoneInput{0, 2, 2, QStringLiteral("后门")}).result;
         });
         QTest::newRow("add linkage") << "INSERT" << "tb_Link" << Edit([](CConfigStore& s) {
             return CLinkEdit(s, EditMode::Add, &Zone(s), nullptr)
@@ -148,9 +146,11 @@ private slots:
         const QString rowsBefore = DatabaseText();
         Refuse(statement, table);
         f.sink.Clear();
-        QVERIFY(!edit(f.store));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY2(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败")), qPrintable(f.sink.warnings[0]));
+        const CResult refused = edit(f.store);
+        QVERIFY(!refused);
+        QCOMPARE(refused.Texts().size(), 1);
+        QVERIFY2(refused.Texts()[0].startsWith(QStringLiteral("数据库操作失败")), qPrintable(refused.Texts()[0]));
+        QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(StoreText(f.store), storeBefore);
         QCOMPARE(DatabaseText(), rowsBefore);
 
@@ -168,10 +168,11 @@ private slots:
         CDatabaseReader reader;
         QVERIFY(reader.Holding());
         CDeviceEdit add(f.store, EditMode::Add, 0, nullptr);
-        QVERIFY(!add.Confirm(NewDevice(9)));
+        const CResult refused = add.Confirm(NewDevice(9));
+        QVERIFY(!refused);
         QCOMPARE(add.InsertedPosition(), -1);
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败COMMIT")));
+        QCOMPARE(refused.Texts().size(), 1);
+        QVERIFY(refused.Texts()[0].startsWith(QStringLiteral("数据库操作失败COMMIT")));
         QCOMPARE(StoreText(f.store), storeBefore);
         reader.End();
         QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerID=9")), 0);

@@ -2,7 +2,6 @@
 
 #include "file_modes_apply.h"
 #include "image_file.h"
-#include "recording_sink.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -87,23 +86,28 @@ QByteArray Ip(int a, int b, int c, int d)
     return QByteArray(bytes, 4);
 }
 
+// What the image noted for the user since the last look (a core image shows nothing itself).
+QStringList Noted(CConfigImage& image)
+{
+    return image.TakeMessages().Texts();
+}
+
 } // namespace
 
 void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     CConfigImage image;
     QVERIFY(image.EnsureExists());
-    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+    QCOMPARE(Noted(image), QStringList{OpenFailed});
     QVERIFY(!image.IsOpen());
     QCOMPARE(ImageFile::Content(), Filled());
 
-    sink.Clear();
+    Noted(image);
     QVERIFY(image.EnsureExists());
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.Close());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     // Neither a lock nor a half-written copy is left beside the image.
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
 }
@@ -111,22 +115,20 @@ void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
 void TestConfigImage::ensureExistsKeepsAnExistingImage()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.EnsureExists());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 }
 
 void TestConfigImage::openFailsForAMissingFile()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     CConfigImage image;
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.OpenForWrite());
-    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
+    QCOMPARE(Noted(image), QStringList({OpenFailed, OpenFailed}));
     QVERIFY(!image.IsOpen());
     QVERIFY(!QFile::exists(ImageFile::Name));
 }
@@ -135,24 +137,23 @@ void TestConfigImage::openFailsForAMissingFile()
 void TestConfigImage::openForWriteNeedsWriteAccess()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     QVERIFY(QFile::setPermissions(ImageFile::Name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const CFileModesApply modes;
     CConfigImage image;
     QVERIFY(!image.OpenForWrite());
-    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+    QCOMPARE(Noted(image), QStringList{OpenFailed});
     QVERIFY(!image.IsOpen());
     QVERIFY(!image.WriteZoneSort(0, 1));
 
-    sink.Clear();
+    Noted(image);
     QVERIFY(!image.EnsureExists());
-    QCOMPARE(sink.warnings, QStringList({OpenFailed, CreateFailed}));
+    QCOMPARE(Noted(image), QStringList({OpenFailed, CreateFailed}));
 
-    sink.Clear();
+    Noted(image);
     QVERIFY(image.OpenForRead());
     QVERIFY(image.Close());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
     QCOMPARE(StatusOf(ImageFile::Name).st_mode & 07777, mode_t(0444));
 }
@@ -171,7 +172,6 @@ void TestConfigImage::onlyRegularFilesAreOpened()
 {
     QFETCH(QString, kind);
     CWorkFolder folder;
-    CRecordingSink sink;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(ImageFile::Name));
     } else if (kind == QLatin1String("link")) {
@@ -186,7 +186,7 @@ void TestConfigImage::onlyRegularFilesAreOpened()
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.OpenForWrite());
     QVERIFY(!image.EnsureExists());
-    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed, OpenFailed, CreateFailed}));
+    QCOMPARE(Noted(image), QStringList({OpenFailed, OpenFailed, OpenFailed, CreateFailed}));
     QVERIFY(!image.IsOpen());
     QCOMPARE(StatusOf(ImageFile::Name).st_mode & S_IFMT, type);
     if (kind == QLatin1String("link"))
@@ -205,14 +205,13 @@ void TestConfigImage::wrongSizedFileIsReportedAndNotWritten()
 {
     QFETCH(int, size);
     CWorkFolder folder;
-    CRecordingSink sink;
     const QByteArray content(size, 'x');
     ImageFile::Write(content);
     CConfigImage image;
     QVERIFY(!image.OpenForWrite());
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.EnsureExists());
-    QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件大小错误!")));
+    QCOMPARE(Noted(image), QStringList(3, QStringLiteral("文件大小错误!")));
     QVERIFY(!image.WriteZoneSort(0, 1));
     QCOMPARE(ImageFile::Content(), content);
 }
@@ -220,7 +219,6 @@ void TestConfigImage::wrongSizedFileIsReportedAndNotWritten()
 void TestConfigImage::openIsExclusive()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage holder;
     QVERIFY(holder.OpenForRead());
@@ -228,18 +226,17 @@ void TestConfigImage::openIsExclusive()
     CConfigImage other;
     QVERIFY(!other.OpenForWrite());
     QVERIFY(!other.OpenForRead());
-    QCOMPARE(sink.warnings, QStringList({OpenFailed, OpenFailed}));
+    QCOMPARE(Noted(other), QStringList({OpenFailed, OpenFailed}));
+    QVERIFY(Noted(holder).isEmpty());
 
     // A held image is never emptied by the start-up check of a second program.
-    sink.Clear();
     QVERIFY(!other.EnsureExists());
-    QCOMPARE(sink.warnings, QStringList({OpenFailed, QStringLiteral("创建文件失败!")}));
+    QCOMPARE(Noted(other), QStringList({OpenFailed, QStringLiteral("创建文件失败!")}));
     QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
 
     holder.Close();
-    sink.Clear();
     QVERIFY(other.OpenForWrite());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(other).isEmpty());
 }
 
 // Another program that locks the file the usual way (flock of util-linux) keeps the image from opening.
@@ -248,7 +245,6 @@ void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
     const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
     QVERIFY2(!flock.isEmpty(), "flock (util-linux) is missing: run scripts/install-deps.sh");
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     QProcess holder;
     // The holder keeps the lock until its input is closed.
@@ -258,13 +254,13 @@ void TestConfigImage::otherProgramsHoldingTheImageBlockOpening()
 
     CConfigImage image;
     QVERIFY(!image.OpenForWrite());
-    QCOMPARE(sink.warnings, QStringList{OpenFailed});
+    QCOMPARE(Noted(image), QStringList{OpenFailed});
 
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
-    sink.Clear();
+    Noted(image);
     QVERIFY(image.OpenForWrite());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 // While the image is open here, another program cannot lock it, also after a batch replaced the file.
@@ -273,7 +269,6 @@ void TestConfigImage::heldImageBlocksOtherPrograms()
     const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
     QVERIFY2(!flock.isEmpty(), "flock (util-linux) is missing: run scripts/install-deps.sh");
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     const auto otherProgramLocks = [&flock] {
         return QProcess::execute(flock, {QStringLiteral("-n"), ImageFile::Name, QStringLiteral("true")}) == 0;
@@ -286,13 +281,12 @@ void TestConfigImage::heldImageBlocksOtherPrograms()
     QVERIFY(!otherProgramLocks());
     QVERIFY(image.Close());
     QVERIFY(otherProgramLocks());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 void TestConfigImage::writesReachTheFileOnlyOnClose()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
@@ -305,13 +299,12 @@ void TestConfigImage::writesReachTheFileOnlyOnClose()
     expected[81205] = char(3);
     expected.replace(25080, 16, QByteArray::fromHex("b4f3ccfc000000000000000000000000"));
     QCOMPARE(ImageFile::Content(), expected);
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 void TestConfigImage::aSaveWritesOnlyItsOwnElements()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
@@ -328,21 +321,20 @@ void TestConfigImage::aSaveWritesOnlyItsOwnElements()
 void TestConfigImage::secondOpenClosesAndReopens()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteIpEquTime(5, 60));
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.IsOpenForWrite());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003c"));
 
     QVERIFY(image.WriteIpEquTime(5, 61));
     QVERIFY(image.OpenForRead());
     QVERIFY(!image.IsOpenForWrite());
     QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003d"));
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 void TestConfigImage::writeOperationsPutTheirBytes_data()
@@ -414,7 +406,6 @@ void TestConfigImage::writeOperationsPutTheirBytes()
     QFETCH(int, offset);
     QFETCH(QByteArray, bytes);
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
@@ -426,7 +417,7 @@ void TestConfigImage::writeOperationsPutTheirBytes()
     const QByteArray written = ImageFile::Content();
     QCOMPARE(written.mid(offset - 1, bytes.size() + 2).toHex(), expected.mid(offset - 1, bytes.size() + 2).toHex());
     QVERIFY(written == expected);
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 void TestConfigImage::failedWritesChangeNothing_data()
@@ -452,12 +443,11 @@ void TestConfigImage::failedWritesChangeNothing()
 {
     QFETCH(ImageWrite, write);
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(!write(image));
-    QCOMPARE(sink.warnings, QStringList{QStringLiteral("文件错误!")});
+    QCOMPARE(Noted(image), QStringList{QStringLiteral("文件错误!")});
     QVERIFY(image.WriteZoneSort(0, 1));
     QVERIFY(image.Close());
 
@@ -469,7 +459,6 @@ void TestConfigImage::failedWritesChangeNothing()
 void TestConfigImage::writesNeedTheImageOpenForWriting()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(!image.WriteZoneSort(0, 1));
@@ -477,14 +466,13 @@ void TestConfigImage::writesNeedTheImageOpenForWriting()
     QVERIFY(!image.WriteZoneSort(0, 1));
     QVERIFY(!image.Fill(0, 10, 0));
     QVERIFY(image.Close());
-    QCOMPARE(sink.warnings, QStringList(3, QStringLiteral("文件错误!")));
+    QCOMPARE(Noted(image), QStringList(3, QStringLiteral("文件错误!")));
     QCOMPARE(ImageFile::Content(), Filled());
 }
 
 void TestConfigImage::readReturnsTheImageBytes()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QByteArray bytes;
@@ -503,13 +491,12 @@ void TestConfigImage::readReturnsTheImageBytes()
     QCOMPARE(bytes, QByteArray::fromHex("012c"));
     QVERIFY(image.Close());
     QVERIFY(!image.Read(234010, 2, bytes));
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
 }
 
 void TestConfigImage::failedReplacementIsReported()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
@@ -518,7 +505,7 @@ void TestConfigImage::failedReplacementIsReported()
     QVERIFY(QFile::remove(ImageFile::Name));
     QVERIFY(QDir().mkdir(ImageFile::Name));
     QVERIFY(!image.Close());
-    QCOMPARE(sink.warnings, QStringList{QStringLiteral("写入文件失败!")});
+    QCOMPARE(Noted(image), QStringList{QStringLiteral("写入文件失败!")});
     QVERIFY(!image.IsOpen());
 }
 
@@ -537,7 +524,6 @@ void TestConfigImage::replacementKeepsOwnerAndMode()
 {
     QFETCH(int, mode);
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     const QByteArray name = QFile::encodeName(ImageFile::Name);
     if (::geteuid() == 0)
@@ -549,7 +535,7 @@ void TestConfigImage::replacementKeepsOwnerAndMode()
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteZoneSort(0, 1));
     QVERIFY(image.Close());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     const struct stat after = StatusOf(ImageFile::Name);
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(after.st_mode & 07777, mode_t(mode));
@@ -563,7 +549,6 @@ void TestConfigImage::replacementKeepsOwnerAndMode()
 void TestConfigImage::folderWithoutRoomIsWrittenInPlace()
 {
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     const ino_t inode = StatusOf(ImageFile::Name).st_ino;
     QVERIFY(QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -575,7 +560,7 @@ void TestConfigImage::folderWithoutRoomIsWrittenInPlace()
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteZoneSort(0, 1));
     QVERIFY(image.Close());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content(), PatternWithZoneSort());
     QCOMPARE(StatusOf(ImageFile::Name).st_ino, inode);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{ImageFile::Name});
@@ -588,7 +573,6 @@ void TestConfigImage::ownerThatCannotBeKeptIsWrittenInPlace()
     if (::geteuid() != 0)
         QSKIP("giving the image to another account needs root");
     CWorkFolder folder;
-    CRecordingSink sink;
     ImageFile::Write(ImageFile::Pattern());
     const QByteArray name = QFile::encodeName(ImageFile::Name);
     QCOMPARE(::chown(name.constData(), 4321, 4321), 0);
@@ -600,7 +584,7 @@ void TestConfigImage::ownerThatCannotBeKeptIsWrittenInPlace()
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.WriteZoneSort(0, 1));
     QVERIFY(image.Close());
-    QVERIFY(sink.warnings.isEmpty());
+    QVERIFY(Noted(image).isEmpty());
     const struct stat after = StatusOf(ImageFile::Name);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, uid_t(4321));

@@ -133,7 +133,10 @@ QByteArray AssembledFromPattern(const CConfigStore& store)
 {
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
-    AssembleImage(store, image);
+    // An assembly that failed or had anything to say gives no content, which no expectation matches.
+    const CResult assembled = AssembleImage(store, image);
+    if (!assembled || !assembled.Messages().isEmpty())
+        return {};
     return ImageFile::Content();
 }
 
@@ -198,13 +201,17 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
 
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
-    QVERIFY(AssembleImage(store, image));
+    const CResult assembled = AssembleImage(store, image);
+    QVERIFY(assembled);
+    QVERIFY(assembled.Messages().isEmpty());
 
     CConfigStore::RemoveLink(&dropped);
     store.RemoveZone(CConfigStore::FindZone(first, 4));
     CConfigStore::RemoveBuzzerLink(first, 2);
     store.RemoveDevice(&second);
-    AssembleImage(store, image);
+    const CResult reassembled = AssembleImage(store, image);
+    QVERIFY(reassembled);
+    QVERIFY(reassembled.Messages().isEmpty());
     const QByteArray afterDeletes = ImageFile::Content();
 
     // Linkage slot 1 of zone 160, buzzer position 2 of device 20, zone 163 and device 261 are gone.
@@ -248,8 +255,10 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     QVERIFY(holder.OpenForRead());
 
     CConfigImage image;
-    QVERIFY(!AssembleImage(store, image));
-    QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
+    const CResult assembled = AssembleImage(store, image);
+    QVERIFY(!assembled);
+    QCOMPARE(assembled.Texts(), QStringList{QStringLiteral("打开文件失败!")});
+    QVERIFY(sink.warnings.isEmpty());
     QVERIFY(!image.IsOpen());
     holder.Close();
     QCOMPARE(ImageFile::Content(), ImageFile::Pattern());
@@ -265,8 +274,10 @@ void TestImageAssembly::aFifoAtTheImagePathFailsAtOnce()
     QCOMPARE(::mkfifo(QFile::encodeName(ImageFile::Name).constData(), 0644), 0);
 
     CConfigImage image;
-    QVERIFY(!AssembleImage(store, image));
-    QCOMPARE(sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
+    const CResult assembled = AssembleImage(store, image);
+    QVERIFY(!assembled);
+    QCOMPARE(assembled.Texts(), QStringList{QStringLiteral("打开文件失败!")});
+    QVERIFY(sink.warnings.isEmpty());
     QVERIFY(!image.IsOpen());
     struct stat status {};
     QCOMPARE(::lstat(QFile::encodeName(ImageFile::Name).constData(), &status), 0);

@@ -22,6 +22,7 @@ public:
     {
         QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
         image.EnsureExists();
+        image.TakeMessages();
         sink.Clear();
     }
 

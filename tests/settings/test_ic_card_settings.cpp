@@ -42,11 +42,10 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(bool, accepted);
-        CRecordingSink sink;
-        QCOMPARE(IcCardSettings::Check(Groups({{3, start, end}})), accepted);
-        QCOMPARE(sink.warnings.isEmpty(), accepted);
-        if (!accepted)
-            QCOMPARE(sink.warnings.at(0), QStringLiteral("卡号范围为[1-2000]，且起始编号不能大于终止编号，请重新输入"));
+        const CResult checked = IcCardSettings::Check(Groups({{3, start, end}}));
+        QCOMPARE(checked.Ok(), accepted);
+        QCOMPARE(checked.Texts(), accepted ? QStringList()
+                                           : QStringList{QStringLiteral("卡号范围为[1-2000]，且起始编号不能大于终止编号，请重新输入")});
     }
 
     void imageValue_data()
@@ -84,9 +83,11 @@ private slots:
     {
         CSettingsFolder f;
         IcCardForm form = Groups({{1, QStringLiteral("10"), QStringLiteral("20")}, {7, QString(), QString()}});
-        QVERIFY(IcCardSettings::Save(form, f.image));
-        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        const CResult saved = IcCardSettings::Save(form, f.image);
+        QVERIFY(saved);
+        QCOMPARE(saved.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("保存成功")}}));
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_IcCard"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(QStringLiteral("Start1")).toInt(), 10);
@@ -110,8 +111,9 @@ private slots:
     {
         CSettingsFolder f;
         CSettingsFolder::Sql({QStringLiteral("INSERT INTO tb_IcCard(Start1,End1) VALUES(5,6)")});
-        QVERIFY(!IcCardSettings::Save(Groups({{1, QStringLiteral("1"), QStringLiteral("9")}, {3, QStringLiteral("100"), QStringLiteral("50")}}), f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
+        const CResult saved = IcCardSettings::Save(Groups({{1, QStringLiteral("1"), QStringLiteral("9")}, {3, QStringLiteral("100"), QStringLiteral("50")}}), f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_IcCard")).at(0).value(QStringLiteral("End1")).toInt(), 6);
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 0), Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
     }
@@ -120,9 +122,10 @@ private slots:
     {
         CSettingsFolder f;
         CSettingsFolder::RemoveDatabase();
-        QVERIFY(!IcCardSettings::Save(Groups({}), f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("连接数据库失败")));
+        const CResult saved = IcCardSettings::Save(Groups({}), f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("连接数据库失败")));
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 0), Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
     }
 
@@ -132,9 +135,10 @@ private slots:
         CSettingsFolder::Sql({QStringLiteral("INSERT INTO tb_IcCard(Start1,End1) VALUES(5,6)"),
                               QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_IcCard "
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
-        QVERIFY(!IcCardSettings::Save(Groups({{1, QStringLiteral("1"), QStringLiteral("2000")}}), f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_IcCard")));
+        const CResult saved = IcCardSettings::Save(Groups({{1, QStringLiteral("1"), QStringLiteral("2000")}}), f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_IcCard")));
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_IcCard"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(QStringLiteral("End1")).toInt(), 6);

@@ -176,9 +176,11 @@ private slots:
         CKeyboardSettings settings;
         KeyboardForm form = FilledForm();
         form.alarmTime.clear();
-        QVERIFY(settings.Save(4, form, 1, Flags({0, 5, 17}), f.image));
-        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        const CResult saved = settings.Save(4, form, 1, Flags({0, 5, 17}), f.image);
+        QVERIFY(saved);
+        QCOMPARE(saved.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("保存成功")}}));
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
 
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard"));
         QCOMPARE(rows.size(), 1);
@@ -244,22 +246,12 @@ private slots:
         KeyboardForm form = FilledForm();
         (password < 0 ? form.programmingPassword : form.operationPasswords[password]).clear();
         CKeyboardSettings settings;
-        QVERIFY(!settings.Save(1, form, 0, Flags({1}), f.image));
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("密码不能为空")});
+        const CResult saved = settings.Save(1, form, 0, Flags({1}), f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts(), QStringList{QStringLiteral("密码不能为空")});
         QVERIFY(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).isEmpty());
         QCOMPARE(f.Element(QStringLiteral("P-PWP"), 1), QByteArray(6, char(0xFF)));
         QVERIFY(settings.Record(1).programmingPassword.isEmpty());
-    }
-
-    void cancelChangesNothing()
-    {
-        CSettingsFolder f;
-        f.sink.answers = {false};
-        CKeyboardSettings settings;
-        QVERIFY(!settings.Save(1, FilledForm(), 0, Flags({1}), f.image));
-        QVERIFY(f.sink.warnings.isEmpty());
-        QVERIFY(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).isEmpty());
-        QCOMPARE(f.Element(QStringLiteral("P-PWP"), 1), QByteArray(6, char(0xFF)));
     }
 
     void aFailingStatementKeepsTheOldRowAndIsNoSuccess()
@@ -270,9 +262,10 @@ private slots:
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
         CKeyboardSettings settings;
         QVERIFY(settings.Load());
-        QVERIFY(!settings.Save(5, FilledForm(), 0, Flags({3}), f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_KeyBoard")));
+        const CResult saved = settings.Save(5, FilledForm(), 0, Flags({3}), f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_KeyBoard")));
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(QStringLiteral("PgPsw")).toString(), QStringLiteral("555555"));
@@ -285,10 +278,10 @@ private slots:
         CSettingsFolder::RemoveDatabase();
         CKeyboardSettings settings;
         QVERIFY(!settings.Load());
-        f.sink.Clear();
-        QVERIFY(!settings.Save(0, FilledForm(), -1, DeviceFlags{}, f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("连接数据库失败")));
+        const CResult saved = settings.Save(0, FilledForm(), -1, DeviceFlags{}, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("连接数据库失败")));
         QCOMPARE(f.Element(QStringLiteral("P-PWP"), 0), QByteArray("123456"));
     }
 
@@ -297,8 +290,9 @@ private slots:
         CSettingsFolder f;
         QVERIFY(QFile::remove(f.image.Path()));
         CKeyboardSettings settings;
-        QVERIFY(!settings.Save(0, FilledForm(), -1, DeviceFlags{}, f.image));
-        QCOMPARE(f.sink.warnings, QStringList(KeyboardCount, QStringLiteral("打开文件失败!")));
+        const CResult saved = settings.Save(0, FilledForm(), -1, DeviceFlags{}, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts(), QStringList(KeyboardCount, QStringLiteral("打开文件失败!")));
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).size(), 1);
     }
 };

@@ -115,9 +115,11 @@ private slots:
         form.centers[0].sourcePort = QStringLiteral("70000");
         form.centers[0].destinationPort = QStringLiteral("12ab");
         form.centers[1].protocol = 3;
-        QVERIFY(NetworkSettings::Save(form, f.image));
-        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        const CResult saved = NetworkSettings::Save(form, f.image);
+        QVERIFY(saved);
+        QCOMPARE(saved.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("保存成功")}}));
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
 
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_NetWork"));
         QCOMPARE(rows.size(), 1);
@@ -198,9 +200,10 @@ private slots:
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
         NetworkForm form;
         form.adminPassword = QStringLiteral("new");
-        QVERIFY(!NetworkSettings::Save(form, f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_NetWork")));
+        const CResult saved = NetworkSettings::Save(form, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_NetWork")));
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_NetWork"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(QStringLiteral("AdminPsw")).toString(), QStringLiteral("old"));
@@ -211,8 +214,9 @@ private slots:
     {
         CSettingsFolder f;
         QVERIFY(QFile::remove(f.image.Path()));
-        QVERIFY(!NetworkSettings::Save(NetworkForm{}, f.image));
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("打开文件失败!")});
+        const CResult saved = NetworkSettings::Save(NetworkForm{}, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts(), QStringList{QStringLiteral("打开文件失败!")});
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).size(), 1);
     }
 };

@@ -49,9 +49,11 @@ private slots:
     void anEmptyFormStoresZerosAndNoNumbers()
     {
         CSettingsFolder f;
-        QVERIFY(PhoneSettings::Save(PhoneForm{}, f.image));
-        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        const CResult saved = PhoneSettings::Save(PhoneForm{}, f.image);
+        QVERIFY(saved);
+        QCOMPARE(saved.Messages(), (QList<UserMessage>{{UserMessage::Kind::Information, QStringLiteral("保存成功")}}));
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(f.sink.warnings.isEmpty());
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_Phone"));
         QCOMPARE(rows.size(), 1);
         for (const char* column : {"CenterID", "Ringing", "FollowLay", "Reset", "OnlineTime", "NFollowLay", "NReset",
@@ -142,10 +144,11 @@ private slots:
     {
         CSettingsFolder f;
         PhoneForm form;
-        QVERIFY(!PhoneSettings::Load(form));
+        const CResult loaded = PhoneSettings::Load(form);
+        QVERIFY(!loaded);
         QCOMPARE(form.alarmCenters, 0);
         QVERIFY(form.centerId.isEmpty());
-        QVERIFY(f.sink.warnings.isEmpty());
+        QVERIFY(loaded.Messages().isEmpty());
     }
 
     void aFailingUpdateRollsTheRowBack()
@@ -157,9 +160,10 @@ private slots:
         PhoneForm form;
         form.centerId = QStringLiteral("99");
         form.smsNumbers[0] = QStringLiteral("1");
-        QVERIFY(!PhoneSettings::Save(form, f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_Phone SET NotesPhone1=")));
+        const CResult saved = PhoneSettings::Save(form, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败UPDATE tb_Phone SET NotesPhone1=")));
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_Phone"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(QStringLiteral("CenterID")).toInt(), 11);
@@ -172,9 +176,10 @@ private slots:
         CSettingsFolder::RemoveDatabase();
         PhoneForm form;
         form.ringCount = QStringLiteral("3");
-        QVERIFY(!PhoneSettings::Save(form, f.image));
-        QCOMPARE(f.sink.warnings.size(), 1);
-        QVERIFY(f.sink.warnings[0].startsWith(QStringLiteral("连接数据库失败")));
+        const CResult saved = PhoneSettings::Save(form, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("连接数据库失败")));
         QCOMPARE(f.Element(QStringLiteral("TEL-RING-NUM"), 0), Bytes({3}));
     }
 };

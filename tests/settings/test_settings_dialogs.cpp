@@ -47,6 +47,55 @@ class TestSettingsDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // Every page asks before it saves: Cancel leaves the table and the image as they were, OK saves.
+    void saveAsksFirst_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("confirm");
+        for (const bool confirm : {false, true}) {
+            const char* answer = confirm ? "OK" : "Cancel";
+            QTest::addRow("keyboard, %s", answer) << Maker<CKeyboardDialog>() << QStringLiteral("保存该键盘信息")
+                                                  << QStringLiteral("tb_KeyBoard") << confirm;
+            QTest::addRow("telephone, %s", answer) << Maker<CPhoneDialog>() << QStringLiteral("保存当前信息")
+                                                   << QStringLiteral("tb_Phone") << confirm;
+            QTest::addRow("system, %s", answer) << Maker<CNetworkDialog>() << QStringLiteral("保存当前信息")
+                                                << QStringLiteral("tb_NetWork") << confirm;
+            QTest::addRow("ic card, %s", answer) << Maker<CIcCardDialog>() << QStringLiteral("保存当前配置")
+                                                 << QStringLiteral("tb_IcCard") << confirm;
+        }
+    }
+    void saveAsksFirst()
+    {
+        QFETCH(DialogMaker, make);
+        QFETCH(QString, button);
+        QFETCH(QString, table);
+        QFETCH(bool, confirm);
+        CSettingsFolder f;
+        const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
+        const std::unique_ptr<QDialog> dialog = make(f.image);
+        if (auto* keyboard = qobject_cast<CKeyboardDialog*>(dialog.get())) {
+            keyboard->KeyboardList()->setCurrentIndex(1);
+            keyboard->ProgrammingPasswordEdit()->setText(QStringLiteral("123456"));
+            for (int i = 0; i < OperationPasswordCount; ++i)
+                keyboard->OperationPasswordEdit(i)->setText(QStringLiteral("1111"));
+        }
+        f.sink.answers.push_back(confirm);
+        QPushButton* save = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
+            if (candidate->text() == button)
+                save = candidate;
+        QVERIFY(save);
+
+        save->click();
+
+        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
+        QCOMPARE(f.sink.warnings, confirm ? QStringList{QStringLiteral("保存成功")} : QStringList());
+        QCOMPARE(CSettingsFolder::Rows(table).size(), confirm ? 1 : 0);
+        QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize) != imageBefore, confirm);
+    }
+
     void everyInputIsNamedByItsCaption_data()
     {
         QTest::addColumn<DialogMaker>("make");

@@ -29,7 +29,7 @@ int Count(const QString& table, const QString& where = {})
         return -1;
     QSqlQuery query(connection.Database());
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
-    if (CConfigDatabase::OpenQuery(query, sql) != CConfigDatabase::QueryRows)
+    if (CConfigDatabase::OpenQuery(connection, query, sql) != CConfigDatabase::QueryRows)
         return -1;
     return CConfigDatabase::ColumnInt(query, QStringLiteral("n"));
 }
@@ -86,7 +86,8 @@ private slots:
         CDbConnection connection;
         QVERIFY(!CConfigDatabase::Connect(connection));
         QVERIFY(!connection.IsOpen());
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("连接数据库失败./DB/VeVovoro.rev")});
+        QCOMPARE(connection.TakeMessages().Texts(), QStringList{QStringLiteral("连接数据库失败./DB/VeVovoro.rev")});
+        QVERIFY(sink.warnings.isEmpty());
         QVERIFY(setup != u"" || !QFile::exists(Path));
     }
 
@@ -113,8 +114,10 @@ private slots:
         CWorkFolder folder;
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(!CConfigDatabase(store).LoadAll());
-        QCOMPARE(sink.warnings.size(), 1);
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.Texts().size(), 1);
+        QVERIFY(sink.warnings.isEmpty());
         for (int c = 0; c < 3; ++c)
             QVERIFY(store.Communicator(c).devices.empty());
     }
@@ -125,8 +128,9 @@ private slots:
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(CConfigDatabase(store).LoadAll());
-        QVERIFY(sink.warnings.isEmpty());
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
+        QVERIFY(loaded.Messages().isEmpty());
     }
 
     void loadAllFollowsTheRows()
@@ -149,8 +153,9 @@ private slots:
         });
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(CConfigDatabase(store).LoadAll());
-        QVERIFY(sink.warnings.isEmpty());
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
+        QVERIFY(loaded.Messages().isEmpty());
 
         QCOMPARE(int(store.Communicator(1).devices.size()), 2);
         QCOMPARE(store.Communicator(1).devices[0]->TerID, 3);
@@ -202,8 +207,10 @@ private slots:
         Sql(rows + damage);
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(!CConfigDatabase(store).LoadAll());
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("配置数据库已损坏，缺少：") + missing});
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.Texts(), QStringList{QStringLiteral("配置数据库已损坏，缺少：") + missing});
+        QVERIFY(sink.warnings.isEmpty());
         QVERIFY(store.Communicator(0).devices.empty());
         QVERIFY(store.LoadFailed());
     }
@@ -250,7 +257,8 @@ private slots:
              QStringLiteral("INSERT INTO tb_Ter VALUES(%1)").arg(row)});
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(CConfigDatabase(store).LoadAll());
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
         QVERIFY(!store.LoadFailed());
         const auto& devices = store.Communicator(0).devices;
         QCOMPARE(int(devices.size()), loadedTerId < 0 ? 1 : 2);
@@ -259,7 +267,8 @@ private slots:
             QVERIFY(store.FindDevice(0, loadedTerId));
         const QStringList expected =
             problem.isEmpty() ? QStringList{} : QStringList{QStringLiteral("数据库中有1行数据无效，没有载入：\n") + problem};
-        QCOMPARE(sink.warnings, expected);
+        QCOMPARE(loaded.Texts(), expected);
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void leftOutRowsOfEveryTableMakeOneWarning()
@@ -276,9 +285,10 @@ private slots:
         Sql(rows);
         CRecordingSink sink;
         CConfigStore store;
-        QVERIFY(CConfigDatabase(store).LoadAll());
-        QCOMPARE(sink.warnings.size(), 1);
-        const QStringList lines = sink.warnings[0].split(u'\n');
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
+        QCOMPARE(loaded.Texts().size(), 1);
+        const QStringList lines = loaded.Texts()[0].split(u'\n');
         QCOMPARE(lines.first(), QStringLiteral("数据库中有10行数据无效，没有载入："));
         QCOMPARE(lines.size(), 1 + 5 + 1);
         QCOMPARE(lines.last(), QStringLiteral("……"));
@@ -345,8 +355,10 @@ private slots:
         CDbConnection connection;
         QVERIFY(CConfigDatabase::Connect(connection));
         QVERIFY(!CConfigDatabase::Execute(connection, statement, values));
-        QCOMPARE(sink.warnings.size(), 1);
-        QCOMPARE(sink.warnings[0].section(u'\n', 0, 0), QStringLiteral("数据库操作失败") + shown);
+        const QStringList noted = connection.TakeMessages().Texts();
+        QCOMPARE(noted.size(), 1);
+        QCOMPARE(noted[0].section(u'\n', 0, 0), QStringLiteral("数据库操作失败") + shown);
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void failedCommitIsReportedAndLeavesTheTable()
@@ -361,10 +373,12 @@ private slots:
         CDatabaseReader reader;
         QVERIFY(reader.Holding());
         CRecordingSink sink;
-        QVERIFY(!db.SaveDevice(device, true));
-        QCOMPARE(sink.warnings.size(), 1);
-        QVERIFY2(sink.warnings[0].startsWith(QStringLiteral("数据库操作失败COMMIT\n")), qPrintable(sink.warnings[0]));
-        QVERIFY(sink.warnings[0].contains(QStringLiteral("locked")));
+        const CResult saved = db.SaveDevice(device, true);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY2(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败COMMIT\n")), qPrintable(saved.Texts()[0]));
+        QVERIFY(saved.Texts()[0].contains(QStringLiteral("locked")));
+        QVERIFY(sink.warnings.isEmpty());
         reader.End();
         QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("TerName='old'")), 1);
         QCOMPARE(Count(QStringLiteral("tb_Ter")), 1);
@@ -402,10 +416,12 @@ private slots:
         Sql({QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")});
         device.TerName = QStringLiteral("new");
         CRecordingSink sink;
-        QVERIFY(!db.SaveDevice(device, true));
-        QCOMPARE(sink.warnings.size(), 1);
-        QVERIFY(sink.warnings[0].startsWith(QStringLiteral("数据库操作失败INSERT INTO tb_Ter")));
-        QVERIFY(sink.warnings[0].contains(QStringLiteral("disk full")));
+        const CResult saved = db.SaveDevice(device, true);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts().size(), 1);
+        QVERIFY(saved.Texts()[0].startsWith(QStringLiteral("数据库操作失败INSERT INTO tb_Ter")));
+        QVERIFY(saved.Texts()[0].contains(QStringLiteral("disk full")));
+        QVERIFY(sink.warnings.isEmpty());
         QCOMPARE(Count(QStringLiteral("tb_Ter"), QStringLiteral("TerName='old'")), 1);
     }
 
@@ -461,7 +477,8 @@ private slots:
         QVERIFY(CConfigDatabase::Connect(connection));
         QVERIFY(!db.DeleteDeviceRows(*store.FindDevice(0, 1), connection));
         connection.Close();
-        QCOMPARE(sink.warnings.size(), 1);
+        QCOMPARE(connection.TakeMessages().Texts().size(), 1);
+        QVERIFY(sink.warnings.isEmpty());
         QCOMPARE(Count(QStringLiteral("tb_Ter")), 1);
         QCOMPARE(Count(QStringLiteral("tb_Link")), 1);
     }

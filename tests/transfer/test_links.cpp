@@ -106,9 +106,11 @@ private slots:
         WriteSettings("[Network]\nLocalAddress=127.0.0.1\n");
         CRecordingSink sink;
         CUdpLink link;
-        QCOMPARE(link.Start(address, sourcePort, QString()), started);
+        const CResult start = link.Start(address, sourcePort, QString());
+        QCOMPARE(start.Ok(), started);
         QCOMPARE(link.IsStarted(), started);
-        QCOMPARE(sink.warnings, started ? QStringList() : QStringList{QStringLiteral("IP地址或端口号不能为空")});
+        QCOMPARE(start.Texts(), started ? QStringList() : QStringList{QStringLiteral("IP地址或端口号不能为空")});
+        QVERIFY(sink.warnings.isEmpty());
         if (started)
             QCOMPARE(link.TargetPort(), quint16(0));
     }
@@ -128,9 +130,11 @@ private slots:
         WriteSettings("[Network]\nLocalAddress=" + setting.toUtf8() + "\n");
         CRecordingSink sink;
         CUdpLink link;
-        QVERIFY(!link.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QStringLiteral("4017")));
+        const CResult start = link.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QStringLiteral("4017"));
+        QVERIFY(!start);
         QVERIFY(!link.IsStarted());
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(setting)});
+        QCOMPARE(start.Texts(), QStringList{QStringLiteral("Tarvex.ini中[Network] LocalAddress=%1不是IPv4地址").arg(setting)});
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     void udpPortsAreCutToSixteenBits()
@@ -149,9 +153,11 @@ private slots:
         QUdpSocket other;
         QVERIFY(other.bind(QHostAddress::LocalHost, 0));
         CUdpLink link;
-        QVERIFY(!link.Start(QStringLiteral("127.0.0.1"), QString::number(other.localPort()), QStringLiteral("4017")));
+        const CResult start = link.Start(QStringLiteral("127.0.0.1"), QString::number(other.localPort()), QStringLiteral("4017"));
+        QVERIFY(!start);
         QVERIFY(!link.IsStarted());
-        QCOMPARE(sink.warnings, QStringList{QStringLiteral("源端口号被占用，请重新输入")});
+        QCOMPARE(start.Texts(), QStringList{QStringLiteral("源端口号被占用，请重新输入")});
+        QVERIFY(sink.warnings.isEmpty());
     }
 
     // Only the target's address is heard; datagrams are taken at most 256 bytes long.

@@ -102,16 +102,21 @@ private:
     QStringList Run(CTransferSession& session, const WriteRequest& request)
     {
         QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
+        QSignalSpy shown(&session, &CTransferSession::MessageToShow);
         connect(&session, &CTransferSession::StatusTextChanged, this, [this](const QString& text) { m_status = text; });
         m_sink->Clear();
         session.Request(request);
         if (!ended.wait(60000))
             return {QStringLiteral("the transfer did not end")};
-        return m_sink->warnings;
+        // What the session reports for the window to show; it shows nothing itself.
+        QStringList messages = m_sink->warnings;
+        for (const QList<QVariant>& arguments : shown)
+            messages << arguments.at(0).toString();
+        return messages;
     }
     static bool StartUdp(CTransferSession& session, quint16 panelPort)
     {
-        return session.Udp().Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(panelPort));
+        return session.Udp().Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(panelPort)).Ok();
     }
     // The boot text's frames, each sent once, in order.
     static bool EachFrameOnce(const CScriptedPanel& panel)

@@ -4,6 +4,7 @@
 
 #include "image/config_image.h"
 #include "image/memory_map.h"
+#include "store/config_store.h"
 #include "transfer/panel_writer.h"
 
 #include <QFile>
@@ -144,6 +145,8 @@ private slots:
         m_sink = std::make_unique<CRecordingSink>();
         m_image = std::make_unique<CConfigImage>();
         QVERIFY(m_image->EnsureExists());
+        // A new image was made; its "打开文件失败!" belongs to the start, not to the writes under test.
+        QCOMPARE(m_image->TakeMessages().Texts(), QStringList{QStringLiteral("打开文件失败!")});
         m_host = std::make_unique<CFakeHost>();
         m_serial = std::make_unique<CFakeSerial>();
         m_udp = std::make_unique<CFakeUdp>();
@@ -155,6 +158,53 @@ private slots:
         m_image.reset();
         m_sink.reset();
         m_folder.reset();
+    }
+
+    // Selected items and all items send the store, so the store goes into the image first; a store whose
+    // load failed refuses them before anything is sent. The other writes leave the image as it is.
+    void onlyWritesThatSendTheStoreAssembleIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sendsStore");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("names") << int(WriteRequest::Kind::Names) << false << int(WriteRequest::Mode::Regions);
+        QTest::newRow("selected items") << int(WriteRequest::Kind::SelectedItems) << true << int(WriteRequest::Mode::Regions);
+        QTest::newRow("all") << int(WriteRequest::Kind::All) << true << int(WriteRequest::Mode::Regions);
+        QTest::newRow("boot text") << int(WriteRequest::Kind::BootText) << false << int(WriteRequest::Mode::BootText);
+        QTest::newRow("voice file") << int(WriteRequest::Kind::VoiceFile) << false << int(WriteRequest::Mode::VoiceFile);
+    }
+    void onlyWritesThatSendTheStoreAssembleIt()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, sendsStore);
+        QFETCH(int, mode);
+        SendGroups::GroupSet selected;
+        selected.set(11);
+        const WriteRequest request = WriteRequest::Of(WriteRequest::Kind(kind), selected);
+        QCOMPARE(request.sendsStore, sendsStore);
+        QCOMPARE(int(request.mode), mode);
+        if (WriteRequest::Kind(kind) == WriteRequest::Kind::SelectedItems)
+            QCOMPARE(request.groups, selected);
+        if (WriteRequest::Kind(kind) == WriteRequest::Kind::Names)
+            QCOMPARE(request.groups, SendGroups::NameGroups());
+
+        SetImageBytes(0, CConfigImage::ImageSize, char(0x5A));
+        CConfigStore notLoaded;
+        notLoaded.MarkLoadFailed();
+        const CResult refused = AssembleBeforeWrite(request, notLoaded, *m_image);
+        QCOMPARE(refused.Ok(), !sendsStore);
+        QCOMPARE(refused.Texts().size(), sendsStore ? 1 : 0);
+        CConfigStore empty;
+        const CResult assembled = AssembleBeforeWrite(request, empty, *m_image);
+        QVERIFY(assembled);
+        QVERIFY(assembled.Messages().isEmpty());
+        QByteArray bytes;
+        QVERIFY(m_image->OpenForRead());
+        QVERIFY(m_image->Read(0, CConfigImage::ImageSize, bytes));
+        m_image->Close();
+        // The empty store clears the device and zone regions; the other writes leave every byte.
+        QCOMPARE(bytes == QByteArray(CConfigImage::ImageSize, char(0x5A)), !sendsStore);
+        QVERIFY(m_sink->warnings.isEmpty());
     }
 
     void frameLayout()

@@ -80,17 +80,22 @@ private:
     }
     bool StartUdp(CTransferSession& session, const CSimulatorProcess& simulator)
     {
-        return session.Udp().Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
+        return session.Udp().Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort())).Ok();
     }
     // Runs one request to its end and returns the messages it showed.
     QStringList Run(CTransferSession& session, const WriteRequest& request)
     {
         QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
+        QSignalSpy shown(&session, &CTransferSession::MessageToShow);
         m_sink->Clear();
         session.Request(request);
         if (!ended.wait(120000))
             return {QStringLiteral("the transfer did not end")};
-        return m_sink->warnings;
+        // What the session reports for the window to show; it shows nothing itself.
+        QStringList messages = m_sink->warnings;
+        for (const QList<QVariant>& arguments : shown)
+            messages << arguments.at(0).toString();
+        return messages;
     }
     static WriteRequest::Transport TransportOf(bool udp)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -27,5 +29,7 @@ struct CliRegistrar
 
 // Prints a failure to standard error and returns the exit code for it.
 int CliFail(const QString& message);
+// Prints the messages of a core operation to standard error, in order; returns whether it succeeded.
+bool CliPrint(const CResult& result);
 // Prints a usage error (a bad or missing argument or setting) to standard error and returns exit code 2.
 int CliUsageFail(const QString& message);

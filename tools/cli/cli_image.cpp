@@ -16,9 +16,11 @@ int RunAssemble(const QStringList& arguments)
         return CliFail(QStringLiteral("usage: tarvex-cli assemble"));
     CConfigStore store;
     // A failed load marks the store, and the assembly then refuses it with its own message.
-    CConfigDatabase(store).LoadAll();
+    CliPrint(CConfigDatabase(store).LoadAll());
     CConfigImage image;
-    return image.EnsureExists() && AssembleImage(store, image) ? 0 : 1;
+    const bool exists = image.EnsureExists();
+    CliPrint(image.TakeMessages());
+    return exists && CliPrint(AssembleImage(store, image)) ? 0 : 1;
 }
 
 bool ParseIndex(const QString& text, quint32 limit, quint32& index)
@@ -60,8 +62,10 @@ int RunDump(const QStringList& arguments)
     if (!ElementRange(region, arguments.mid(1), address, length))
         return CliFail(QStringLiteral("索引超出范围"));
     CConfigImage image;
-    if (!image.OpenForRead())
+    if (!image.OpenForRead()) {
+        CliPrint(image.TakeMessages());
         return 1;
+    }
     QByteArray bytes;
     const bool read = image.Read(address, length, bytes);
     image.Close();

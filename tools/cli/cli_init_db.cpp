@@ -101,9 +101,9 @@ bool PrepareDatabase(const QString& path, bool demo)
     CConfigStore store;
     if (demo)
         BuildDemo(store);
-    const bool made = CConfigDatabase::CreateEmpty(path, [&store](CDbConnection& connection) {
+    const bool made = CliPrint(CConfigDatabase::CreateEmpty(path, [&store](CDbConnection& connection) {
         return CConfigDatabase(store).InsertAllRows(connection);
-    });
+    }));
     if (!made) {
         CliFail(QStringLiteral("创建数据库失败") + CConfigDatabase::DisplayPath(path));
         return false;
@@ -118,7 +118,9 @@ bool PrepareImage()
 {
     CConfigImage image;
     const bool existed = QFileInfo::exists(image.Path());
-    if (!image.EnsureExists())
+    const bool exists = image.EnsureExists();
+    CliPrint(image.TakeMessages());
+    if (!exists)
         return false;
     Report(image.Path() + (existed ? QStringLiteral(": exists, left as it is") : QStringLiteral(": made, every byte 0xFF")));
     return true;

@@ -93,7 +93,7 @@ int RunShow(const QStringList& arguments)
     if (!arguments.isEmpty())
         return CliFail(QStringLiteral("usage: tarvex-cli show"));
     CConfigStore store;
-    if (!CConfigDatabase(store).LoadAll())
+    if (!CliPrint(CConfigDatabase(store).LoadAll()))
         return 1;
     std::printf("%s\n", StoreJson(store).toUtf8().constData());
     return 0;

@@ -2,7 +2,6 @@
 #include "cli_command.h"
 
 #include "app/app_settings.h"
-#include "app/message_sink.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "transfer/transfer_session.h"
@@ -20,39 +19,24 @@
 
 namespace {
 
-// Keeps the transfer's messages until its outcome decides where they belong.
-class CCollectingSink : public IMessageSink
-{
-public:
-    CCollectingSink() { SetMessageSink(this); }
-    ~CCollectingSink() override { SetMessageSink(nullptr); }
-    void Warning(const QString& text) override { messages << text; }
-    bool Question(const QString& text) override
-    {
-        messages << text;
-        return false;
-    }
-    QStringList messages;
-};
-
 struct WriteOptions
 {
     WriteRequest request;
-    bool assemble = false;
     bool chosenMode = false;
     QString address;
     QString sourcePort;
     QString destinationPort;
 };
 
-bool ChooseMode(WriteOptions& options, WriteRequest::Mode mode, SendGroups::GroupSet groups, bool assemble)
+bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::GroupSet selected = {})
 {
     if (options.chosenMode)
         return false;
     options.chosenMode = true;
-    options.request.mode = mode;
-    options.request.groups = groups;
-    options.assemble = assemble;
+    const WriteRequest chosen = WriteRequest::Of(kind, selected);
+    options.request.mode = chosen.mode;
+    options.request.groups = chosen.groups;
+    options.request.sendsStore = chosen.sendsStore;
     return true;
 }
 
@@ -112,16 +96,16 @@ QString ParseOne(QStringList& arguments, WriteOptions& options)
     } else if (option == QLatin1String("--dport")) {
         options.destinationPort = value();
     } else if (option == QLatin1String("--all")) {
-        ok = ChooseMode(options, WriteRequest::Mode::Regions, SendGroups::AllRegionGroups(), true);
+        ok = ChooseMode(options, WriteRequest::Kind::All);
     } else if (option == QLatin1String("--names")) {
-        ok = ChooseMode(options, WriteRequest::Mode::Regions, SendGroups::NameGroups(), false);
+        ok = ChooseMode(options, WriteRequest::Kind::Names);
     } else if (option == QLatin1String("--boot")) {
-        ok = ChooseMode(options, WriteRequest::Mode::BootText, {}, false);
+        ok = ChooseMode(options, WriteRequest::Kind::BootText);
     } else if (option == QLatin1String("--voice")) {
-        ok = ChooseMode(options, WriteRequest::Mode::VoiceFile, {}, false);
+        ok = ChooseMode(options, WriteRequest::Kind::VoiceFile);
     } else if (option == QLatin1String("--items")) {
         SendGroups::GroupSet groups;
-        ok = SendGroups::ParseItems(value(), groups) && ChooseMode(options, WriteRequest::Mode::Regions, groups, true);
+        ok = SendGroups::ParseItems(value(), groups) && ChooseMode(options, WriteRequest::Kind::SelectedItems, groups);
     } else {
         ok = false;
     }
@@ -144,13 +128,19 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
     return {};
 }
 
-// The store-derived regions go into the image first, as the dialog does before these writes.
-bool AssembleFromDatabase(CConfigImage& image)
+// The image as the write dialog would send it: made when missing, and with the store read from the
+// database when the write sends the store.
+CResult PrepareImage(const WriteRequest& request, CConfigImage& image)
 {
+    CResult prepared;
+    if (request.mode == WriteRequest::Mode::Regions && !image.EnsureExists())
+        return prepared.Add(image.TakeMessages()).Fail();
+    prepared.Add(image.TakeMessages());
     CConfigStore store;
     // A failed load marks the store, and the assembly then refuses it with its own message.
-    CConfigDatabase(store).LoadAll();
-    return AssembleImage(store, image);
+    if (request.sendsStore)
+        prepared.Add(CConfigDatabase(store).LoadAll());
+    return prepared.Add(AssembleBeforeWrite(request, store, image));
 }
 
 bool OutputIsTerminal()
@@ -190,12 +180,15 @@ int RunWrite(const QStringList& arguments)
     WriteOptions options;
     if (const QString problem = ParseOptions(arguments, options); !problem.isEmpty())
         return CliUsageFail(problem);
-    CCollectingSink sink;
     CTransferSession session;
+    // The messages wait until the outcome decides where they belong.
+    QStringList messages;
+    QObject::connect(&session, &CTransferSession::MessageToShow, [&messages](const QString& text) { messages << text; });
     const bool udp = options.request.transport == WriteRequest::Transport::Udp;
-    const bool prepared = (options.request.mode != WriteRequest::Mode::Regions || session.Image().EnsureExists())
-                          && (!options.assemble || AssembleFromDatabase(session.Image()))
-                          && (!udp || session.Udp().Start(options.address, options.sourcePort, options.destinationPort));
+    CResult prepared = PrepareImage(options.request, session.Image());
+    if (prepared && udp)
+        prepared.Add(session.Udp().Start(options.address, options.sourcePort, options.destinationPort));
+    messages << prepared.Texts();
     if (prepared) {
         QEventLoop loop;
         QObject::connect(&session, &CTransferSession::ProgressChanged, &loop, &PrintProgress);
@@ -206,7 +199,6 @@ int RunWrite(const QStringList& arguments)
             std::fprintf(stdout, "\n");
     }
     const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
-    QStringList messages = sink.messages;
     if (const QString ignored = session.Writer().IgnoredMessagesText(); !ignored.isEmpty())
         messages.prepend(ignored);
     PrintMessages(messages, completed ? stdout : stderr);

@@ -1,7 +1,6 @@
 // tarvex-cli: scripting and support commands over the program folder in the working directory.
 #include "cli_command.h"
 
-#include "app/message_sink.h"
 
 #include <QCoreApplication>
 
@@ -40,6 +39,14 @@ int CliFail(const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     return 1;
+}
+
+bool CliPrint(const CResult& result)
+{
+    for (const QString& text : result.Texts())
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    return result.Ok();
 }
 
 int CliUsageFail(const QString& message)
