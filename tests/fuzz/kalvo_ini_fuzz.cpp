@@ -54,7 +54,7 @@ void CheckNumbers(int number)
 {
     const QByteArray text = QByteArray::number(number);
     FUZZ_CHECK(kalvo::leadingInteger(text) == number);
-    FUZZ_CHECK(kalvo::leadingInteger(" \t" + text + "x 5") == number);
+    FUZZ_CHECK(kalvo::leadingInteger(QByteArray(" \t" + text + "x 5")) == number);
 }
 
 } // namespace
