@@ -1,6 +1,6 @@
 #include "settings/settings_widgets.h"
 
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 #include "settings/ipv4_edit.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "transfer/write_dialog.h"
 
 #include "image/config_image.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
