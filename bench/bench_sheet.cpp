@@ -2,7 +2,7 @@
 // against writing and reading the same cells as a CSV file through QFile.
 #include "ratio_reporter.h"
 
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "kalvo.h"
 
-#include "ini_file.h"
+#include "ini_document.h"
 
 #include <QComboBox>
 #include <QFont>

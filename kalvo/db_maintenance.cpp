@@ -1,7 +1,7 @@
 #include "kalvo.h"
 
 #include "db_connection.h"
-#include "ini_file.h"
+#include "ini_document.h"
 #include "message_sink.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "kalvo.h"
 
-#include "ini_file.h"
+#include "ini_document.h"
 #include "sheet_row_text.h"
 #include "sheet_text_file.h"
 #include "workbook.h"

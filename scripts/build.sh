@@ -12,13 +12,4 @@ fi
 if [ ! -f "$folder/build.ninja" ]; then
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-
-# Ninja's moc step reruns only when a file it has already seen changes, so after an update that adds Qt
-# classes to a target its moc files would be missing. When the list files have changed since the last
-# build, the moc output is made afresh.
-lists_hash=$(find . -name CMakeLists.txt -not -path './build*' -print0 | sort -z | xargs -0 cat | sha256sum)
-if [ -f "$folder/lists.sha256" ] && [ "$(cat "$folder/lists.sha256")" != "$lists_hash" ]; then
-  find "$folder" -type d -name '*_autogen' -prune -exec rm -rf {} +
-fi
 cmake --build "$folder" -j "$(nproc)"
-echo "$lists_hash" > "$folder/lists.sha256"

@@ -1,6 +1,7 @@
 #include "app/app_settings.h"
 
 #include "app/ini_file.h"
+#include "base/serial_device.h"
 
 namespace {
 
@@ -9,15 +10,6 @@ QString SettingValue(const QString& section, const QString& key, const QString& 
     CIniFile ini(AppSettings::SettingsPath());
     ini.Load();
     return ini.Value(section, key, fallback);
-}
-
-QString DefaultSerialDevice(int portNumber)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(portNumber);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
-#endif
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "ini_document.h"
 
-// A plain INI reader/writer: values are whole lines after '=', never split at commas, and a write changes
-// only the line of its key so every other line of the file stays as it was.
+#include <QString>
+
+// Tarvex's settings files, as texts over the INI document Kalvo also uses: values are whole lines after
+// '=', never split at commas, and a write changes only the line of its key, so every other line keeps its
+// bytes, the byte order mark and the line ends included. Texts are UTF-8 in the file.
 class CIniFile
 {
 public:
@@ -14,8 +16,8 @@ public:
     void Load();
     bool Save() const;
 
-    // The value of a key, or fallback when the section or key is missing. Section and key names are
-    // compared without regard to case, as Windows profile files do.
+    // The value of a key without the blanks around it, or fallback when the section or key is missing.
+    // Section and key names are compared without regard to case, as Windows profile files do.
     QString Value(const QString& section, const QString& key, const QString& fallback = {}) const;
     // The decimal number at the start of the value (after blanks, with an optional sign); fallback when
     // the key is missing, 0 when the value starts with no digit.
@@ -25,11 +27,8 @@ public:
     const QString& Path() const { return m_path; }
 
 private:
-    int FindSection(const QString& section) const;
-    int FindKey(int sectionLine, const QString& key) const;
-
     QString m_path;
-    QStringList m_lines;
+    kalvo::IniDocument m_document;
 };
 
 // The decimal number at the start of a text, as the profile readers take it.

@@ -13,7 +13,7 @@
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 #include "settings/ic_card_dialog.h"
 #include "settings/keyboard_dialog.h"
 #include "settings/network_dialog.h"

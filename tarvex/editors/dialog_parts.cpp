@@ -2,7 +2,7 @@
 
 #include "editors/editor_common.h"
 #include "editors/gbk_length_validator.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QFile>
+#include "base/held_file.h"
+
+#include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
-class QSaveFile;
 
 // An existing regular file opened for reading, or for reading and writing, and held exclusively until it
 // is closed: a second holder, in this program or another, fails at once instead of waiting. A FIFO, a
@@ -39,15 +36,8 @@ public:
     static bool WriteWhole(const QString& path, const QByteArray& content);
 
 private:
-    Result OpenOnce(Access access);
-    bool Lock();
-    // Whether the path still names the held file, and not a file put there since it was opened.
-    bool IsAtPath() const;
     bool ReplaceAtomically(const QByteArray& content);
-    bool KeepOwnerAndMode(QSaveFile& replacement) const;
     bool WriteInPlace(const QByteArray& content);
 
-    QString m_path;
-    QFile m_file;
-    std::unique_ptr<QLockFile> m_lockBeside;
+    CHeldFile m_held;
 };

@@ -1,7 +1,7 @@
 #include "settings/settings_widgets.h"
 
 #include "app/message_sink.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 #include "settings/ipv4_edit.h"
 
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "transfer/panel_frames.h"
 
+#include <QStringBuilder>
+
 namespace PanelFrames {
 
 quint8 Checksum(const char* bytes, int count)

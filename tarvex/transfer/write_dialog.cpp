@@ -2,7 +2,7 @@
 
 #include "app/message_sink.h"
 #include "image/config_image.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include "dialog_driver.h"
 #include "editor_fixture.h"

@@ -1,9 +1,9 @@
-// Kalvo's INI document on any file: read and saved unchanged it keeps every byte; a value set reads back
-// as set, before and after saving, while every other key keeps its value; numbers read as the profile
-// readers take them.
+// The INI document of Kalvo's and Tarvex's settings files on any file: read and saved unchanged it keeps
+// every byte; a value set reads back as set, before and after saving, while every other key keeps its
+// value; numbers read as the profile readers take them.
 
 #include "fuzz_check.h"
-#include "kalvo/ini_file.h"
+#include "ini_document.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ void CheckNumbers(int number)
 {
     const QByteArray text = QByteArray::number(number);
     FUZZ_CHECK(kalvo::leadingInteger(text) == number);
-    FUZZ_CHECK(kalvo::leadingInteger(" \t" + text + "x 5") == number);
+    FUZZ_CHECK(kalvo::leadingInteger(QByteArray(" \t" + text + "x 5")) == number);
 }
 
 } // namespace

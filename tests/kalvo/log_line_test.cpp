@@ -1,4 +1,4 @@
-#include "kalvo/log_line.h"
+#include "log_line.h"
 
 #include <QTest>
 

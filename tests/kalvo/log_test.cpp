@@ -1,4 +1,4 @@
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include "test_files.h"
 
@@ -254,7 +254,7 @@ void LogTest::ringRotation()
         QCOMPARE(messages.join(QLatin1Char(' ')).replace(old, QStringLiteral("old")), files.at(number - 1));
     }
     QVERIFY(!QFileInfo::exists(QStringLiteral("abc/abc%1.log").arg(files.size() + 1)));
-    QVERIFY(readTestFile(QStringLiteral("log.ini")).contains("CurFile=" + QByteArray::number(lastFile)));
+    QVERIFY(readTestFile(QStringLiteral("log.ini")).contains(QByteArray("CurFile=" + QByteArray::number(lastFile))));
 }
 
 void LogTest::closeWritesOnlyCurFileBack_data()

@@ -1,4 +1,4 @@
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include "test_files.h"
 

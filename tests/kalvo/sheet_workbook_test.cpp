@@ -1,6 +1,6 @@
-#include "kalvo/kalvo.h"
-#include "kalvo/xls_reader.h"
-#include "kalvo/xls_writer.h"
+#include "kalvo.h"
+#include "xls_reader.h"
+#include "xls_writer.h"
 
 #include "test_files.h"
 

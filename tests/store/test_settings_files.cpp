@@ -72,10 +72,22 @@ private slots:
         QCOMPARE(AppSettings::LocalAddress(), QStringLiteral("127.0.0.1"));
     }
 
+    // The file keeps its byte order mark and its line ends; added lines take the line end it has.
+    void writeChangesOnlyItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("line feeds") << QByteArray("; comment\n[A]\nx=1\n\n[B]\ny = 2\n")
+                                    << QByteArray("; comment\n[A]\nx=5\nw=6\n\n[B]\ny = 2\n[C]\nv=7\n");
+        QTest::newRow("byte order mark, CR LF")
+            << QByteArray("\xEF\xBB\xBF; comment\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny = 2")
+            << QByteArray("\xEF\xBB\xBF; comment\r\n[A]\r\nx=5\r\nw=6\r\n\r\n[B]\r\ny = 2\r\n[C]\r\nv=7\r\n");
+    }
     void writeChangesOnlyItsLine()
     {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         CWorkFolder folder;
-        const QByteArray before = "; comment\n[A]\nx=1\n\n[B]\ny = 2\n";
         WriteFile(QStringLiteral("s.ini"), before);
         CIniFile ini(QStringLiteral("s.ini"));
         ini.Load();
@@ -85,7 +97,7 @@ private slots:
         ini.SetValue(QStringLiteral("A"), QStringLiteral("w"), QStringLiteral("6"));
         ini.SetValue(QStringLiteral("C"), QStringLiteral("v"), QStringLiteral("7"));
         QVERIFY(ini.Save());
-        QCOMPARE(ReadFile(QStringLiteral("s.ini")), QByteArray("; comment\n[A]\nx=5\nw=6\n\n[B]\ny = 2\n[C]\nv=7\n"));
+        QCOMPARE(ReadFile(QStringLiteral("s.ini")), after);
     }
 };
 

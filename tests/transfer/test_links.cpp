@@ -1,5 +1,5 @@
-#include "pty_pair.h"
 #include "recording_sink.h"
+#include "serial_pair.h"
 #include "simulator_process.h"
 #include "work_folder.h"
 
@@ -31,7 +31,7 @@ private slots:
     void serialOpensTheConfiguredDevice()
     {
         CWorkFolder folder;
-        CPtyPair pty;
+        CSerialPair pty;
         QVERIFY(pty.IsReady());
         WriteSettings("[Serial]\nCOM3=" + pty.First().toUtf8() + "\nCOM4=" + pty.Second().toUtf8() + "\n");
         CSerialLink link;
@@ -49,7 +49,7 @@ private slots:
     void serialPortHeldByAnotherProgram()
     {
         CWorkFolder folder;
-        CPtyPair pty;
+        CSerialPair pty;
         QVERIFY(pty.IsReady());
         WriteSettings("[Serial]\nCOM3=" + pty.First().toUtf8() + "\n");
         CSimulatorProcess holder({QStringLiteral("--serial"), pty.First()});
@@ -62,7 +62,7 @@ private slots:
     void serialReadsWhatHasArrived()
     {
         CWorkFolder folder;
-        CPtyPair pty;
+        CSerialPair pty;
         QVERIFY(pty.IsReady());
         WriteSettings("[Serial]\nCOM1=" + pty.First().toUtf8() + "\n");
         CSerialLink link;

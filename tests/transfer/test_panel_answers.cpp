@@ -1,6 +1,6 @@
-#include "pty_pair.h"
 #include "recording_sink.h"
 #include "scripted_panel.h"
+#include "serial_pair.h"
 #include "simulator_process.h"
 #include "work_folder.h"
 
@@ -87,7 +87,7 @@ class TestPanelAnswers : public QObject
 
 private:
     std::unique_ptr<CWorkFolder> m_folder;
-    std::unique_ptr<CPtyPair> m_pty;
+    std::unique_ptr<CSerialPair> m_pty;
     std::unique_ptr<CRecordingSink> m_sink;
     QString m_status;
 
@@ -135,7 +135,7 @@ private slots:
     void init()
     {
         m_folder = std::make_unique<CWorkFolder>();
-        m_pty = std::make_unique<CPtyPair>();
+        m_pty = std::make_unique<CSerialPair>();
         QVERIFY(m_pty->IsReady());
         m_sink = std::make_unique<CRecordingSink>();
         m_status.clear();

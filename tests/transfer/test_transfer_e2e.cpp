@@ -1,5 +1,5 @@
-#include "pty_pair.h"
 #include "recording_sink.h"
+#include "serial_pair.h"
 #include "simulator_process.h"
 #include "work_folder.h"
 
@@ -69,7 +69,7 @@ class TestTransferEndToEnd : public QObject
 
 private:
     std::unique_ptr<CWorkFolder> m_folder;
-    std::unique_ptr<CPtyPair> m_pty;
+    std::unique_ptr<CSerialPair> m_pty;
     std::unique_ptr<CRecordingSink> m_sink;
 
     std::unique_ptr<CSimulatorProcess> StartSimulator(bool udp, QStringList options = {})
@@ -106,7 +106,7 @@ private slots:
     void init()
     {
         m_folder = std::make_unique<CWorkFolder>();
-        m_pty = std::make_unique<CPtyPair>();
+        m_pty = std::make_unique<CSerialPair>();
         QVERIFY(m_pty->IsReady());
         m_sink = std::make_unique<CRecordingSink>();
         QFile ini(QStringLiteral("Tarvex.ini"));

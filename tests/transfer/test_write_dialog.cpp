@@ -1,5 +1,5 @@
-#include "pty_pair.h"
 #include "recording_sink.h"
+#include "serial_pair.h"
 #include "simulator_process.h"
 #include "work_folder.h"
 
@@ -285,7 +285,7 @@ private slots:
 
     void closingDuringTransferEndsIt()
     {
-        CPtyPair pty;
+        CSerialPair pty;
         QVERIFY(pty.IsReady());
         WriteSettings("[Serial]\nCOM2=" + pty.First().toUtf8() + "\n");
         CSimulatorProcess simulator({QStringLiteral("--serial"), pty.Second(), QStringLiteral("--silent"), QStringLiteral("all")});

@@ -3,7 +3,7 @@
 // Without an argument it uses kalvo_example.ini in the working directory and creates it when missing,
 // so a first run logs into logs/example1.log; each run continues the ring where the last one stopped.
 
-#include "kalvo/kalvo.h"
+#include "kalvo.h"
 
 #include <QByteArray>
 #include <QFile>

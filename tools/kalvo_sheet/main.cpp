@@ -1,8 +1,8 @@
 // kalvo-sheet: the sheet tables of Kalvo's CSheetTable from the command line, for users and support.
 #include "csv.h"
 
-#include "kalvo/kalvo.h"
-#include "kalvo/xls_reader.h"
+#include "kalvo.h"
+#include "xls_reader.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "ini_document.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -9,7 +9,9 @@
 
 namespace kalvo {
 
-// A settings file of the common INI form, changed line by line so that untouched lines keep their bytes.
+// A settings file of the common INI form, shared by Kalvo and Tarvex. A value is the whole rest of its
+// line after '=', never split at commas. The file is changed line by line, so untouched lines keep their
+// bytes, and the byte order mark and the line ends stay as the file has them.
 class IniDocument
 {
 public:
