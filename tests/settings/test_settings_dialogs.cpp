@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,15 @@ template <class Dialog>
 DialogMaker Maker()
 {
     return [](CConfigImage& image) { return std::make_unique<Dialog>(image); };
+}
+
+// Whether all four fields of an address input are empty.
+bool IsBlank(const CIpv4Edit& address)
+{
+    const QList<QLineEdit*> fields = address.findChildren<QLineEdit*>();
+    return fields.size() == 4 && std::all_of(fields.begin(), fields.end(), [](const QLineEdit* field) {
+        return field->text().isEmpty();
+    });
 }
 
 QList<int> Ticked(const CKeyboardDialog& dialog)
@@ -301,7 +311,7 @@ private slots:
     {
         CSettingsFolder f;
         CNetworkDialog dialog(f.image);
-        QVERIFY(Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))->IsBlank());
+        QVERIFY(IsBlank(*Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))));
         QCOMPARE(Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))->Address(), 0);
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("IP中心6 协议"))->currentText(), QStringLiteral("禁止"));
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->currentIndex(), 0);
@@ -344,7 +354,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QString(c));
         QCOMPARE(edit.Address(), address);
         edit.Clear();
-        QVERIFY(edit.IsBlank());
+        QVERIFY(IsBlank(edit));
         edit.SetAddress(address);
         QCOMPARE(edit.Address(), address);
     }
