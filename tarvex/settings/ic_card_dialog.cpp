@@ -1,6 +1,5 @@
 #include "settings/ic_card_dialog.h"
 
-#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 #include "settings/voice_recorder.h"
 
@@ -21,27 +20,26 @@ constexpr int DefaultSecondsPosition = 2;
 
 } // namespace
 
-CIcCardDialog::CIcCardDialog(CConfigImage& image, QWidget* parent) : QDialog(parent), m_image(image)
+CIcCardDialog::CIcCardDialog(CConfigImage& image, QWidget* parent)
+    : CFormSettingsDialog(image, QStringLiteral("IC卡/录音"), QStringLiteral("保存当前配置"), IcCardSettings::Load,
+                          IcCardSettings::Save, parent)
 {
-    setWindowTitle(QStringLiteral("IC卡/录音"));
-    m_save = new QPushButton(QStringLiteral("保存当前配置"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildGroups());
     layout->addWidget(BuildRecording());
-    layout->addWidget(m_save, 0, Qt::AlignRight);
+    layout->addWidget(SaveButton(), 0, Qt::AlignRight);
+    m_recordTimer.setObjectName(QStringLiteral("recordTimer"));
     m_recordTimer.setSingleShot(true);
     connect(&m_recordTimer, &QTimer::timeout, this, &CIcCardDialog::FinishRecording);
-    connect(m_save, &QPushButton::clicked, this, &CIcCardDialog::Save);
     connect(m_record, &QPushButton::clicked, this, &CIcCardDialog::StartRecording);
     connect(m_listen, &QPushButton::clicked, this, &CIcCardDialog::Listen);
 
-    FitSettingsDialog(this);
+    Open();
+}
+
+void CIcCardDialog::ChooseFirstItems()
+{
     m_seconds->setCurrentIndex(DefaultSecondsPosition);
-    IcCardForm form;
-    const CResult loaded = IcCardSettings::Load(form);
-    ShowMessages(loaded);
-    if (loaded)
-        ShowForm(form);
 }
 
 QWidget* CIcCardDialog::BuildGroups()
@@ -72,6 +70,9 @@ QWidget* CIcCardDialog::BuildRecording()
                          QStringLiteral("5")});
     m_record = new QPushButton(QStringLiteral("录 音"));
     m_listen = new QPushButton(QStringLiteral("试 听"));
+    // Both buttons change their text with the state of the recorder; their names stay.
+    m_record->setObjectName(QStringLiteral("record"));
+    m_listen->setObjectName(QStringLiteral("listen"));
     AddCaptioned(grid, 0, 0, QStringLiteral("选择录音时间"), m_seconds, QStringLiteral("秒"));
     grid->addWidget(m_record, 0, 3);
     grid->addWidget(m_listen, 0, 4);
@@ -95,12 +96,6 @@ IcCardForm CIcCardDialog::ReadForm() const
         form.ends[g] = m_ends[g]->text();
     }
     return form;
-}
-
-void CIcCardDialog::Save()
-{
-    if (AskToSave())
-        ShowMessages(IcCardSettings::Save(ReadForm(), m_image));
 }
 
 void CIcCardDialog::StartRecording()

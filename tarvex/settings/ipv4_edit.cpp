@@ -69,15 +69,6 @@ void CIpv4Edit::Clear()
         field->clear();
 }
 
-bool CIpv4Edit::IsBlank() const
-{
-    for (const QLineEdit* field : m_fields) {
-        if (!field->text().isEmpty())
-            return false;
-    }
-    return true;
-}
-
 // A full stop moves on from a field that holds digits, as in the address inputs installers know; after
 // three digits the input has moved on already and the full stop is swallowed.
 bool CIpv4Edit::eventFilter(QObject* watched, QEvent* event)

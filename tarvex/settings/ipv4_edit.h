@@ -19,12 +19,9 @@ public:
     void SetAddress(qint32 address);
     qint32 Address() const;
     void Clear();
-    bool IsBlank() const;
     // Names the input and each of its fields after the caption, so a screen reader on a field still
     // says which address it belongs to.
     void SetCaption(const QString& caption);
-    // The fields as typed, first field first.
-    QLineEdit* Field(int n) const { return m_fields.at(n); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,5 @@
 #include "settings/keyboard_dialog.h"
 
-#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -42,13 +41,12 @@ QStringList DeviceCounts()
 
 } // namespace
 
-CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent) : QDialog(parent), m_image(image)
+CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
+    : CSettingsDialog(image, QStringLiteral("键盘设置"), QStringLiteral("保存该键盘信息"), parent)
 {
-    setWindowTitle(QStringLiteral("键盘设置"));
     m_keyboard = NewList(KeyboardNames());
     m_followArm = new QCheckBox(QStringLiteral("允许键盘跟随报警"));
     m_followOp = new QCheckBox(QStringLiteral("允许键盘跟随主键盘操作"));
-    m_save = new QPushButton(QStringLiteral("保存该键盘信息"));
 
     auto* top = new QGridLayout;
     AddCaptioned(top, 0, 0, QStringLiteral("键盘"), m_keyboard);
@@ -61,15 +59,12 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent) : QDialog
     layout->addWidget(m_followOp);
     layout->addWidget(BuildDevices());
     layout->addWidget(BuildDisarm());
-    layout->addWidget(m_save, 0, Qt::AlignRight);
+    layout->addWidget(SaveButton(), 0, Qt::AlignRight);
 
     connect(m_keyboard, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowKeyboard);
     connect(m_communicator, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowCommunicator);
     connect(m_deviceCount, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::TickFirstDevices);
-    connect(m_save, &QPushButton::clicked, this, &CKeyboardDialog::Save);
-
-    FitSettingsDialog(this);
-    ShowMessages(m_settings.Load());
+    Open();
 }
 
 QWidget* CKeyboardDialog::BuildPasswords()
@@ -203,11 +198,19 @@ DeviceFlags CKeyboardDialog::ReadDevices() const
     return flags;
 }
 
-void CKeyboardDialog::Save()
+void CKeyboardDialog::LoadTable()
 {
-    const int k = m_keyboard->currentIndex();
-    if (k < 0)
-        return;
-    if (AskToSave())
-        ShowMessages(m_settings.Save(k, ReadForm(), m_communicator->currentIndex(), ReadDevices(), m_image));
+    ShowMessages(m_settings.Load());
+}
+
+// Nothing is saved before a keyboard is chosen.
+bool CKeyboardDialog::CanSave() const
+{
+    return m_keyboard->currentIndex() >= 0;
+}
+
+CResult CKeyboardDialog::SaveForm()
+{
+    return m_settings.Save(m_keyboard->currentIndex(), ReadForm(), m_communicator->currentIndex(), ReadDevices(),
+                           Image());
 }

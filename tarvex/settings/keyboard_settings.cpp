@@ -137,9 +137,7 @@ CResult CKeyboardSettings::Save(int k, const KeyboardForm& form, int communicato
     if (HasEmptyPassword(form))
         return CResult::Failure(QStringLiteral("密码不能为空"));
     Apply(k, form, communicator, devices);
-    CResult save;
-    WriteTable(SaveStatements(k), save);
-    return ReportSave(save.Add(WriteImage(image)));
+    return SaveTableAndImage(SaveStatements(k), [&] { return WriteImage(image); });
 }
 
 void CKeyboardSettings::Apply(int k, const KeyboardForm& form, int communicator, const DeviceFlags& devices)

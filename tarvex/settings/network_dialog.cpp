@@ -2,7 +2,6 @@
 
 #include "editors/gbk_length_validator.h"
 #include "settings/ipv4_edit.h"
-#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -23,10 +22,10 @@ constexpr int AdminPasswordBytes = 6;
 
 } // namespace
 
-CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent) : QDialog(parent), m_image(image)
+CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
+    : CFormSettingsDialog(image, QStringLiteral("系统相关配置"), QStringLiteral("保存当前信息"), NetworkSettings::Load,
+                          NetworkSettings::Save, parent)
 {
-    setWindowTitle(QStringLiteral("系统相关配置"));
-    m_save = new QPushButton(QStringLiteral("保存当前信息"));
     auto* left = new QVBoxLayout;
     left->addWidget(BuildTopLeft());
     left->addWidget(BuildAddresses());
@@ -36,21 +35,18 @@ CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent) : QDialog(p
     auto* right = new QVBoxLayout;
     right->addWidget(BuildCenters());
     right->addStretch(1);
-    right->addWidget(m_save, 0, Qt::AlignRight);
+    right->addWidget(SaveButton(), 0, Qt::AlignRight);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right);
-    connect(m_save, &QPushButton::clicked, this, &CNetworkDialog::Save);
+    Open();
+}
 
-    FitSettingsDialog(this);
+void CNetworkDialog::ChooseFirstItems()
+{
     for (const CenterRow& row : m_centers)
         ChooseListPosition(row.protocol, 0);
     ChooseListPosition(m_rs232, 0);
-    NetworkForm form;
-    const CResult loaded = NetworkSettings::Load(form);
-    ShowMessages(loaded);
-    if (loaded)
-        ShowForm(form);
 }
 
 QWidget* CNetworkDialog::BuildTopLeft()
@@ -206,10 +202,4 @@ NetworkForm CNetworkDialog::ReadForm() const
         form.centers[n].protocol = m_centers[n].protocol->currentIndex();
     }
     return form;
-}
-
-void CNetworkDialog::Save()
-{
-    if (AskToSave())
-        ShowMessages(NetworkSettings::Save(ReadForm(), m_image));
 }

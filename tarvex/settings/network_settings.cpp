@@ -157,9 +157,7 @@ CResult WriteImage(const NetworkForm& form, CConfigImage& image)
 
 CResult Save(const NetworkForm& form, CConfigImage& image)
 {
-    CResult save;
-    WriteTable(SaveStatements(form), save);
-    return ReportSave(save.Add(WriteImage(form, image)));
+    return SaveTableAndImage(SaveStatements(form), [&] { return WriteImage(form, image); });
 }
 
 } // namespace NetworkSettings

@@ -1,6 +1,5 @@
 #include "settings/phone_dialog.h"
 
-#include "app/message_sink.h"
 #include "settings/settings_widgets.h"
 
 #include <QCheckBox>
@@ -18,25 +17,22 @@ constexpr int NumberLength = 16;
 
 } // namespace
 
-CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent) : QDialog(parent), m_image(image)
+CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
+    : CFormSettingsDialog(image, QStringLiteral("电话配置"), QStringLiteral("保存当前信息"), PhoneSettings::Load,
+                          PhoneSettings::Save, parent)
 {
-    setWindowTitle(QStringLiteral("电话配置"));
-    m_save = new QPushButton(QStringLiteral("保存当前信息"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildNumbers());
     layout->addWidget(BuildTelephone());
     layout->addWidget(BuildSms());
-    layout->addWidget(m_save, 0, Qt::AlignRight);
-    connect(m_save, &QPushButton::clicked, this, &CPhoneDialog::Save);
+    layout->addWidget(SaveButton(), 0, Qt::AlignRight);
+    Open();
+}
 
-    FitSettingsDialog(this);
+void CPhoneDialog::ChooseFirstItems()
+{
     ChooseListPosition(m_alarmCenters, 0);
     ChooseListPosition(m_armCenters, 0);
-    PhoneForm form;
-    const CResult loaded = PhoneSettings::Load(form);
-    ShowMessages(loaded);
-    if (loaded)
-        ShowForm(form);
 }
 
 QWidget* CPhoneDialog::BuildNumbers()
@@ -136,10 +132,4 @@ PhoneForm CPhoneDialog::ReadForm() const
     form.alarmCenters = m_alarmCenters->currentIndex();
     form.armCenters = m_armCenters->currentIndex();
     return form;
-}
-
-void CPhoneDialog::Save()
-{
-    if (AskToSave())
-        ShowMessages(PhoneSettings::Save(ReadForm(), m_image));
 }

@@ -123,9 +123,7 @@ CResult WriteImage(const PhoneForm& form, CConfigImage& image)
 
 CResult Save(const PhoneForm& form, CConfigImage& image)
 {
-    CResult save;
-    WriteTable(SaveStatements(form), save);
-    return ReportSave(save.Add(WriteImage(form, image)));
+    return SaveTableAndImage(SaveStatements(form), [&] { return WriteImage(form, image); });
 }
 
 } // namespace PhoneSettings

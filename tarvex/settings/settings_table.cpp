@@ -91,6 +91,13 @@ CResult ReportSave(CResult save)
     return save;
 }
 
+CResult SaveTableAndImage(const QList<SqlStatement>& statements, const std::function<CResult()>& writeImage)
+{
+    CResult save;
+    WriteTable(statements, save);
+    return ReportSave(save.Add(writeImage()));
+}
+
 int EditNumber(const QString& text)
 {
     return LeadingNumber(text);

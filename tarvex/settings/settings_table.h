@@ -43,6 +43,9 @@ CResult WriteImageBatch(CConfigImage& image, const std::function<bool(CConfigIma
 // Ends a save: "保存成功" follows the save's messages only when the save (the table and the image) has
 // succeeded.
 CResult ReportSave(CResult save);
+// The save of a settings page (the dialog has asked): the statements in one transaction, then the image
+// regions whatever the table did, and "保存成功" only when both were written.
+CResult SaveTableAndImage(const QList<SqlStatement>& statements, const std::function<CResult()>& writeImage);
 
 // The value of a digits edit: the decimal number at its start, 0 when it is empty.
 int EditNumber(const QString& text);

@@ -1,11 +1,8 @@
 #include "settings/settings_widgets.h"
 
-#include "app/message_sink.h"
-#include "kalvo.h"
 #include "settings/ipv4_edit.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,14 +53,4 @@ void NameInput(QWidget* input, const QString& name)
 void ChooseListPosition(QComboBox* list, int position)
 {
     list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
-}
-
-void FitSettingsDialog(QDialog* dialog)
-{
-    AdjustPopSubWnd(dialog);
-}
-
-bool AskToSave()
-{
-    return AskQuestion(QStringLiteral("确定要保存吗？"));
 }

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QDialog;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
@@ -28,9 +27,3 @@ void NameInput(QWidget* input, const QString& name);
 
 // Chooses the item at position; a position outside the list chooses nothing.
 void ChooseListPosition(QComboBox* list, int position);
-
-// The opening step every settings dialog shares: fitting the window to the screen.
-void FitSettingsDialog(QDialog* dialog);
-
-// The question every settings page asks before it saves; true for OK.
-bool AskToSave();

@@ -7,6 +7,7 @@
 #include "settings/voice_file.h"
 #include "store/gbk_text.h"
 
+#include "dialog_controls.h"
 #include "settings_fixture.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -30,11 +32,20 @@ DialogMaker Maker()
     return [](CConfigImage& image) { return std::make_unique<Dialog>(image); };
 }
 
+// Whether all four fields of an address input are empty.
+bool IsBlank(const CIpv4Edit& address)
+{
+    const QList<QLineEdit*> fields = address.findChildren<QLineEdit*>();
+    return fields.size() == 4 && std::all_of(fields.begin(), fields.end(), [](const QLineEdit* field) {
+        return field->text().isEmpty();
+    });
+}
+
 QList<int> Ticked(const CKeyboardDialog& dialog)
 {
     QList<int> ticked;
     for (int d = 0; d < KeyboardDevices; ++d) {
-        if (dialog.DeviceBox(d)->isChecked())
+        if (Find<QCheckBox>(dialog, QStringLiteral("设备%1").arg(d))->isChecked())
             ticked << d;
     }
     return ticked;
@@ -76,10 +87,10 @@ private slots:
         const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
         const std::unique_ptr<QDialog> dialog = make(f.image);
         if (auto* keyboard = qobject_cast<CKeyboardDialog*>(dialog.get())) {
-            keyboard->KeyboardList()->setCurrentIndex(1);
-            keyboard->ProgrammingPasswordEdit()->setText(QStringLiteral("123456"));
+            Find<QComboBox>(*keyboard, QStringLiteral("键盘"))->setCurrentIndex(1);
+            Find<QLineEdit>(*keyboard, QStringLiteral("编程密码"))->setText(QStringLiteral("123456"));
             for (int i = 0; i < OperationPasswordCount; ++i)
-                keyboard->OperationPasswordEdit(i)->setText(QStringLiteral("1111"));
+                Find<QLineEdit>(*keyboard, QStringLiteral("操作密码%1").arg(i + 1))->setText(QStringLiteral("1111"));
         }
         f.sink.answers.push_back(confirm);
         QPushButton* save = nullptr;
@@ -127,8 +138,10 @@ private slots:
             ++inputs;
             QVERIFY2(!input->accessibleName().isEmpty(), input->metaObject()->className());
             if (auto* address = qobject_cast<CIpv4Edit*>(input)) {
-                for (int n = 0; n < 4; ++n)
-                    QVERIFY(address->Field(n)->accessibleName().startsWith(address->accessibleName() + u' '));
+                const QList<QLineEdit*> fields = address->findChildren<QLineEdit*>();
+                QCOMPARE(fields.size(), 4);
+                for (const QLineEdit* field : fields)
+                    QVERIFY(field->accessibleName().startsWith(address->accessibleName() + u' '));
             }
             QVERIFY(input->focusPolicy() & Qt::TabFocus || input->focusProxy());
         }
@@ -142,13 +155,13 @@ private slots:
     {
         CSettingsFolder f;
         CKeyboardDialog dialog(f.image);
-        QLineEdit* password = dialog.ProgrammingPasswordEdit();
+        QLineEdit* password = Find<QLineEdit>(dialog, QStringLiteral("编程密码"));
         QTest::keyClicks(password, QStringLiteral("1a2-3 4"));
         QCOMPARE(password->text(), QStringLiteral("1234"));
         password->clear();
         password->insert(QStringLiteral("123456789"));
         QCOMPARE(password->text(), QStringLiteral("123456"));
-        QLineEdit* time = dialog.AlarmTimeEdit();
+        QLineEdit* time = Find<QLineEdit>(dialog, QStringLiteral("报警时间"));
         time->insert(QStringLiteral("12x"));
         QVERIFY(time->text().isEmpty());
         QCOMPARE(time->maxLength(), 3);
@@ -158,26 +171,26 @@ private slots:
     {
         CSettingsFolder f;
         CKeyboardDialog dialog(f.image);
-        QCOMPARE(dialog.KeyboardList()->count(), 15);
-        QCOMPARE(dialog.KeyboardList()->itemText(0), QStringLiteral("主键盘"));
-        QCOMPARE(dialog.KeyboardList()->itemText(14), QStringLiteral("从键盘14"));
-        QCOMPARE(dialog.CommunicatorList()->itemText(2), QStringLiteral("通讯机3"));
-        QCOMPARE(dialog.DeviceCountList()->itemText(127), QStringLiteral("128"));
-        QCOMPARE(dialog.KeyboardList()->currentIndex(), -1);
-        QCOMPARE(dialog.CommunicatorList()->currentIndex(), -1);
-        QCOMPARE(dialog.DeviceCountList()->currentIndex(), -1);
-        QVERIFY(dialog.AlarmTimeEdit()->text().isEmpty());
-        QCOMPARE(dialog.DeviceBox(127)->text(), QStringLiteral("设备127"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->count(), 15);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->itemText(0), QStringLiteral("主键盘"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->itemText(14), QStringLiteral("从键盘14"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("通讯机"))->itemText(2), QStringLiteral("通讯机3"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("选择设备"))->itemText(127), QStringLiteral("128"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("通讯机"))->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("选择设备"))->currentIndex(), -1);
+        QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("报警时间"))->text().isEmpty());
+        QCOMPARE(Find<QCheckBox>(dialog, QStringLiteral("设备127"))->text(), QStringLiteral("设备127"));
 
-        dialog.SaveButton()->click();
+        Find<QPushButton>(dialog, QStringLiteral("保存该键盘信息"))->click();
         QVERIFY(f.sink.questions.isEmpty());
 
-        dialog.KeyboardList()->setCurrentIndex(3);
-        QVERIFY(dialog.ProgrammingPasswordEdit()->text().isEmpty());
-        QCOMPARE(dialog.AlarmTimeEdit()->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.QuitTimeEdit()->text(), QStringLiteral("0"));
-        QVERIFY(!dialog.FollowArmBox()->isChecked());
-        QCOMPARE(dialog.CommunicatorList()->currentIndex(), 0);
+        Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(3);
+        QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("编程密码"))->text().isEmpty());
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("报警时间"))->text(), QStringLiteral("0"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("退出时间"))->text(), QStringLiteral("0"));
+        QVERIFY(!Find<QCheckBox>(dialog, QStringLiteral("允许键盘跟随报警"))->isChecked());
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("通讯机"))->currentIndex(), 0);
         QVERIFY(Ticked(dialog).isEmpty());
     }
 
@@ -187,7 +200,7 @@ private slots:
         CKeyboardDialog dialog(f.image);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const auto at = [&dialog](int d) { return dialog.DeviceBox(d)->mapTo(&dialog, QPoint(0, 0)); };
+        const auto at = [&dialog](int d) { return Find<QCheckBox>(dialog, QStringLiteral("设备%1").arg(d))->mapTo(&dialog, QPoint(0, 0)); };
         for (int d = 0; d < KeyboardDevices; ++d) {
             QCOMPARE(at(d).y(), at(d / 10 * 10).y());
             QCOMPARE(at(d).x(), at(d % 10).x());
@@ -201,8 +214,8 @@ private slots:
     {
         CSettingsFolder f;
         CKeyboardDialog dialog(f.image);
-        dialog.DeviceBox(50)->setChecked(true);
-        dialog.DeviceCountList()->setCurrentIndex(9);
+        Find<QCheckBox>(dialog, QStringLiteral("设备50"))->setChecked(true);
+        Find<QComboBox>(dialog, QStringLiteral("选择设备"))->setCurrentIndex(9);
         QCOMPARE(Ticked(dialog), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 
@@ -210,31 +223,31 @@ private slots:
     {
         CSettingsFolder f;
         CKeyboardDialog dialog(f.image);
-        dialog.KeyboardList()->setCurrentIndex(2);
+        Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(2);
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
             if (edit->maxLength() == 6)
                 edit->setText(QStringLiteral("1234"));
         }
-        dialog.CommunicatorList()->setCurrentIndex(1);
+        Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(1);
         for (int d : {0, 5, 17})
-            dialog.DeviceBox(d)->setChecked(true);
-        dialog.SaveButton()->click();
+            Find<QCheckBox>(dialog, QStringLiteral("设备%1").arg(d))->setChecked(true);
+        Find<QPushButton>(dialog, QStringLiteral("保存该键盘信息"))->click();
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).at(0).value(QStringLiteral("SynSelTer2")).toString(),
                  QStringLiteral("0.5.17."));
         QCOMPARE(f.Element(QStringLiteral("ZDSB-KEYPAD"), 2, 128 + 17), Bytes({1}));
 
-        dialog.DeviceBox(99)->setChecked(true);
-        dialog.CommunicatorList()->setCurrentIndex(0);
+        Find<QCheckBox>(dialog, QStringLiteral("设备99"))->setChecked(true);
+        Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(0);
         QVERIFY(Ticked(dialog).isEmpty());
-        dialog.CommunicatorList()->setCurrentIndex(1);
+        Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(1);
         QCOMPARE(Ticked(dialog), (QList<int>{0, 5, 17}));
-        QCOMPARE(dialog.DeviceCountList()->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("选择设备"))->currentIndex(), -1);
 
         CKeyboardDialog reopened(f.image);
-        reopened.KeyboardList()->setCurrentIndex(2);
-        QCOMPARE(reopened.ProgrammingPasswordEdit()->text(), QStringLiteral("1234"));
-        reopened.CommunicatorList()->setCurrentIndex(1);
+        Find<QComboBox>(reopened, QStringLiteral("键盘"))->setCurrentIndex(2);
+        QCOMPARE(Find<QLineEdit>(reopened, QStringLiteral("编程密码"))->text(), QStringLiteral("1234"));
+        Find<QComboBox>(reopened, QStringLiteral("通讯机"))->setCurrentIndex(1);
         QCOMPARE(Ticked(reopened), (QList<int>{0, 5, 17}));
     }
 
@@ -244,14 +257,14 @@ private slots:
         CSettingsFolder::Sql({QStringLiteral("INSERT INTO tb_Phone(SelAlarm,SelLay,Ringing,Reset,NotesPhone3) "
                                              "VALUES(7,4,5,1,'138')")});
         CPhoneDialog dialog(f.image);
-        QCOMPARE(dialog.AlarmCentersList()->currentIndex(), -1);
-        QCOMPARE(dialog.ArmCentersList()->currentText(), QStringLiteral("4:上报到中心1，中心2备用"));
-        QCOMPARE(dialog.RingCountEdit()->text(), QStringLiteral("5"));
-        QVERIFY(dialog.RestoreReportBox()->isChecked());
-        QVERIFY(!dialog.SmsRestoreReportBox()->isChecked());
-        QCOMPARE(dialog.SmsNumberEdit(2)->text(), QStringLiteral("138"));
-        QCOMPARE(dialog.CenterNumberEdit(0)->maxLength(), 16);
-        dialog.SaveButton()->click();
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("报警－上报中心选择:"))->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("撤布防－上报中心选择:"))->currentText(), QStringLiteral("4:上报到中心1，中心2备用"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("远程操作振铃次数"))->text(), QStringLiteral("5"));
+        QVERIFY(Find<QCheckBox>(dialog, QStringLiteral("电话设置 恢复上报允许"))->isChecked());
+        QVERIFY(!Find<QCheckBox>(dialog, QStringLiteral("短信设置 恢复上报允许"))->isChecked());
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("短信号码3"))->text(), QStringLiteral("138"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("中心号码1"))->maxLength(), 16);
+        Find<QPushButton>(dialog, QStringLiteral("保存当前信息"))->click();
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(f.Element(QStringLiteral("TEL-ALARM-ATTR"), 0), Bytes({0xFF}));
         QCOMPARE(f.Element(QStringLiteral("TEL-ARM-ATTR"), 0), Bytes({4}));
@@ -261,9 +274,9 @@ private slots:
     {
         CSettingsFolder f;
         CPhoneDialog dialog(f.image);
-        QCOMPARE(dialog.AlarmCentersList()->currentText(), QStringLiteral("0:禁止"));
-        QCOMPARE(dialog.ArmCentersList()->currentIndex(), 0);
-        QVERIFY(dialog.CenterIdEdit()->text().isEmpty());
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("报警－上报中心选择:"))->currentText(), QStringLiteral("0:禁止"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("撤布防－上报中心选择:"))->currentIndex(), 0);
+        QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("中心ID号"))->text().isEmpty());
     }
 
     void systemDialogKeepsItsDisarmBoxesDisabledAndTheirValues()
@@ -272,19 +285,19 @@ private slots:
         CSettingsFolder::Sql({QStringLiteral("INSERT INTO tb_NetWork(OpPsw3,MasterIP,SubMask,Protocol2,Rs232,sPort1) "
                                              "VALUES(1,167772161,-256,3,9,8080)")});
         CNetworkDialog dialog(f.image);
-        QVERIFY(!dialog.DisarmGroup()->isEnabled());
-        QVERIFY(!dialog.DisarmBox(2)->isEnabled());
-        QVERIFY(dialog.DisarmBox(2)->isChecked());
-        QCOMPARE(dialog.MasterIpEdit()->Field(0)->text(), QStringLiteral("10"));
-        QCOMPARE(dialog.MasterIpEdit()->Address(), 167772161);
-        QCOMPARE(dialog.SubMaskEdit()->Address(), -256);
-        QVERIFY(dialog.MasterIpEdit()->property("kalvoKeepFont").toBool());
-        QCOMPARE(dialog.Center(1).protocol->currentText(), QStringLiteral("Larkspur"));
-        QCOMPARE(dialog.Center(0).sourcePort->text(), QStringLiteral("8080"));
-        QCOMPARE(dialog.Rs232List()->currentIndex(), -1);
-        dialog.Rs232List()->setCurrentIndex(5);
-        dialog.CenterAddressEdit(0)->setText(QStringLiteral("300"));
-        dialog.SaveButton()->click();
+        QVERIFY(!Find<QGroupBox>(dialog, QStringLiteral("操作密码撤防允许"))->isEnabled());
+        QVERIFY(!Find<QCheckBox>(dialog, QStringLiteral("密码3"))->isEnabled());
+        QVERIFY(Find<QCheckBox>(dialog, QStringLiteral("密码3"))->isChecked());
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("主机IP地址 第1段"))->text(), QStringLiteral("10"));
+        QCOMPARE(Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))->Address(), 167772161);
+        QCOMPARE(Find<CIpv4Edit>(dialog, QStringLiteral("子网掩码"))->Address(), -256);
+        QVERIFY(Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))->property("kalvoKeepFont").toBool());
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("IP中心2 协议"))->currentText(), QStringLiteral("Larkspur"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("IP中心1 源端口"))->text(), QStringLiteral("8080"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->currentIndex(), -1);
+        Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->setCurrentIndex(5);
+        Find<QLineEdit>(dialog, QStringLiteral("中心1通讯机地址"))->setText(QStringLiteral("300"));
+        Find<QPushButton>(dialog, QStringLiteral("保存当前信息"))->click();
         const QVariantMap row = CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).at(0);
         QCOMPARE(row.value(QStringLiteral("OpPsw3")).toInt(), 1);
         QCOMPARE(row.value(QStringLiteral("Rs232")).toInt(), 5);
@@ -298,11 +311,11 @@ private slots:
     {
         CSettingsFolder f;
         CNetworkDialog dialog(f.image);
-        QVERIFY(dialog.MasterIpEdit()->IsBlank());
-        QCOMPARE(dialog.MasterIpEdit()->Address(), 0);
-        QCOMPARE(dialog.Center(5).protocol->currentText(), QStringLiteral("禁止"));
-        QCOMPARE(dialog.Rs232List()->currentIndex(), 0);
-        QVERIFY(dialog.AdminPasswordEdit()->text().isEmpty());
+        QVERIFY(IsBlank(*Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))));
+        QCOMPARE(Find<CIpv4Edit>(dialog, QStringLiteral("主机IP地址"))->Address(), 0);
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("IP中心6 协议"))->currentText(), QStringLiteral("禁止"));
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->currentIndex(), 0);
+        QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("管理员密码"))->text().isEmpty());
         QVERIFY(f.sink.warnings.isEmpty());
     }
 
@@ -310,9 +323,9 @@ private slots:
     {
         CSettingsFolder f;
         CNetworkDialog dialog(f.image);
-        dialog.AdminPasswordEdit()->insert(QStringLiteral("密码密码"));
-        QCOMPARE(dialog.AdminPasswordEdit()->text(), QStringLiteral("密码密"));
-        dialog.SaveButton()->click();
+        Find<QLineEdit>(dialog, QStringLiteral("管理员密码"))->insert(QStringLiteral("密码密码"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("管理员密码"))->text(), QStringLiteral("密码密"));
+        Find<QPushButton>(dialog, QStringLiteral("保存当前信息"))->click();
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).at(0).value(QStringLiteral("AdminPsw")).toString(),
                  QStringLiteral("密码密"));
         QCOMPARE(f.Element(QStringLiteral("P-PWS"), 0), Gbk::Encode(QStringLiteral("密码密")));
@@ -336,12 +349,12 @@ private slots:
         edit.show();
         QApplication::setActiveWindow(&edit);
         QVERIFY(QTest::qWaitForWindowActive(&edit));
-        edit.Field(0)->setFocus();
+        Find<QLineEdit>(edit, QStringLiteral("第1段"))->setFocus();
         for (const QChar c : typed)
             QTest::keyClicks(QApplication::focusWidget(), QString(c));
         QCOMPARE(edit.Address(), address);
         edit.Clear();
-        QVERIFY(edit.IsBlank());
+        QVERIFY(IsBlank(edit));
         edit.SetAddress(address);
         QCOMPARE(edit.Address(), address);
     }
@@ -351,19 +364,19 @@ private slots:
         CSettingsFolder f;
         CSettingsFolder::Sql({QStringLiteral("INSERT INTO tb_IcCard(Start1,End1,Start7,End7) VALUES(10,20,1,1)")});
         CIcCardDialog dialog(f.image);
-        QCOMPARE(dialog.SecondsList()->currentText(), QStringLiteral("3"));
-        QCOMPARE(dialog.StartEdit(0)->text(), QStringLiteral("10"));
-        QCOMPARE(dialog.EndEdit(6)->text(), QStringLiteral("1"));
-        QCOMPARE(dialog.StartEdit(14)->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.StartEdit(0)->maxLength(), 4);
-        dialog.StartEdit(2)->setText(QStringLiteral("100"));
-        dialog.EndEdit(2)->setText(QStringLiteral("50"));
-        dialog.SaveButton()->click();
+        QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->currentText(), QStringLiteral("3"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("组1 起始编号"))->text(), QStringLiteral("10"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("组7 终止编号"))->text(), QStringLiteral("1"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("组15 起始编号"))->text(), QStringLiteral("0"));
+        QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("组1 起始编号"))->maxLength(), 4);
+        Find<QLineEdit>(dialog, QStringLiteral("组3 起始编号"))->setText(QStringLiteral("100"));
+        Find<QLineEdit>(dialog, QStringLiteral("组3 终止编号"))->setText(QStringLiteral("50"));
+        Find<QPushButton>(dialog, QStringLiteral("保存当前配置"))->click();
         QCOMPARE(f.sink.warnings,
                  QStringList{QStringLiteral("卡号范围为[1-2000]，且起始编号不能大于终止编号，请重新输入")});
-        dialog.EndEdit(2)->setText(QStringLiteral("2000"));
+        Find<QLineEdit>(dialog, QStringLiteral("组3 终止编号"))->setText(QStringLiteral("2000"));
         f.sink.Clear();
-        dialog.SaveButton()->click();
+        Find<QPushButton>(dialog, QStringLiteral("保存当前配置"))->click();
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 6), Bytes({0, 1, 0, 1}));
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 2), Bytes({0x00, 0x64, 0x07, 0xD0}));
@@ -377,21 +390,20 @@ private slots:
         voice.write(WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))}));
         voice.close();
         CIcCardDialog dialog(f.image);
-        dialog.ListenButton()->click();
-        QVERIFY(!dialog.IsPlaying());
-        QCOMPARE(dialog.ListenButton()->text(), QStringLiteral("试 听"));
-        QVERIFY(dialog.RecordButton()->isEnabled());
+        Find<QPushButton>(dialog, QStringLiteral("listen"))->click();
+        QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("listen"))->text(), QStringLiteral("试 听"));
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("record"))->isEnabled());
     }
 
     void recordingNeedsAChosenTime()
     {
         CSettingsFolder f;
         CIcCardDialog dialog(f.image);
-        dialog.SecondsList()->setCurrentIndex(-1);
-        dialog.RecordButton()->click();
+        Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(-1);
+        Find<QPushButton>(dialog, QStringLiteral("record"))->click();
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("请先选择录音时间")});
-        QVERIFY(!dialog.IsRecording());
-        QCOMPARE(dialog.RecordButton()->text(), QStringLiteral("录 音"));
+        QVERIFY(!Find<QTimer>(dialog, QStringLiteral("recordTimer"))->isActive());
+        QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("record"))->text(), QStringLiteral("录 音"));
     }
 };
 

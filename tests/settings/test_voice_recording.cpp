@@ -1,6 +1,7 @@
 #include "settings/ic_card_dialog.h"
 #include "settings/voice_file.h"
 
+#include "dialog_controls.h"
 #include "settings_fixture.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -22,10 +24,10 @@ QByteArray FileBytes(const QString& path)
 // Records with the dialog and waits until the timer has stored the voice file.
 void Record(CIcCardDialog& dialog, int position)
 {
-    dialog.SecondsList()->setCurrentIndex(position);
-    dialog.RecordButton()->click();
-    QVERIFY(dialog.IsRecording());
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.RecordButton()->text(), QStringLiteral("录音"), 20000);
+    Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(position);
+    Find<QPushButton>(dialog, QStringLiteral("record"))->click();
+    QVERIFY(Find<QTimer>(dialog, QStringLiteral("recordTimer"))->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QPushButton>(dialog, QStringLiteral("record"))->text(), QStringLiteral("录音"), 20000);
 }
 
 } // namespace
@@ -45,17 +47,17 @@ private slots:
     {
         CSettingsFolder f;
         CIcCardDialog dialog(f.image);
-        dialog.SecondsList()->setCurrentIndex(0);
-        dialog.RecordButton()->click();
-        QCOMPARE(dialog.RecordButton()->text(), QStringLiteral("正在录音"));
-        QVERIFY(!dialog.RecordButton()->isEnabled());
-        QVERIFY(!dialog.SecondsList()->isEnabled());
-        QVERIFY(!dialog.ListenButton()->isEnabled());
-        QCOMPARE(dialog.RecordTimer().interval(), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.RecordButton()->text(), QStringLiteral("录音"), 20000);
-        QVERIFY(dialog.RecordButton()->isEnabled());
-        QVERIFY(dialog.SecondsList()->isEnabled());
-        QVERIFY(dialog.ListenButton()->isEnabled());
+        Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(0);
+        Find<QPushButton>(dialog, QStringLiteral("record"))->click();
+        QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("record"))->text(), QStringLiteral("正在录音"));
+        QVERIFY(!Find<QPushButton>(dialog, QStringLiteral("record"))->isEnabled());
+        QVERIFY(!Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, QStringLiteral("listen"))->isEnabled());
+        QCOMPARE(Find<QTimer>(dialog, QStringLiteral("recordTimer"))->interval(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QPushButton>(dialog, QStringLiteral("record"))->text(), QStringLiteral("录音"), 20000);
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("record"))->isEnabled());
+        QVERIFY(Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("listen"))->isEnabled());
         QVERIFY(f.sink.warnings.isEmpty());
 
         const QByteArray voice = FileBytes(VoiceFilePath());
@@ -76,11 +78,11 @@ private slots:
     {
         CSettingsFolder f;
         CIcCardDialog dialog(f.image);
-        dialog.SecondsList()->setCurrentIndex(4);
-        dialog.RecordButton()->click();
-        QCOMPARE(dialog.RecordTimer().interval(), 5000);
+        Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(4);
+        Find<QPushButton>(dialog, QStringLiteral("record"))->click();
+        QCOMPARE(Find<QTimer>(dialog, QStringLiteral("recordTimer"))->interval(), 5000);
         dialog.reject();
-        QVERIFY(!dialog.IsRecording());
+        QVERIFY(!Find<QTimer>(dialog, QStringLiteral("recordTimer"))->isActive());
     }
 
     void closingDropsARunningRecordingAndKeepsTheOldVoice()
@@ -94,11 +96,11 @@ private slots:
         }
         {
             CIcCardDialog dialog(f.image);
-            dialog.SecondsList()->setCurrentIndex(0);
-            dialog.RecordButton()->click();
-            QVERIFY(dialog.IsRecording());
+            Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(0);
+            Find<QPushButton>(dialog, QStringLiteral("record"))->click();
+            QVERIFY(Find<QTimer>(dialog, QStringLiteral("recordTimer"))->isActive());
             dialog.reject();
-            QVERIFY(!dialog.IsRecording());
+            QVERIFY(!Find<QTimer>(dialog, QStringLiteral("recordTimer"))->isActive());
             QTest::qWait(1500);
         }
         QCOMPARE(FileBytes(VoiceFilePath()), old);
@@ -110,14 +112,12 @@ private slots:
         CSettingsFolder f;
         CIcCardDialog dialog(f.image);
         Record(dialog, 0);
-        dialog.ListenButton()->click();
-        QVERIFY(dialog.IsPlaying());
-        QCOMPARE(dialog.ListenButton()->text(), QStringLiteral("停止"));
-        QVERIFY(!dialog.RecordButton()->isEnabled());
-        dialog.ListenButton()->click();
-        QVERIFY(!dialog.IsPlaying());
-        QCOMPARE(dialog.ListenButton()->text(), QStringLiteral("播放"));
-        QVERIFY(dialog.RecordButton()->isEnabled());
+        Find<QPushButton>(dialog, QStringLiteral("listen"))->click();
+        QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("listen"))->text(), QStringLiteral("停止"));
+        QVERIFY(!Find<QPushButton>(dialog, QStringLiteral("record"))->isEnabled());
+        Find<QPushButton>(dialog, QStringLiteral("listen"))->click();
+        QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("listen"))->text(), QStringLiteral("播放"));
+        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("record"))->isEnabled());
     }
 };
 

@@ -1,0 +1,26 @@
+#include "settings/settings_dialog.h"
+
+#include "kalvo.h"
+
+#include <QPushButton>
+
+CSettingsDialog::CSettingsDialog(CConfigImage& image, const QString& title, const QString& saveCaption,
+                                 QWidget* parent)
+    : QDialog(parent), m_image(image), m_save(new QPushButton(saveCaption))
+{
+    setWindowTitle(title);
+    connect(m_save, &QPushButton::clicked, this, &CSettingsDialog::Save);
+}
+
+void CSettingsDialog::Open()
+{
+    AdjustPopSubWnd(this);
+    ChooseFirstItems();
+    LoadTable();
+}
+
+void CSettingsDialog::Save()
+{
+    if (CanSave() && AskQuestion(QStringLiteral("确定要保存吗？")))
+        ShowMessages(SaveForm());
+}
