@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace kalvo {
 
@@ -20,6 +21,7 @@ struct WorkbookCell
 
     // A table holds an empty cell as one blank; that blank and the empty text give an empty cell.
     static WorkbookCell fromTableText(const QString &text);
+    static WorkbookCell fromTableText(QStringView text);
     static WorkbookCell fromNumber(double number);
 
     // The value as a table holds it: numbers as their shortest decimal text, "TRUE"/"FALSE", "#DIV/0!".
