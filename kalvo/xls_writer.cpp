@@ -460,7 +460,8 @@ bool cellsFit(const Worksheet &sheet, QString &error)
     }
     for (const QList<WorkbookCell> &row : sheet.rows) {
         for (const WorkbookCell &cell : row) {
-            if (cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
+            if (cell.text.size() > kMaxUtf16Text
+                && cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
                 error = QStringLiteral("Cell text cannot be longer than %1 characters (%2 when all are "
                                        "Latin-1)\n").arg(kMaxUtf16Text).arg(kMaxLatin1Text);
                 return false;
@@ -484,8 +485,20 @@ bool sheetFits(const Workbook &book, qsizetype index, QString &error)
     return cellsFit(sheet, error);
 }
 
-// The OLE2 compound file holding one stream named "Workbook".
-bool compoundFile(const QByteArray &stream, QByteArray &file, QString &error)
+// The file is replaced only once all of it is written.
+bool saveFile(const QString &path, QByteArrayView bytes, QString &error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), bytes.size()) != bytes.size()
+        || !out.commit()) {
+        error = out.errorString() + QLatin1Char('\n');
+        return false;
+    }
+    return true;
+}
+
+// The OLE2 compound file holding one stream named "Workbook", written to path.
+bool writeCompoundFile(const QString &path, const QByteArray &stream, QString &error)
 {
     GsfOutput *memory = gsf_output_memory_new();
     GsfOutfile *container = gsf_outfile_msole_new(memory);
@@ -499,8 +512,8 @@ bool compoundFile(const QByteArray &stream, QByteArray &file, QString &error)
     written = gsf_output_close(GSF_OUTPUT(container)) && written;
     g_object_unref(container);
     if (written) {
-        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+        const char *bytes = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+        written = saveFile(path, QByteArrayView(bytes, qsizetype(gsf_output_size(memory))), error);
     } else if (error.isEmpty()) {
         error = QStringLiteral("Error building the workbook file\n");
     }
@@ -555,17 +568,7 @@ QByteArray workbookStream(const Workbook &book)
 
 bool writeWorkbookFile(const QString &path, const Workbook &book, QString &error)
 {
-    if (!fitsWorkbookFormat(book, error))
-        return false;
-    QByteArray file;
-    if (!compoundFile(workbookStream(book), file, error))
-        return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
-        error = out.errorString() + QLatin1Char('\n');
-        return false;
-    }
-    return true;
+    return fitsWorkbookFormat(book, error) && writeCompoundFile(path, workbookStream(book), error);
 }
 
 } // namespace kalvo
