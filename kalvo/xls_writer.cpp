@@ -1,7 +1,6 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
-#include <QHashFunctions>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -224,6 +223,16 @@ QByteArray window2Record(bool selected)
         .u32(0).data();
 }
 
+// FNV-1a over the UTF-16 code units: cell texts are short, and Qt's general hash costs several times
+// as much on them.
+quint32 textHash(QStringView text)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return quint32(hash ^ (hash >> 32));
+}
+
 // The shared string table: each distinct text once, cells refer to it by index. It holds views of the
 // cells' texts, which outlive it. A table of hash and index pairs finds a text again; a sheet can have
 // a million texts, and a compact table keeps the look-ups in cache.
@@ -242,7 +251,7 @@ public:
     quint32 add(QStringView text)
     {
         ++m_references;
-        const quint32 hash = quint32(qHash(text)) | 1;
+        const quint32 hash = textHash(text) | 1;
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
