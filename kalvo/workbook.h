@@ -13,11 +13,11 @@ struct WorkbookCell
 {
     enum class Kind { Empty, Text, Number, Boolean, Error };
 
-    Kind kind = Kind::Empty;
     QString text;
     double number = 0;
     // The value of a boolean (0 or 1) or the spreadsheet's code of an error value.
     int code = 0;
+    Kind kind = Kind::Empty;
 
     // A table holds an empty cell as one blank; that blank and the empty text give an empty cell.
     static WorkbookCell fromTableText(const QString &text);
