@@ -1,6 +1,6 @@
 #include "sheet_row_text.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace kalvo {
 
@@ -22,8 +22,7 @@ qsizetype indexOfQuotedSeparator(QStringView text, QStringView separator, qsizet
 
 QChar *appendText(QChar *out, QStringView text)
 {
-    std::memcpy(out, text.data(), size_t(text.size()) * sizeof(QChar));
-    return out + text.size();
+    return std::copy_n(text.data(), text.size(), out);
 }
 
 } // namespace

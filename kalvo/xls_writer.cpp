@@ -8,6 +8,7 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,7 +89,7 @@ public:
     void add(quint16 id, QByteArrayView data)
     {
         begin(id);
-        std::memcpy(grow(data.size()), data.data(), size_t(data.size()));
+        std::copy_n(data.data(), data.size(), grow(data.size()));
         end();
     }
     // A cell record: row, column, XF, then the value.
