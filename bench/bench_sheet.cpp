@@ -9,10 +9,13 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 namespace {
 
 constexpr int kRows = 10000;
 constexpr int kColumns = 10;
+constexpr long long kCells = static_cast<long long>(kRows) * kColumns;
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -24,15 +27,26 @@ QStringList RowValues(int row)
     return values;
 }
 
+// The number of cells read, or -1 when a row cannot be read.
 long long ReadAllRows(CSheetTable& table)
 {
     long long cells = 0;
     QStringList fields;
     for (qint32 row = 1; row <= table.GetTotalRows(); ++row) {
-        table.ReadRow(fields, row);
+        if (!table.ReadRow(fields, row))
+            return -1;
         cells += fields.size();
     }
     return cells;
+}
+
+// A run that lost or misread cells measures nothing.
+bool CheckCells(benchmark::State& state, long long cells)
+{
+    if (cells == kCells)
+        return true;
+    state.SkipWithError(("read back " + std::to_string(cells) + " cells of " + std::to_string(kCells)).c_str());
+    return false;
 }
 
 void BM_WorkbookCommitAndRead(benchmark::State& state)
@@ -41,13 +55,20 @@ void BM_WorkbookCommitAndRead(benchmark::State& state)
     QFile::remove(path);
     CSheetTable table(path, QStringLiteral("Data"), false);
     table.BeginTransaction();
-    for (int row = 0; row < kRows; ++row)
-        table.AddRow(RowValues(row), row == 0 ? 1 : 0, true);
-    for (auto _ : state) {
-        if (!table.Commit())
+    for (int row = 0; row < kRows; ++row) {
+        if (!table.AddRow(RowValues(row), row == 0 ? 1 : 0, true)) {
             state.SkipWithError(table.GetLastError().toUtf8().constData());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (!table.Commit()) {
+            state.SkipWithError(table.GetLastError().toUtf8().constData());
+            break;
+        }
         CSheetTable reread(path, QStringLiteral("Data"), false);
-        benchmark::DoNotOptimize(ReadAllRows(reread));
+        if (!CheckCells(state, ReadAllRows(reread)))
+            break;
     }
 }
 
@@ -64,16 +85,20 @@ void BM_CsvWriteAndRead(benchmark::State& state)
         rows.append(RowValues(row));
     for (auto _ : state) {
         QSaveFile out(path);
-        out.open(QIODevice::WriteOnly);
+        const bool opened = out.open(QIODevice::WriteOnly);
         for (const QStringList& row : rows)
             out.write(CsvLine(row).toUtf8());
-        out.commit();
         QFile in(path);
-        in.open(QIODevice::ReadOnly);
+        // QSaveFile's commit fails after any failed write.
+        if (!opened || !out.commit() || !in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the CSV file cannot be written or read");
+            break;
+        }
         long long cells = 0;
         for (const QString& line : QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             cells += line.mid(1, line.size() - 2).split(QStringLiteral("\",\"")).size();
-        benchmark::DoNotOptimize(cells);
+        if (!CheckCells(state, cells))
+            break;
     }
 }
 

@@ -1,40 +1,92 @@
 #include "sheet_row_text.h"
 
+#include <algorithm>
+
 namespace kalvo {
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+// Where the quote-separator-quote at or after from starts, or -1.
+qsizetype indexOfQuotedSeparator(QStringView text, QStringView separator, qsizetype from)
+{
+    const qsizetype length = separator.size() + 2;
+    for (qsizetype at = text.indexOf(kQuote, from); at >= 0 && at + length <= text.size();
+         at = text.indexOf(kQuote, at + 1)) {
+        if (text[at + length - 1] == kQuote && text.sliced(at + 1, separator.size()) == separator)
+            return at;
+    }
+    return -1;
+}
+
+QChar *appendText(QChar *out, QStringView text)
+{
+    return std::copy_n(text.data(), text.size(), out);
+}
+
+} // namespace
 
 QString joinRowText(const QStringList &values, const QString &separator, bool workbook)
 {
-    qsizetype size = values.size() * (separator.size() + 3);
+    static const QString blank = QStringLiteral(" ");
+    const auto cellText = [&](const QString &value) -> const QString & {
+        return workbook && value.isEmpty() ? blank : value;
+    };
+    qsizetype size = values.size() * 2 + std::max<qsizetype>(0, values.size() - 1) * separator.size();
     for (const QString &value : values)
-        size += value.size();
-    QString text;
-    text.reserve(size);
+        size += cellText(value).size();
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            text.append(separator);
-        const QString &value = values.at(i);
-        text.append(QLatin1Char('"'));
-        text.append(workbook && value.isEmpty() ? QStringLiteral(" ") : value);
-        text.append(QLatin1Char('"'));
+            out = appendText(out, separator);
+        *out++ = kQuote;
+        out = appendText(out, cellText(values.at(i)));
+        *out++ = kQuote;
     }
     return text;
 }
 
+void forEachRowField(QStringView text, QStringView separator,
+                     const std::function<void(QStringView)> &field)
+{
+    const qsizetype quoted = indexOfQuotedSeparator(text, separator, 0);
+    if (quoted >= 0) {
+        // The outer quotes go; the first and last fields lose one character whatever it is.
+        const qsizetype length = separator.size() + 2;
+        field(text.first(quoted).sliced(std::min<qsizetype>(1, quoted)));
+        qsizetype start = quoted + length;
+        for (qsizetype at = indexOfQuotedSeparator(text, separator, start); at >= 0;
+             at = indexOfQuotedSeparator(text, separator, start)) {
+            field(text.sliced(start, at - start));
+            start = at + length;
+        }
+        const QStringView last = text.sliced(start);
+        field(last.chopped(std::min<qsizetype>(1, last.size())));
+        return;
+    }
+    qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
+    if (at >= 0) {
+        qsizetype start = 0;
+        for (; at >= 0; at = text.indexOf(separator, start)) {
+            field(text.sliced(start, at - start));
+            start = at + separator.size();
+        }
+        field(text.sliced(start));
+        return;
+    }
+    if (text.size() >= 2 && text.startsWith(kQuote) && text.endsWith(kQuote))
+        field(text.sliced(1, text.size() - 2));
+    else
+        field(text);
+}
+
 QStringList splitRowText(const QString &text, const QString &separator)
 {
-    const QString quote = QStringLiteral("\"");
-    const QString quotedSeparator = quote + separator + quote;
-    if (text.contains(quotedSeparator)) {
-        QStringList fields = text.split(quotedSeparator);
-        fields.first().remove(0, 1);
-        fields.last().chop(1);
-        return fields;
-    }
-    if (!separator.isEmpty() && text.contains(separator))
-        return text.split(separator);
-    if (text.size() >= 2 && text.startsWith(quote) && text.endsWith(quote))
-        return {text.mid(1, text.size() - 2)};
-    return {text};
+    QStringList fields;
+    forEachRowField(text, separator, [&fields](QStringView value) { fields.append(value.toString()); });
+    return fields;
 }
 
 int columnFromLetters(const QString &letters)

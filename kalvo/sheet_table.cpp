@@ -41,6 +41,16 @@ QList<kalvo::WorkbookCell> cellsOf(const QStringList &values)
     return cells;
 }
 
+QList<kalvo::WorkbookCell> cellsOfRowText(const QString &text, const QString &separator, qsizetype columns)
+{
+    QList<kalvo::WorkbookCell> cells;
+    cells.reserve(columns);
+    kalvo::forEachRowField(text, separator, [&cells](QStringView value) {
+        cells.append(kalvo::WorkbookCell::fromTableText(value));
+    });
+    return cells;
+}
+
 bool holdsValues(const kalvo::Worksheet &sheet)
 {
     for (const QList<kalvo::WorkbookCell> &row : sheet.rows) {
@@ -171,11 +181,13 @@ bool CSheetTable::OpenWorkbook()
         const QString name = sheet.rows.first().value(c).toText();
         m_fieldNames.append(name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
     }
+    m_rows.reserve(sheet.rows.size());
     m_rows.append(kalvo::joinRowText(m_fieldNames, m_separator, true));
+    QStringList values(columns);
     for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
-        QStringList values;
+        const QList<kalvo::WorkbookCell> &cells = sheet.rows.at(r);
         for (int c = 0; c < columns; ++c)
-            values.append(sheet.rows.at(r).value(c).toText());
+            values[c] = c < cells.size() ? cells.at(c).toText() : QString();
         m_rows.append(kalvo::joinRowText(values, m_separator, true));
     }
     return true;
@@ -412,7 +424,10 @@ bool CSheetTable::ReadRow(QStringList &values, qint32 row)
         return false;
     if (row != 0)
         m_currentRow = row;
-    values = kalvo::splitRowText(m_rows.at(m_currentRow - 1), m_separator);
+    // Filling the caller's list keeps its storage for the next row.
+    values.clear();
+    kalvo::forEachRowField(m_rows.at(m_currentRow - 1), m_separator,
+                           [&values](QStringView value) { values.append(value.toString()); });
     ++m_currentRow;
     return true;
 }
@@ -492,7 +507,7 @@ kalvo::Worksheet CSheetTable::TableSheet() const
     sheet.rows.reserve(m_rows.size());
     sheet.rows.append(cellsOf(m_fieldNames));
     for (qsizetype r = 1; r < m_rows.size(); ++r)
-        sheet.rows.append(cellsOf(kalvo::splitRowText(m_rows.at(r), m_separator)));
+        sheet.rows.append(cellsOfRowText(m_rows.at(r), m_separator, m_fieldNames.size()));
     return sheet;
 }
 

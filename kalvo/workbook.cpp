@@ -34,6 +34,16 @@ WorkbookCell WorkbookCell::fromTableText(const QString &text)
     return cell;
 }
 
+WorkbookCell WorkbookCell::fromTableText(QStringView text)
+{
+    WorkbookCell cell;
+    if (!text.isEmpty() && text != u" ") {
+        cell.kind = Kind::Text;
+        cell.text = text.toString();
+    }
+    return cell;
+}
+
 WorkbookCell WorkbookCell::fromNumber(double number)
 {
     WorkbookCell cell;

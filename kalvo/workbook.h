@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace kalvo {
 
@@ -12,14 +13,15 @@ struct WorkbookCell
 {
     enum class Kind { Empty, Text, Number, Boolean, Error };
 
-    Kind kind = Kind::Empty;
     QString text;
     double number = 0;
     // The value of a boolean (0 or 1) or the spreadsheet's code of an error value.
     int code = 0;
+    Kind kind = Kind::Empty;
 
     // A table holds an empty cell as one blank; that blank and the empty text give an empty cell.
     static WorkbookCell fromTableText(const QString &text);
+    static WorkbookCell fromTableText(QStringView text);
     static WorkbookCell fromNumber(double number);
 
     // The value as a table holds it: numbers as their shortest decimal text, "TRUE"/"FALSE", "#DIV/0!".

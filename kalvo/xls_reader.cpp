@@ -101,16 +101,16 @@ int readSheet(const void *handle, unsigned short index, bool mode1904, Worksheet
     if (result != FREEXL_OK)
         return result;
     sheet.name = QString::fromUtf8(name);
-    sheet.rows.resize(rows);
+    sheet.rows.reserve(rows);
     for (unsigned int row = 0; row < rows; ++row) {
-        QList<WorkbookCell> &cells = sheet.rows[row];
-        cells.resize(columns);
+        QList<WorkbookCell> &cells = sheet.rows.emplace_back();
+        cells.reserve(columns);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue value;
             result = freexl_get_cell_value(handle, row, column, &value);
             if (result != FREEXL_OK)
                 return result;
-            cells[column] = freexlCell(value, mode1904);
+            cells.append(freexlCell(value, mode1904));
         }
     }
     return FREEXL_OK;

@@ -1,7 +1,6 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
-#include <QHashFunctions>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -9,6 +8,7 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -81,37 +81,58 @@ private:
     QByteArray m_bytes;
 };
 
-// A stream of records: id, data length, data.
+// A stream of records: id, data length, data. The bytes are written in place, as a workbook may hold
+// millions of records.
 class Records
 {
 public:
     void add(quint16 id, QByteArrayView data)
     {
-        char header[4];
-        qToLittleEndian<quint16>(id, header);
-        qToLittleEndian<quint16>(quint16(data.size()), header + 2);
-        m_bytes.append(header, sizeof header);
-        m_bytes.append(data);
+        begin(id);
+        std::copy_n(data.data(), data.size(), grow(data.size()));
+        end();
     }
-    // A cell record: row, column, XF, then the value; written without building its data first, as a
-    // sheet may hold millions of them.
+    // A cell record: row, column, XF, then the value.
     void addCell(quint16 id, int row, int column, const char *value, int valueSize)
     {
-        char record[4 + 6 + 8];
+        char *record = grow(4 + 6 + valueSize);
         qToLittleEndian<quint16>(id, record);
         qToLittleEndian<quint16>(quint16(6 + valueSize), record + 2);
         qToLittleEndian<quint16>(quint16(row), record + 4);
         qToLittleEndian<quint16>(quint16(column), record + 6);
         qToLittleEndian<quint16>(kCellXf, record + 8);
         std::memcpy(record + 10, value, size_t(valueSize));
-        m_bytes.append(record, 10 + valueSize);
     }
-    void reserve(qsizetype size) { m_bytes.reserve(size); }
-    qsizetype size() const { return m_bytes.size(); }
-    const QByteArray &bytes() const { return m_bytes; }
+    // A record whose data is appended piece by piece between begin and end.
+    void begin(quint16 id)
+    {
+        m_recordStart = m_size;
+        qToLittleEndian<quint16>(id, grow(4));
+    }
+    char *grow(qsizetype bytes)
+    {
+        if (m_size + bytes > m_bytes.size())
+            m_bytes.resize(std::max(m_size + bytes, 2 * m_bytes.size()));
+        char *out = m_bytes.data() + m_size;
+        m_size += bytes;
+        return out;
+    }
+    void end() { qToLittleEndian<quint16>(quint16(recordData()), m_bytes.data() + m_recordStart + 2); }
+    // The data bytes of the record begun last.
+    qsizetype recordData() const { return m_size - m_recordStart - 4; }
+    void put32(qsizetype at, quint32 value) { qToLittleEndian<quint32>(value, m_bytes.data() + at); }
+    void reserve(qsizetype size) { m_bytes.resize(std::max(size, m_bytes.size())); }
+    qsizetype size() const { return m_size; }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
 
 private:
     QByteArray m_bytes;
+    qsizetype m_size = 0;
+    qsizetype m_recordStart = 0;
 };
 
 bool fitsLatin1(QStringView text)
@@ -203,6 +224,16 @@ QByteArray window2Record(bool selected)
         .u32(0).data();
 }
 
+// FNV-1a over the UTF-16 code units: cell texts are short, and Qt's general hash costs several times
+// as much on them.
+quint32 textHash(QStringView text)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return quint32(hash ^ (hash >> 32));
+}
+
 // The shared string table: each distinct text once, cells refer to it by index. It holds views of the
 // cells' texts, which outlive it. A table of hash and index pairs finds a text again; a sheet can have
 // a million texts, and a compact table keeps the look-ups in cache.
@@ -221,13 +252,14 @@ public:
     quint32 add(QStringView text)
     {
         ++m_references;
-        const quint32 hash = quint32(qHash(text)) | 1;
+        const quint32 hash = textHash(text) | 1;
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
             if (slot.hash == 0) {
                 slot = {hash, quint32(m_texts.size())};
                 m_texts.append(text);
+                m_characters += text.size();
                 return slot.index;
             }
             if (slot.hash == hash && m_texts.at(slot.index) == text)
@@ -236,6 +268,7 @@ public:
     }
     const QList<QStringView> &texts() const { return m_texts; }
     quint32 references() const { return m_references; }
+    qsizetype characters() const { return m_characters; }
 
 private:
     struct Slot
@@ -247,26 +280,28 @@ private:
     std::vector<Slot> m_slots;
     QList<QStringView> m_texts;
     quint32 m_references = 0;
+    qsizetype m_characters = 0;
 };
 
 // Writes the SST record and its CONTINUE records. A string's count and flags never stand apart from
 // its first character, and a string goes on in one CONTINUE record at most (starting it with a new
 // flags byte), else it starts a record of its own.
-// Every dsst-th string is indexed in EXTSST with its position in the stream, whose records before
-// the SST take streamOffset bytes.
+// Every dsst-th string is indexed in EXTSST with its position in the stream.
 class SharedStringsWriter
 {
 public:
-    SharedStringsWriter(Records &out, qsizetype streamOffset, const SharedStrings &strings)
+    SharedStringsWriter(Records &out, const SharedStrings &strings)
         : m_out(out)
-        , m_streamOffset(streamOffset)
         , m_perBucket(quint16(std::max<qsizetype>(8, (strings.texts().size() + 127) / 128)))
     {
-        m_data = Fields().u32(strings.references()).u32(quint32(strings.texts().size())).data();
+        m_out.begin(SST);
+        char *counts = m_out.grow(8);
+        qToLittleEndian<quint32>(strings.references(), counts);
+        qToLittleEndian<quint32>(quint32(strings.texts().size()), counts + 4);
         m_extsst.u16(m_perBucket);
         for (qsizetype i = 0; i < strings.texts().size(); ++i)
             addString(strings.texts().at(i), i % m_perBucket == 0);
-        flush();
+        m_out.end();
         m_out.add(EXTSST, m_extsst.data());
     }
 
@@ -275,24 +310,23 @@ private:
     {
         const bool compressed = fitsLatin1(text);
         const qsizetype charSize = compressed ? 1 : 2;
-        const qsizetype here = std::max<qsizetype>(0, kMaxRecordData - m_data.size() - 3) / charSize * charSize;
+        const qsizetype here = std::max<qsizetype>(0, kMaxRecordData - m_out.recordData() - 3) / charSize * charSize;
         const qsizetype next = (kMaxRecordData - 1) / charSize * charSize;
         if (here < charSize || text.size() * charSize > here + next)
-            flush();
+            continueRecord();
         if (indexed) {
-            const qsizetype inRecord = 4 + m_data.size();
-            m_extsst.u32(quint32(m_streamOffset + m_out.size() + inRecord)).u16(quint16(inRecord)).u16(0);
+            const qsizetype inRecord = 4 + m_out.recordData();
+            m_extsst.u32(quint32(m_out.size())).u16(quint16(inRecord)).u16(0);
         }
-        char header[3];
+        char *header = m_out.grow(3);
         qToLittleEndian<quint16>(quint16(text.size()), header);
         header[2] = compressed ? 0 : 1;
-        m_data.append(header, sizeof header);
         qsizetype done = 0;
         while (done < text.size()) {
-            const qsizetype room = (kMaxRecordData - m_data.size()) / charSize;
+            const qsizetype room = (kMaxRecordData - m_out.recordData()) / charSize;
             if (room == 0) {
-                flush();
-                m_data.append(char(compressed ? 0 : 1));
+                continueRecord();
+                *m_out.grow(1) = char(compressed ? 0 : 1);
                 continue;
             }
             const qsizetype part = std::min(room, text.size() - done);
@@ -303,9 +337,7 @@ private:
 
     void appendCharacters(QStringView characters, bool compressed)
     {
-        const qsizetype at = m_data.size();
-        m_data.resize(at + characters.size() * (compressed ? 1 : 2));
-        char *out = m_data.data() + at;
+        char *out = m_out.grow(characters.size() * (compressed ? 1 : 2));
         if (!compressed) {
             qToLittleEndian<quint16>(characters.utf16(), characters.size(), out);
             return;
@@ -314,22 +346,40 @@ private:
             *out++ = char(c.unicode());
     }
 
-    void flush()
+    void continueRecord()
     {
-        m_out.add(m_first ? SST : CONTINUE, m_data);
-        m_first = false;
-        m_data.resize(0);
+        m_out.end();
+        m_out.begin(CONTINUE);
     }
 
     Records &m_out;
-    const qsizetype m_streamOffset;
     const quint16 m_perBucket;
-    QByteArray m_data;
     Fields m_extsst;
-    bool m_first = true;
 };
 
-void addCell(Records &out, SharedStrings &strings, int row, int column, const WorkbookCell &cell)
+using StringIndex = std::vector<quint32>::const_iterator;
+
+// The shared string index of each text cell of the book, in the order the cells are written.
+std::vector<quint32> sharedStringIndexes(const Workbook &book, SharedStrings &strings)
+{
+    qsizetype cells = 0;
+    for (const Worksheet &sheet : book.sheets)
+        cells += sheet.rows.size() * sheet.columnCount();
+    strings.reserve(cells);
+    std::vector<quint32> indexes;
+    indexes.reserve(size_t(cells));
+    for (const Worksheet &sheet : book.sheets) {
+        for (const QList<WorkbookCell> &row : sheet.rows) {
+            for (const WorkbookCell &cell : row) {
+                if (cell.kind == WorkbookCell::Kind::Text)
+                    indexes.push_back(strings.add(cell.text));
+            }
+        }
+    }
+    return indexes;
+}
+
+void addCell(Records &out, int row, int column, const WorkbookCell &cell, StringIndex &nextString)
 {
     using Kind = WorkbookCell::Kind;
     char value[8];
@@ -337,7 +387,7 @@ void addCell(Records &out, SharedStrings &strings, int row, int column, const Wo
     case Kind::Empty:
         return;
     case Kind::Text:
-        qToLittleEndian<quint32>(strings.add(cell.text), value);
+        qToLittleEndian<quint32>(*nextString++, value);
         out.addCell(LABELSST, row, column, value, 4);
         return;
     case Kind::Number: {
@@ -356,25 +406,21 @@ void addCell(Records &out, SharedStrings &strings, int row, int column, const Wo
     }
 }
 
-Records sheetSubstream(const Worksheet &sheet, bool selected, SharedStrings &strings)
+void addSheetSubstream(Records &out, const Worksheet &sheet, bool selected, StringIndex &nextString)
 {
-    Records out;
-    out.reserve(sheet.rows.size() * sheet.columnCount() * 14 + 128);
     out.add(BOF, bofRecord(kWorksheetSubstream));
     out.add(DIMENSIONS, dimensionsRecord(quint32(sheet.rows.size()), quint16(sheet.columnCount())));
     for (qsizetype row = 0; row < sheet.rows.size(); ++row) {
         const QList<WorkbookCell> &cells = sheet.rows.at(row);
         for (qsizetype column = 0; column < cells.size(); ++column)
-            addCell(out, strings, int(row), int(column), cells.at(column));
+            addCell(out, int(row), int(column), cells.at(column), nextString);
     }
     out.add(WINDOW2, window2Record(selected));
     out.add(EOF_, QByteArray());
-    return out;
 }
 
-Records globalsBeforeSheets()
+void addGlobalsBeforeSheets(Records &out)
 {
-    Records out;
     out.add(BOF, bofRecord(kGlobalsSubstream));
     out.add(CODEPAGE, Fields().u16(kCodePageUtf16).data());
     out.add(WINDOW1, window1Record());
@@ -384,14 +430,18 @@ Records globalsBeforeSheets()
         out.add(XF, xfRecord(styleXfFont(i), 0xFFF5, i == 0 ? 0x00 : 0xF4));
     out.add(XF, xfRecord(0, 0x0001, 0x00));
     out.add(STYLE, styleRecord());
-    return out;
 }
 
-qsizetype boundSheetsSize(const Workbook &book)
+// Room for the whole stream, so that it is not moved while it grows: cell records of at most 18
+// bytes, the texts at two bytes a character with their headers, and the records around them.
+qsizetype estimatedStreamSize(const Workbook &book, const SharedStrings &strings, qsizetype textCells)
 {
-    qsizetype size = 0;
-    for (const Worksheet &sheet : book.sheets)
-        size += 4 + boundSheetRecord(0, sheet.name).size();
+    qsizetype size = kMinimumStream + textCells * 14 + strings.texts().size() * 3 + strings.characters() * 2
+                     + strings.characters() * 2 / (kMaxRecordData - 16) * 5;
+    for (const Worksheet &sheet : book.sheets) {
+        for (const QList<WorkbookCell> &row : sheet.rows)
+            size += row.size() * 18;
+    }
     return size;
 }
 
@@ -420,7 +470,8 @@ bool cellsFit(const Worksheet &sheet, QString &error)
     }
     for (const QList<WorkbookCell> &row : sheet.rows) {
         for (const WorkbookCell &cell : row) {
-            if (cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
+            if (cell.text.size() > kMaxUtf16Text
+                && cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
                 error = QStringLiteral("Cell text cannot be longer than %1 characters (%2 when all are "
                                        "Latin-1)\n").arg(kMaxUtf16Text).arg(kMaxLatin1Text);
                 return false;
@@ -444,8 +495,20 @@ bool sheetFits(const Workbook &book, qsizetype index, QString &error)
     return cellsFit(sheet, error);
 }
 
-// The OLE2 compound file holding one stream named "Workbook".
-bool compoundFile(const QByteArray &stream, QByteArray &file, QString &error)
+// The file is replaced only once all of it is written.
+bool saveFile(const QString &path, QByteArrayView bytes, QString &error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), bytes.size()) != bytes.size()
+        || !out.commit()) {
+        error = out.errorString() + QLatin1Char('\n');
+        return false;
+    }
+    return true;
+}
+
+// The OLE2 compound file holding one stream named "Workbook", written to path.
+bool writeCompoundFile(const QString &path, const QByteArray &stream, QString &error)
 {
     GsfOutput *memory = gsf_output_memory_new();
     GsfOutfile *container = gsf_outfile_msole_new(memory);
@@ -459,8 +522,8 @@ bool compoundFile(const QByteArray &stream, QByteArray &file, QString &error)
     written = gsf_output_close(GSF_OUTPUT(container)) && written;
     g_object_unref(container);
     if (written) {
-        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+        const char *bytes = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+        written = saveFile(path, QByteArrayView(bytes, qsizetype(gsf_output_size(memory))), error);
     } else if (error.isEmpty()) {
         error = QStringLiteral("Error building the workbook file\n");
     }
@@ -488,49 +551,34 @@ bool fitsWorkbookFormat(const Workbook &book, QString &error)
 QByteArray workbookStream(const Workbook &book)
 {
     SharedStrings strings;
-    qsizetype cells = 0;
-    for (const Worksheet &sheet : book.sheets)
-        cells += sheet.rows.size() * sheet.columnCount();
-    strings.reserve(cells);
-    QList<Records> sheets;
-    for (qsizetype i = 0; i < book.sheets.size(); ++i)
-        sheets.append(sheetSubstream(book.sheets.at(i), i == 0, strings));
-
-    const Records head = globalsBeforeSheets();
-    const qsizetype sharedStringsOffset = head.size() + boundSheetsSize(book);
-    Records globalsTail;
-    SharedStringsWriter(globalsTail, sharedStringsOffset, strings);
-    globalsTail.add(EOF_, QByteArray());
-
-    Records boundSheets;
-    qsizetype offset = sharedStringsOffset + globalsTail.size();
-    for (qsizetype i = 0; i < book.sheets.size(); ++i) {
-        boundSheets.add(BOUNDSHEET, boundSheetRecord(quint32(offset), book.sheets.at(i).name));
-        offset += sheets.at(i).size();
+    const std::vector<quint32> stringIndexes = sharedStringIndexes(book, strings);
+    Records out;
+    out.reserve(estimatedStreamSize(book, strings, qsizetype(stringIndexes.size())));
+    addGlobalsBeforeSheets(out);
+    QList<qsizetype> sheetOffsets;
+    for (const Worksheet &sheet : book.sheets) {
+        sheetOffsets.append(out.size() + 4);
+        out.add(BOUNDSHEET, boundSheetRecord(0, sheet.name));
     }
-    QByteArray stream = head.bytes() + boundSheets.bytes() + globalsTail.bytes();
-    for (const Records &sheet : sheets)
-        stream += sheet.bytes();
+    SharedStringsWriter(out, strings);
+    out.add(EOF_, QByteArray());
+    StringIndex nextString = stringIndexes.cbegin();
+    for (qsizetype i = 0; i < book.sheets.size(); ++i) {
+        out.put32(sheetOffsets.at(i), quint32(out.size()));
+        addSheetSubstream(out, book.sheets.at(i), i == 0, nextString);
+    }
     // Excel wants a Workbook stream of at least 4096 bytes, which the compound file then keeps out of
     // its short-sector stream; readers stop at the last EOF.
-    if (stream.size() < kMinimumStream)
-        stream.append(QByteArray(kMinimumStream - stream.size(), '\0'));
-    return stream;
+    if (out.size() < kMinimumStream) {
+        const qsizetype padding = kMinimumStream - out.size();
+        std::memset(out.grow(padding), 0, size_t(padding));
+    }
+    return out.take();
 }
 
 bool writeWorkbookFile(const QString &path, const Workbook &book, QString &error)
 {
-    if (!fitsWorkbookFormat(book, error))
-        return false;
-    QByteArray file;
-    if (!compoundFile(workbookStream(book), file, error))
-        return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
-        error = out.errorString() + QLatin1Char('\n');
-        return false;
-    }
-    return true;
+    return fitsWorkbookFormat(book, error) && writeCompoundFile(path, workbookStream(book), error);
 }
 
 } // namespace kalvo
