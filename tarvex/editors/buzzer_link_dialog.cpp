@@ -5,6 +5,7 @@
 #include "editors/dialog_parts.h"
 #include "editors/editor_common.h"
 #include "editors/ky_list_ctrl.h"
+#include "editors/record_list_dialog.h"
 #include "store/config_store.h"
 
 #include <QCheckBox>
@@ -79,10 +80,6 @@ void CBuzzerLinkDialog::DeleteLink()
         ShowWarning(problem);
         return;
     }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return;
-    const CResult deleted = DeleteBuzzerLink(m_store, m_source, row);
-    ShowMessages(deleted);
-    if (deleted)
+    if (DeleteAfterAsking(QStringLiteral("确定要删除吗？"), [&] { return DeleteBuzzerLink(m_store, m_source, row); }))
         m_list->DeleteItem(row);
 }

@@ -42,14 +42,14 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     return {};
 }
 
-CResult CDeviceEdit::Confirm(const DeviceInput& input)
+EditConfirmation CDeviceEdit::Confirm(const DeviceInput& input)
 {
     if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
-        return CResult().Fail();
+        return EditConfirmation::Refused(CResult().Fail());
     const QString problem = Check(input);
     if (!problem.isEmpty())
-        return CResult::Failure(problem);
-    return m_mode == EditMode::Add ? Add(input) : Modify(input);
+        return EditConfirmation::Refused(CResult::Failure(problem));
+    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(input));
 }
 
 void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const

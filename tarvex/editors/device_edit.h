@@ -27,10 +27,9 @@ public:
 
     // The message of the first failing check, or an empty text when the input is acceptable.
     QString Check(const DeviceInput& input) const;
-    // Runs the checks (failing with the first failing one) and then adds or changes the device in the
-    // store and the database. Succeeds when the editor closes with OK; when the database refused the
-    // change, the store is as it was and the editor stays open.
-    CResult Confirm(const DeviceInput& input);
+    // Runs the checks (staying open with the first failing one) and then adds or changes the device in the
+    // store and the database.
+    EditConfirmation Confirm(const DeviceInput& input);
 
     // After a confirmed add: where the device entered its communicator's list.
     int InsertedPosition() const { return m_insertedPosition; }

@@ -4,6 +4,7 @@
 #include "editors/dialog_parts.h"
 #include "editors/display_link_edit.h"
 #include "editors/editor_common.h"
+#include "editors/record_list_dialog.h"
 #include "store/config_store.h"
 
 #include <QComboBox>
@@ -62,10 +63,6 @@ void CDisplayLinkDialog::DeleteLink()
         ShowWarning(problem);
         return;
     }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return;
-    const CResult deleted = DeleteDisplayLink(m_store, m_source, row);
-    ShowMessages(deleted);
-    if (deleted)
+    if (DeleteAfterAsking(QStringLiteral("确定要删除吗？"), [&] { return DeleteDisplayLink(m_store, m_source, row); }))
         delete m_list->takeItem(row);
 }

@@ -4,6 +4,12 @@
 #include "store/config_database.h"
 #include "store/config_store.h"
 
+EditConfirmation EditConfirmation::Saved(CResult saved)
+{
+    const Outcome outcome = saved ? Accepted : StayOpen;
+    return {outcome, std::move(saved)};
+}
+
 QStringList CommunicatorNames()
 {
     QStringList names;

@@ -14,6 +14,20 @@ struct DeviceRecord;
 // Whether an editor adds a new record or changes the one its opener passed.
 enum class EditMode { Add, Modify };
 
+// How an editor ends after 确定, and the messages to show first: it stays open (a check failed, or the
+// database refused the change and the store is as it was), closes with OK, or closes as cancelled.
+struct EditConfirmation
+{
+    enum Outcome { StayOpen, Accepted, Cancelled };
+
+    // A finished save closes the editor with OK; a failed one keeps it open.
+    static EditConfirmation Saved(CResult saved);
+    static EditConfirmation Refused(CResult refused) { return {StayOpen, std::move(refused)}; }
+
+    Outcome outcome = StayOpen;
+    CResult result;
+};
+
 // The entries of every communicator box: "通讯机 1" to "通讯机 3", item position = CommID.
 QStringList CommunicatorNames();
 // "first" to "last" in decimal, one entry per number.

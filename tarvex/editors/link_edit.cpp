@@ -46,15 +46,18 @@ QString CLinkEdit::Check(const LinkInput& input) const
     return {};
 }
 
-CResult CLinkEdit::Confirm(const LinkInput& input)
+EditConfirmation CLinkEdit::Confirm(const LinkInput& input)
 {
     if (!m_zone)
-        return CResult().Fail();
+        return EditConfirmation::Refused(CResult().Fail());
     const QString problem = Check(input);
     if (!problem.isEmpty())
-        return CResult::Failure(problem);
-    if (m_mode == EditMode::Add)
-        return Add(input);
+        return EditConfirmation::Refused(CResult::Failure(problem));
+    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(input));
+}
+
+CResult CLinkEdit::Modify(const LinkInput& input)
+{
     if (!m_link)
         return CResult().Fail();
     const LinkRecord before = *m_link;

@@ -30,10 +30,9 @@ public:
     CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link);
 
     QString Check(const LinkInput& input) const;
-    // Runs the checks (failing with the first failing one), then adds or changes the linkage in the store
-    // and the database. Succeeds when the editor closes with OK; when the database refused the change, the
-    // store is as it was and the editor stays open.
-    CResult Confirm(const LinkInput& input);
+    // Runs the checks (staying open with the first failing one), then adds or changes the linkage in the
+    // store and the database.
+    EditConfirmation Confirm(const LinkInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
 
@@ -41,6 +40,7 @@ private:
     DeviceRecord* Target(const LinkInput& input) const;
     void Apply(LinkRecord& link, const LinkInput& input) const;
     CResult Add(const LinkInput& input);
+    CResult Modify(const LinkInput& input);
 
     CConfigStore& m_store;
     EditMode m_mode;

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "editors/editor_dialog.h"
 #include "editors/link_edit.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 
 // "联动信息": adds a linkage to a zone or changes one; 确定 checks, then saves.
-class CLinkEditorDialog : public QDialog
+class CLinkEditorDialog : public CEditorDialog
 {
     Q_OBJECT
 
@@ -17,13 +16,10 @@ public:
     CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                       QWidget* parent = nullptr);
 
-    // After a confirmed add: the new linkage's position in its zone's list.
-    int InsertedPosition() const { return m_edit.InsertedPosition(); }
-
-public slots:
-    void accept() override;
+    int InsertedPosition() const override { return m_edit.InsertedPosition(); }
 
 private:
+    EditConfirmation Confirm() override;
     void BuildControls();
     void ShowLink(const LinkRecord& link);
     // "联动设备" offers every device of the chosen communicator, none chosen.

@@ -34,17 +34,16 @@ QString CZoneEdit::Check(const ZoneInput& input) const
     return {};
 }
 
-CZoneEdit::Confirmation CZoneEdit::Confirm(const ZoneInput& input)
+EditConfirmation CZoneEdit::Confirm(const ZoneInput& input)
 {
     if (!m_device)
-        return {StayOpen, CResult().Fail()};
+        return EditConfirmation::Refused(CResult().Fail());
     const QString problem = Check(input);
     if (!problem.isEmpty())
-        return {StayOpen, CResult::Failure(problem)};
+        return EditConfirmation::Refused(CResult::Failure(problem));
     if (m_mode == EditMode::Modify && !m_zone)
-        return {Cancelled, CResult().Fail()};
-    CResult saved = m_mode == EditMode::Add ? Add(input) : Modify(*m_zone, input);
-    return {saved ? Accepted : StayOpen, std::move(saved)};
+        return {EditConfirmation::Cancelled, CResult().Fail()};
+    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(*m_zone, input));
 }
 
 CResult CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)

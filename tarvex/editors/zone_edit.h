@@ -26,16 +26,9 @@ public:
     CZoneEdit(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone);
 
     QString Check(const ZoneInput& input) const;
-    // How the editor ends after 确定: it stays open, closes with OK, or closes as cancelled. It stays open,
-    // with the store as it was, also when the database refused the change; the result carries the
-    // failing check's message or the database's.
-    enum Outcome { StayOpen, Accepted, Cancelled };
-    struct Confirmation
-    {
-        Outcome outcome;
-        CResult result;
-    };
-    Confirmation Confirm(const ZoneInput& input);
+    // Runs the checks (staying open with the first failing one), then adds or changes the zone in the store
+    // and the database. A zone to change that is gone closes the editor as cancelled.
+    EditConfirmation Confirm(const ZoneInput& input);
 
     int InsertedPosition() const { return m_insertedPosition; }
 

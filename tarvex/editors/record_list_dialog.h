@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class CConfigStore;
+class CEditorDialog;
+class CKyListCtrl;
+class CResult;
+
+// The last step of every delete in the editors' lists: asks question and, once the user agreed, runs
+// deleteRecord and shows what it ended with. True when the record is gone, so the caller drops its row.
+bool DeleteAfterAsking(const QString& question, const std::function<CResult()>& deleteRecord);
+
+// What the record lists ("设备列表", "防区列表", "防区联动") share: one row per record of one owner, in
+// the store's order, and the add, modify and delete steps around the record editors.
+class CRecordListDialog : public QDialog
+{
+    Q_OBJECT
+
+protected:
+    CRecordListDialog(CConfigStore& store, const QString& title, QWidget* parent);
+
+    // How many records the rows stand for.
+    virtual int RecordCount() const = 0;
+    // Writes the texts of the record at position row into that row.
+    virtual void ShowRow(int row) = 0;
+
+    // Rows for all the records, anew.
+    void FillRows();
+    // The selected row, or -1 when none (or one without a record) is selected.
+    int SelectedRow() const;
+    // The selected row; without one, warning is shown and -1 returned.
+    int ChosenRow(const QString& warning) const;
+    // Runs editor (in add mode); after OK, the new record's row enters at its position, selected.
+    void AddRow(CEditorDialog& editor);
+    // Runs editor on the selected row's record; after OK, the row shows the record anew.
+    void ModifyRow(CEditorDialog& editor);
+    // Deletes the record of row once the user has agreed to question; its row goes when the record went.
+    void DeleteRow(int row, const QString& question, const std::function<CResult()>& deleteRecord);
+
+    CConfigStore& m_store;
+    // Made by the dialog along with its other controls.
+    CKyListCtrl* m_list = nullptr;
+};
