@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace StoreBuilder;
+
 namespace {
 
 // Everything the editors can change in the store, as text.
@@ -76,16 +78,12 @@ private:
     // Two devices, a zone with a linkage, a buzzer and a display linkage, in the store and the database.
     static void Fill(CConfigStore& store)
     {
-        DeviceRecord& a = AddDeviceRecord(store, 0, 1, 3, QStringLiteral("主机"));
-        DeviceRecord& b = AddDeviceRecord(store, 0, 2, 3, QStringLiteral("液晶"));
-        AddDeviceRecord(store, 0, 3, 3, QStringLiteral("备用"));
-        ZoneRecord& zone = AddZoneRecord(store, a, 1, QStringLiteral("大门"));
-        AddLinkRecord(store, zone, 1, b, 12);
-        auto buzzer = std::make_unique<BuzzerLinkRecord>();
-        buzzer->target = &b;
-        buzzer->ResetTime = 10;
-        CConfigDatabase(store).InsertBuzzerLinkRow(&a, buzzer.get());
-        CConfigStore::AppendBuzzerLink(a, std::move(buzzer));
+        DeviceRecord& a = AddSavedDevice(store, 0, 1, EditableDevice(3, QStringLiteral("主机")));
+        DeviceRecord& b = AddSavedDevice(store, 0, 2, EditableDevice(3, QStringLiteral("液晶")));
+        AddSavedDevice(store, 0, 3, EditableDevice(3, QStringLiteral("备用")));
+        ZoneRecord& zone = AddSavedZone(store, a, 1, {.name = QStringLiteral("大门")});
+        AddSavedLink(store, zone, 1, &b, {.type = 1, .outputPos = 12, .resetTime = 30});
+        AddSavedBuzzer(store, a, &b, 10);
         CConfigStore::AppendDisplayLink(a, DisplayLinkRecord{&b});
         CConfigDatabase(store).InsertDisplayLinkRow(&a, &b);
     }
