@@ -14,7 +14,7 @@ constexpr int maxCheckTime = 5000;
 } // namespace
 
 CDeviceEdit::CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device)
-    : m_store(store), m_mode(mode), m_commId(commId), m_device(device)
+    : CRecordEdit(store, mode), m_commId(commId), m_device(device)
 {
 }
 
@@ -42,14 +42,9 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     return {};
 }
 
-EditConfirmation CDeviceEdit::Confirm(const DeviceInput& input)
+bool CDeviceEdit::CanEdit() const
 {
-    if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
-        return EditConfirmation::Refused(CResult().Fail());
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return EditConfirmation::Refused(CResult::Failure(problem));
-    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(input));
+    return m_commId >= 0 && m_commId < CConfigStore::CommunicatorCount;
 }
 
 void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const

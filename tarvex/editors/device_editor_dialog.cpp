@@ -11,7 +11,7 @@ using namespace DialogParts;
 
 CDeviceEditorDialog::CDeviceEditorDialog(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device,
                                          QWidget* parent)
-    : CEditorDialog(QStringLiteral("设备信息"), parent), m_edit(store, mode, commId, device)
+    : CRecordEditorDialog(QStringLiteral("设备信息"), parent, store, mode, commId, device)
 {
     BuildControls();
     EndForm();
@@ -56,13 +56,8 @@ void CDeviceEditorDialog::ShowDevice(const DeviceRecord& device)
     m_checkTime->setText(QString::number(device.CheckTime));
 }
 
-DeviceInput CDeviceEditorDialog::Input() const
+DeviceInput CDeviceEditorDialog::FormInput() const
 {
     return DeviceInput{m_number->currentIndex(), m_type->currentIndex(), m_name->text(),
                        m_password->text(),      m_outputCount->text(),  m_checkTime->text()};
-}
-
-EditConfirmation CDeviceEditorDialog::Confirm()
-{
-    return m_edit.Confirm(Input());
 }

@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 // "设备信息": adds a device to a communicator or changes one; 确定 checks, then saves.
-class CDeviceEditorDialog : public CEditorDialog
+class CDeviceEditorDialog : public CRecordEditorDialog<CDeviceEdit, DeviceInput>
 {
     Q_OBJECT
 
@@ -16,15 +16,11 @@ public:
     CDeviceEditorDialog(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device,
                         QWidget* parent = nullptr);
 
-    int InsertedPosition() const override { return m_edit.InsertedPosition(); }
-
 private:
-    EditConfirmation Confirm() override;
+    DeviceInput FormInput() const override;
     void BuildControls();
     void ShowDevice(const DeviceRecord& device);
-    DeviceInput Input() const;
 
-    CDeviceEdit m_edit;
     QComboBox* m_number = nullptr;
     QComboBox* m_type = nullptr;
     QLineEdit* m_name = nullptr;

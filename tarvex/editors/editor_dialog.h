@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 class QGridLayout;
 
 // What the record editors ("设备信息", "防区信息", "联动信息") share: a form of captioned rows above
@@ -30,4 +32,28 @@ protected:
 
 private:
     QGridLayout* m_form;
+};
+
+// An editor dialog around its core edit, which it makes from editArgs: 确定 confirms the form's input
+// with it.
+template <typename Edit, typename Input>
+class CRecordEditorDialog : public CEditorDialog
+{
+public:
+    int InsertedPosition() const override { return m_edit.InsertedPosition(); }
+
+protected:
+    template <typename... EditArgs>
+    CRecordEditorDialog(const QString& title, QWidget* parent, EditArgs&&... editArgs)
+        : CEditorDialog(title, parent), m_edit(std::forward<EditArgs>(editArgs)...)
+    {
+    }
+
+    // What the form's controls hold now.
+    virtual Input FormInput() const = 0;
+
+    Edit m_edit;
+
+private:
+    EditConfirmation Confirm() final { return m_edit.Confirm(FormInput()); }
 };

@@ -12,7 +12,7 @@ constexpr int maxLinksPerZone = 8;
 } // namespace
 
 CLinkEdit::CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link)
-    : m_store(store), m_mode(mode), m_zone(zone), m_link(link)
+    : CRecordEdit(store, mode), m_zone(zone), m_link(link)
 {
 }
 
@@ -44,16 +44,6 @@ QString CLinkEdit::Check(const LinkInput& input) const
     if (m_mode == EditMode::Add && m_zone && CConfigStore::FindLink(*m_zone, input.number + 1))
         return QStringLiteral("该联动编号已经被引用，请重新选择");
     return {};
-}
-
-EditConfirmation CLinkEdit::Confirm(const LinkInput& input)
-{
-    if (!m_zone)
-        return EditConfirmation::Refused(CResult().Fail());
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return EditConfirmation::Refused(CResult::Failure(problem));
-    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(input));
 }
 
 CResult CLinkEdit::Modify(const LinkInput& input)

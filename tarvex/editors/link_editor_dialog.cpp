@@ -11,7 +11,7 @@ using namespace DialogParts;
 
 CLinkEditorDialog::CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                                      QWidget* parent)
-    : CEditorDialog(QStringLiteral("联动信息"), parent), m_store(store), m_edit(store, mode, zone, link)
+    : CRecordEditorDialog(QStringLiteral("联动信息"), parent, store, mode, zone, link), m_store(store)
 {
     BuildControls();
     EndForm();
@@ -72,8 +72,8 @@ void CLinkEditorDialog::FillDevices()
     m_device->setCurrentIndex(-1);
 }
 
-EditConfirmation CLinkEditorDialog::Confirm()
+LinkInput CLinkEditorDialog::FormInput() const
 {
-    return m_edit.Confirm(LinkInput{m_comm->currentIndex(), m_device->currentIndex(), m_number->currentIndex(),
-                                    m_type->currentIndex(), m_outputPos->text(),     m_resetTime->text()});
+    return LinkInput{m_comm->currentIndex(), m_device->currentIndex(), m_number->currentIndex(),
+                     m_type->currentIndex(), m_outputPos->text(),     m_resetTime->text()};
 }

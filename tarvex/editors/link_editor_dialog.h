@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 // "联动信息": adds a linkage to a zone or changes one; 确定 checks, then saves.
-class CLinkEditorDialog : public CEditorDialog
+class CLinkEditorDialog : public CRecordEditorDialog<CLinkEdit, LinkInput>
 {
     Q_OBJECT
 
@@ -16,17 +16,14 @@ public:
     CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                       QWidget* parent = nullptr);
 
-    int InsertedPosition() const override { return m_edit.InsertedPosition(); }
-
 private:
-    EditConfirmation Confirm() override;
+    LinkInput FormInput() const override;
     void BuildControls();
     void ShowLink(const LinkRecord& link);
     // "联动设备" offers every device of the chosen communicator, none chosen.
     void FillDevices();
 
     CConfigStore& m_store;
-    CLinkEdit m_edit;
     QComboBox* m_comm = nullptr;
     QComboBox* m_device = nullptr;
     QComboBox* m_number = nullptr;

@@ -13,7 +13,7 @@ constexpr int maxZonesPerDevice = 8;
 } // namespace
 
 CZoneEdit::CZoneEdit(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone)
-    : m_store(store), m_mode(mode), m_device(device), m_zone(zone)
+    : CRecordEdit(store, mode), m_device(device), m_zone(zone)
 {
 }
 
@@ -34,20 +34,16 @@ QString CZoneEdit::Check(const ZoneInput& input) const
     return {};
 }
 
-EditConfirmation CZoneEdit::Confirm(const ZoneInput& input)
+EditConfirmation CZoneEdit::Save(const ZoneInput& input)
 {
-    if (!m_device)
-        return EditConfirmation::Refused(CResult().Fail());
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return EditConfirmation::Refused(CResult::Failure(problem));
     if (m_mode == EditMode::Modify && !m_zone)
         return {EditConfirmation::Cancelled, CResult().Fail()};
-    return EditConfirmation::Saved(m_mode == EditMode::Add ? Add(input) : Modify(*m_zone, input));
+    return CRecordEdit::Save(input);
 }
 
-CResult CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)
+CResult CZoneEdit::Modify(const ZoneInput& input)
 {
+    ZoneRecord& zone = *m_zone;
     const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
     zone.ZoneType = input.type;
     zone.Sound = input.sound;

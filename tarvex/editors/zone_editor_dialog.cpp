@@ -11,7 +11,7 @@ using namespace DialogParts;
 
 CZoneEditorDialog::CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone,
                                      QWidget* parent)
-    : CEditorDialog(QStringLiteral("防区信息"), parent), m_edit(store, mode, device, zone)
+    : CRecordEditorDialog(QStringLiteral("防区信息"), parent, store, mode, device, zone)
 {
     BuildControls();
     EndForm();
@@ -48,8 +48,7 @@ void CZoneEditorDialog::ShowZone(const ZoneRecord& zone)
     m_name->setText(zone.ZoneName);
 }
 
-EditConfirmation CZoneEditorDialog::Confirm()
+ZoneInput CZoneEditorDialog::FormInput() const
 {
-    return m_edit.Confirm(
-        ZoneInput{m_number->currentIndex(), m_type->currentIndex(), m_sound->currentIndex(), m_name->text()});
+    return ZoneInput{m_number->currentIndex(), m_type->currentIndex(), m_sound->currentIndex(), m_name->text()};
 }

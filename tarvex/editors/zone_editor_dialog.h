@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 // "防区信息": adds a zone to a device or changes one; 确定 checks, then saves.
-class CZoneEditorDialog : public CEditorDialog
+class CZoneEditorDialog : public CRecordEditorDialog<CZoneEdit, ZoneInput>
 {
     Q_OBJECT
 
@@ -16,14 +16,11 @@ public:
     CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone,
                       QWidget* parent = nullptr);
 
-    int InsertedPosition() const override { return m_edit.InsertedPosition(); }
-
 private:
-    EditConfirmation Confirm() override;
+    ZoneInput FormInput() const override;
     void BuildControls();
     void ShowZone(const ZoneRecord& zone);
 
-    CZoneEdit m_edit;
     QComboBox* m_number = nullptr;
     QLineEdit* m_name = nullptr;
     QComboBox* m_type = nullptr;
