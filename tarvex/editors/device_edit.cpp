@@ -104,11 +104,7 @@ QString DeleteDeviceQuestion()
 
 CResult DeleteDevice(CConfigStore& store, DeviceRecord& device)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteDeviceRows(device, connection);
-    });
-    if (!deleted)
-        return deleted;
-    store.RemoveDevice(&device);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteDeviceRows(device, connection); },
+        [&] { store.RemoveDevice(&device); });
 }

@@ -88,25 +88,21 @@ DeviceRecord* CDeviceListDialog::ChosenDevice() const
     return DeviceAt(ChosenRow(QStringLiteral("请选择一个设备")));
 }
 
+std::unique_ptr<CEditorDialog> CDeviceListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CDeviceEditorDialog>(m_store, mode, Communicator(), DeviceAt(row), this);
+}
+
 void CDeviceListDialog::AddDevice()
 {
-    const int comm = Communicator();
-    if (comm < 0)
-        return;
-    CDeviceEditorDialog editor(m_store, EditMode::Add, comm, nullptr, this);
-    AddRow(editor);
+    if (Communicator() >= 0)
+        AddRow();
 }
 
 void CDeviceListDialog::ModifyDevice()
 {
-    const int comm = Communicator();
-    if (comm < 0)
-        return;
-    DeviceRecord* device = DeviceAt(ChosenRow(QStringLiteral("请选择要修改的设备")));
-    if (!device)
-        return;
-    CDeviceEditorDialog editor(m_store, EditMode::Modify, comm, device, this);
-    ModifyRow(editor);
+    if (Communicator() >= 0)
+        ModifyRow(ChosenRow(QStringLiteral("请选择要修改的设备")));
 }
 
 void CDeviceListDialog::DeleteDevice()

@@ -25,6 +25,7 @@ public slots:
 private:
     int RecordCount() const override;
     void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
     int Communicator() const;
     // The device at position row of the chosen communicator's list, or null for -1.

@@ -44,7 +44,7 @@ int NumberOf(const QString& text);
 // Names go to the panel in GBK: a character without a GBK code would arrive as something else, so the
 // editors refuse it with this message after their other checks.
 QString UnencodableNameMessage(const QString& what);
-// The common start of every list's delete, once the list has asked: deleteRows on a fresh connection to
-// the configuration database. Succeeds only when the rows are gone, so the caller may change the store,
-// the tree and the list.
-CResult DeleteRows(const std::function<bool(CDbConnection&)>& deleteRows);
+// Every list's delete, once the list has asked: deleteRows on a fresh connection to the configuration
+// database and, only when the rows are gone, removeRecord takes the record out of the store. Succeeds
+// only then, so the caller may change the tree and the list.
+CResult DeleteRecord(const std::function<bool(CDbConnection&)>& deleteRows, const std::function<void()>& removeRecord);

@@ -92,10 +92,7 @@ QString CheckLinkRoom(const ZoneRecord* zone)
 
 CResult DeleteLink(CConfigStore& store, LinkRecord& link)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteLinkRow(link, connection);
-    });
-    if (deleted)
-        CConfigStore::RemoveLink(&link);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteLinkRow(link, connection); },
+        [&] { CConfigStore::RemoveLink(&link); });
 }

@@ -40,20 +40,31 @@ int CRecordListDialog::ChosenRow(const QString& warning) const
     return row;
 }
 
-void CRecordListDialog::AddRow(CEditorDialog& editor)
+bool CRecordListDialog::HasRoom(const QString& full)
 {
-    if (editor.exec() != QDialog::Accepted)
+    if (!full.isEmpty())
+        ShowWarning(full);
+    return full.isEmpty();
+}
+
+void CRecordListDialog::AddRow()
+{
+    const std::unique_ptr<CEditorDialog> editor = NewEditor(EditMode::Add, -1);
+    if (editor->exec() != QDialog::Accepted)
         return;
-    const int position = editor.InsertedPosition();
+    const int position = editor->InsertedPosition();
     if (position < 0 || position >= RecordCount())
         return;
     ShowRow(m_list->InsertItem(position, QString()));
     m_list->SelectItem(position);
 }
 
-void CRecordListDialog::ModifyRow(CEditorDialog& editor)
+void CRecordListDialog::ModifyRow(int row)
 {
-    if (editor.exec() == QDialog::Accepted)
+    if (row < 0)
+        return;
+    const std::unique_ptr<CEditorDialog> editor = NewEditor(EditMode::Modify, row);
+    if (editor->exec() == QDialog::Accepted)
         ShowRow(m_list->SelectedItem());
 }
 

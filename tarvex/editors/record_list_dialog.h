@@ -3,11 +3,14 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class CConfigStore;
 class CEditorDialog;
 class CKyListCtrl;
 class CResult;
+
+enum class EditMode;
 
 // The last step of every delete in the editors' lists: asks question and, once the user agreed, runs
 // deleteRecord and shows what it ended with. True when the record is gone, so the caller drops its row.
@@ -26,6 +29,8 @@ protected:
     virtual int RecordCount() const = 0;
     // Writes the texts of the record at position row into that row.
     virtual void ShowRow(int row) = 0;
+    // The editor of a new record (Add, row -1) or of the record at position row (Modify).
+    virtual std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) = 0;
 
     // Rows for all the records, anew.
     void FillRows();
@@ -33,10 +38,12 @@ protected:
     int SelectedRow() const;
     // The selected row; without one, warning is shown and -1 returned.
     int ChosenRow(const QString& warning) const;
-    // Runs editor (in add mode); after OK, the new record's row enters at its position, selected.
-    void AddRow(CEditorDialog& editor);
-    // Runs editor on the selected row's record; after OK, the row shows the record anew.
-    void ModifyRow(CEditorDialog& editor);
+    // Whether another record fits: full is the core's refusal, shown when there is one.
+    static bool HasRoom(const QString& full);
+    // Runs the editor of a new record; after OK, the new record's row enters at its position, selected.
+    void AddRow();
+    // Runs the editor of the record at row (none for -1); after OK, the row shows the record anew.
+    void ModifyRow(int row);
     // Deletes the record of row once the user has agreed to question; its row goes when the record went.
     void DeleteRow(int row, const QString& question, const std::function<CResult()>& deleteRecord);
 

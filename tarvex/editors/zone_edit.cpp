@@ -82,10 +82,7 @@ QString CheckZoneRoom(const DeviceRecord& device)
 
 CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteZoneRows(zone, connection);
-    });
-    if (deleted)
-        store.RemoveZone(&zone);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteZoneRows(zone, connection); },
+        [&] { store.RemoveZone(&zone); });
 }

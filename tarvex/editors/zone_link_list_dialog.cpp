@@ -1,6 +1,5 @@
 #include "editors/zone_link_list_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "editors/ky_list_ctrl.h"
 #include "editors/link_edit.h"
@@ -12,6 +11,15 @@
 #include <QVBoxLayout>
 
 using namespace DialogParts;
+
+namespace {
+
+QString NoLinkChosen()
+{
+    return QStringLiteral("请选择一个联动");
+}
+
+} // namespace
 
 CZoneLinkListDialog::CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, QWidget* parent)
     : CRecordListDialog(store, QStringLiteral("防区联动"), parent), m_zone(zone)
@@ -59,28 +67,28 @@ void CZoneLinkListDialog::ShowRow(int row)
 
 LinkRecord* CZoneLinkListDialog::ChosenLink() const
 {
-    const int row = ChosenRow(QStringLiteral("请选择一个联动"));
+    return LinkAt(ChosenRow(NoLinkChosen()));
+}
+
+LinkRecord* CZoneLinkListDialog::LinkAt(int row) const
+{
     return row < 0 ? nullptr : m_zone->linkages[row].get();
+}
+
+std::unique_ptr<CEditorDialog> CZoneLinkListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CLinkEditorDialog>(m_store, mode, m_zone, LinkAt(row), this);
 }
 
 void CZoneLinkListDialog::AddLink()
 {
-    const QString full = CheckLinkRoom(m_zone);
-    if (!full.isEmpty()) {
-        ShowWarning(full);
-        return;
-    }
-    CLinkEditorDialog editor(m_store, EditMode::Add, m_zone, nullptr, this);
-    AddRow(editor);
+    if (HasRoom(CheckLinkRoom(m_zone)))
+        AddRow();
 }
 
 void CZoneLinkListDialog::ModifyLink()
 {
-    LinkRecord* link = ChosenLink();
-    if (!link)
-        return;
-    CLinkEditorDialog editor(m_store, EditMode::Modify, m_zone, link, this);
-    ModifyRow(editor);
+    ModifyRow(ChosenRow(NoLinkChosen()));
 }
 
 void CZoneLinkListDialog::DeleteLink()

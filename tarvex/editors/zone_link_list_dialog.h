@@ -22,9 +22,12 @@ public slots:
 private:
     int RecordCount() const override;
     void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
     // The linkage of the selected row; without one, "请选择一个联动" is shown.
     LinkRecord* ChosenLink() const;
+    // The linkage at position row, or null for -1.
+    LinkRecord* LinkAt(int row) const;
 
     ZoneRecord* m_zone;
 };

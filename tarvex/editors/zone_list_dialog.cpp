@@ -1,6 +1,5 @@
 #include "editors/zone_list_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "editors/ky_list_ctrl.h"
 #include "editors/zone_edit.h"
@@ -13,6 +12,15 @@
 #include <QVBoxLayout>
 
 using namespace DialogParts;
+
+namespace {
+
+QString NoZoneChosen()
+{
+    return QStringLiteral("请选择一个防区");
+}
+
+} // namespace
 
 CZoneListDialog::CZoneListDialog(CConfigStore& store, DeviceRecord* device, QWidget* parent)
     : CRecordListDialog(store, QStringLiteral("防区列表"), parent), m_device(device)
@@ -56,30 +64,28 @@ void CZoneListDialog::ShowRow(int row)
 
 ZoneRecord* CZoneListDialog::ChosenZone() const
 {
-    const int row = ChosenRow(QStringLiteral("请选择一个防区"));
+    return ZoneAt(ChosenRow(NoZoneChosen()));
+}
+
+ZoneRecord* CZoneListDialog::ZoneAt(int row) const
+{
     return row < 0 ? nullptr : m_device->zones[row].get();
+}
+
+std::unique_ptr<CEditorDialog> CZoneListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CZoneEditorDialog>(m_store, mode, m_device, ZoneAt(row), this);
 }
 
 void CZoneListDialog::AddZone()
 {
-    if (!m_device)
-        return;
-    const QString full = CheckZoneRoom(*m_device);
-    if (!full.isEmpty()) {
-        ShowWarning(full);
-        return;
-    }
-    CZoneEditorDialog editor(m_store, EditMode::Add, m_device, nullptr, this);
-    AddRow(editor);
+    if (m_device && HasRoom(CheckZoneRoom(*m_device)))
+        AddRow();
 }
 
 void CZoneListDialog::ModifyZone()
 {
-    ZoneRecord* zone = ChosenZone();
-    if (!zone)
-        return;
-    CZoneEditorDialog editor(m_store, EditMode::Modify, m_device, zone, this);
-    ModifyRow(editor);
+    ModifyRow(ChosenRow(NoZoneChosen()));
 }
 
 void CZoneListDialog::DeleteZone()

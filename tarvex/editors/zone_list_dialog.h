@@ -23,9 +23,12 @@ public slots:
 private:
     int RecordCount() const override;
     void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
     // The zone of the selected row; without one, "请选择一个防区" is shown.
     ZoneRecord* ChosenZone() const;
+    // The zone at position row, or null for -1.
+    ZoneRecord* ZoneAt(int row) const;
 
     DeviceRecord* m_device;
 };
