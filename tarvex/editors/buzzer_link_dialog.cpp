@@ -74,12 +74,7 @@ void CBuzzerLinkDialog::AddLink()
 void CBuzzerLinkDialog::DeleteLink()
 {
     const int row = m_list->SelectedItem();
-    if (!m_source)
-        return;
-    if (const QString problem = CheckBuzzerLinkChoice(*m_source, row); !problem.isEmpty()) {
-        ShowWarning(problem);
-        return;
-    }
-    if (DeleteAfterAsking(QStringLiteral("确定要删除吗？"), [&] { return DeleteBuzzerLink(m_store, m_source, row); }))
+    if (m_source && DeleteChosenLink(CheckBuzzerLinkChoice(*m_source, row),
+                                     [&] { return DeleteBuzzerLink(m_store, m_source, row); }))
         m_list->DeleteItem(row);
 }

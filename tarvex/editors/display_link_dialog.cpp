@@ -57,12 +57,7 @@ void CDisplayLinkDialog::DeleteLink()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     const int row = selected.isEmpty() ? -1 : m_list->row(selected.first());
-    if (!m_source)
-        return;
-    if (const QString problem = CheckDisplayLinkChoice(*m_source, row); !problem.isEmpty()) {
-        ShowWarning(problem);
-        return;
-    }
-    if (DeleteAfterAsking(QStringLiteral("确定要删除吗？"), [&] { return DeleteDisplayLink(m_store, m_source, row); }))
+    if (m_source && DeleteChosenLink(CheckDisplayLinkChoice(*m_source, row),
+                                     [&] { return DeleteDisplayLink(m_store, m_source, row); }))
         delete m_list->takeItem(row);
 }

@@ -13,6 +13,15 @@ bool DeleteAfterAsking(const QString& question, const std::function<CResult()>& 
     return deleted.Ok();
 }
 
+bool DeleteChosenLink(const QString& choiceProblem, const std::function<CResult()>& deleteLink)
+{
+    if (!choiceProblem.isEmpty()) {
+        ShowWarning(choiceProblem);
+        return false;
+    }
+    return DeleteAfterAsking(QStringLiteral("确定要删除吗？"), deleteLink);
+}
+
 CRecordListDialog::CRecordListDialog(CConfigStore& store, const QString& title, QWidget* parent)
     : QDialog(parent), m_store(store)
 {

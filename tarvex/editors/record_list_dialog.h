@@ -15,6 +15,9 @@ enum class EditMode;
 // The last step of every delete in the editors' lists: asks question and, once the user agreed, runs
 // deleteRecord and shows what it ended with. True when the record is gone, so the caller drops its row.
 bool DeleteAfterAsking(const QString& question, const std::function<CResult()>& deleteRecord);
+// The delete of a device's buzzer or display linkages: a choice the core refuses (choiceProblem) is shown
+// and nothing asked; otherwise as DeleteAfterAsking with "确定要删除吗？".
+bool DeleteChosenLink(const QString& choiceProblem, const std::function<CResult()>& deleteLink);
 
 // What the record lists ("设备列表", "防区列表", "防区联动") share: one row per record of one owner, in
 // the store's order, and the add, modify and delete steps around the record editors.
