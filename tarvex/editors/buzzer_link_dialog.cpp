@@ -5,6 +5,7 @@
 #include "editors/dialog_parts.h"
 #include "editors/editor_common.h"
 #include "editors/ky_list_ctrl.h"
+#include "editors/record_list_dialog.h"
 #include "store/config_store.h"
 
 #include <QCheckBox>
@@ -73,16 +74,7 @@ void CBuzzerLinkDialog::AddLink()
 void CBuzzerLinkDialog::DeleteLink()
 {
     const int row = m_list->SelectedItem();
-    if (!m_source)
-        return;
-    if (const QString problem = CheckBuzzerLinkChoice(*m_source, row); !problem.isEmpty()) {
-        ShowWarning(problem);
-        return;
-    }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return;
-    const CResult deleted = DeleteBuzzerLink(m_store, m_source, row);
-    ShowMessages(deleted);
-    if (deleted)
+    if (m_source && DeleteChosenLink(CheckBuzzerLinkChoice(*m_source, row),
+                                     [&] { return DeleteBuzzerLink(m_store, m_source, row); }))
         m_list->DeleteItem(row);
 }

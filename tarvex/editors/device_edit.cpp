@@ -14,7 +14,7 @@ constexpr int maxCheckTime = 5000;
 } // namespace
 
 CDeviceEdit::CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device)
-    : m_store(store), m_mode(mode), m_commId(commId), m_device(device)
+    : CRecordEdit(store, mode), m_commId(commId), m_device(device)
 {
 }
 
@@ -42,14 +42,9 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     return {};
 }
 
-CResult CDeviceEdit::Confirm(const DeviceInput& input)
+bool CDeviceEdit::CanEdit() const
 {
-    if (m_commId < 0 || m_commId >= CConfigStore::CommunicatorCount)
-        return CResult().Fail();
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return CResult::Failure(problem);
-    return m_mode == EditMode::Add ? Add(input) : Modify(input);
+    return m_commId >= 0 && m_commId < CConfigStore::CommunicatorCount;
 }
 
 void CDeviceEdit::Apply(DeviceRecord& device, const DeviceInput& input) const
@@ -109,11 +104,7 @@ QString DeleteDeviceQuestion()
 
 CResult DeleteDevice(CConfigStore& store, DeviceRecord& device)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteDeviceRows(device, connection);
-    });
-    if (!deleted)
-        return deleted;
-    store.RemoveDevice(&device);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteDeviceRows(device, connection); },
+        [&] { store.RemoveDevice(&device); });
 }

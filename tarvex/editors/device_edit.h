@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/editor_common.h"
+#include "editors/record_edit.h"
 
 #include <QString>
 
@@ -19,34 +19,24 @@ struct DeviceInput
 };
 
 // The device editor's checks and its store and database steps, apart from its window.
-class CDeviceEdit
+class CDeviceEdit : public CRecordEdit<DeviceInput>
 {
 public:
     // commId is the device's communicator; device is the one to change (Modify) and may be null.
     CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device);
 
-    // The message of the first failing check, or an empty text when the input is acceptable.
-    QString Check(const DeviceInput& input) const;
-    // Runs the checks (failing with the first failing one) and then adds or changes the device in the
-    // store and the database. Succeeds when the editor closes with OK; when the database refused the
-    // change, the store is as it was and the editor stays open.
-    CResult Confirm(const DeviceInput& input);
-
-    // After a confirmed add: where the device entered its communicator's list.
-    int InsertedPosition() const { return m_insertedPosition; }
+    QString Check(const DeviceInput& input) const override;
     // The online check time only means something on the third communicator.
     bool UsesCheckTime() const { return m_commId == 2; }
 
 private:
+    bool CanEdit() const override;
+    CResult Add(const DeviceInput& input) override;
+    CResult Modify(const DeviceInput& input) override;
     void Apply(DeviceRecord& device, const DeviceInput& input) const;
-    CResult Add(const DeviceInput& input);
-    CResult Modify(const DeviceInput& input);
 
-    CConfigStore& m_store;
-    EditMode m_mode;
     int m_commId;
     DeviceRecord* m_device;
-    int m_insertedPosition = -1;
 };
 
 // After a confirmed add: the device at position of its communicator's list, or null when position lies

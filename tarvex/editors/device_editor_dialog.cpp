@@ -1,6 +1,5 @@
 #include "editors/device_editor_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -12,11 +11,10 @@ using namespace DialogParts;
 
 CDeviceEditorDialog::CDeviceEditorDialog(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device,
                                          QWidget* parent)
-    : QDialog(parent), m_edit(store, mode, commId, device)
+    : CRecordEditorDialog(QStringLiteral("设备信息"), parent, store, mode, commId, device)
 {
-    setWindowTitle(QStringLiteral("设备信息"));
     BuildControls();
-    FitToScreen(this);
+    EndForm();
     m_number->addItems(NumberNames(0, 127));
     m_type->addItems(DeviceTypeNames());
     m_number->setCurrentIndex(-1);
@@ -33,7 +31,7 @@ CDeviceEditorDialog::CDeviceEditorDialog(CConfigStore& store, EditMode mode, int
 
 void CDeviceEditorDialog::BuildControls()
 {
-    auto* grid = new QGridLayout(this);
+    QGridLayout* grid = Form();
     m_number = NewChoiceBox(this);
     m_type = NewChoiceBox(this);
     m_name = NewNameEdit(this);
@@ -46,7 +44,6 @@ void CDeviceEditorDialog::BuildControls()
     AddCaptionedRow(grid, 3, QStringLiteral("设备密码："), m_password);
     AddCaptionedRow(grid, 4, QStringLiteral("输出个数："), m_outputCount);
     AddCaptionedRow(grid, 5, QStringLiteral("在线检测时间："), m_checkTime, QStringLiteral("秒"));
-    AddOkCancel(this, grid);
 }
 
 void CDeviceEditorDialog::ShowDevice(const DeviceRecord& device)
@@ -59,16 +56,8 @@ void CDeviceEditorDialog::ShowDevice(const DeviceRecord& device)
     m_checkTime->setText(QString::number(device.CheckTime));
 }
 
-DeviceInput CDeviceEditorDialog::Input() const
+DeviceInput CDeviceEditorDialog::FormInput() const
 {
     return DeviceInput{m_number->currentIndex(), m_type->currentIndex(), m_name->text(),
                        m_password->text(),      m_outputCount->text(),  m_checkTime->text()};
-}
-
-void CDeviceEditorDialog::accept()
-{
-    const CResult confirmed = m_edit.Confirm(Input());
-    ShowMessages(confirmed);
-    if (confirmed)
-        QDialog::accept();
 }

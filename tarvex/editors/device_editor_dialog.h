@@ -1,14 +1,13 @@
 #pragma once
 
 #include "editors/device_edit.h"
-
-#include <QDialog>
+#include "editors/editor_dialog.h"
 
 class QComboBox;
 class QLineEdit;
 
 // "设备信息": adds a device to a communicator or changes one; 确定 checks, then saves.
-class CDeviceEditorDialog : public QDialog
+class CDeviceEditorDialog : public CRecordEditorDialog<CDeviceEdit, DeviceInput>
 {
     Q_OBJECT
 
@@ -17,18 +16,11 @@ public:
     CDeviceEditorDialog(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device,
                         QWidget* parent = nullptr);
 
-    // After a confirmed add: the new device's position in its communicator's list.
-    int InsertedPosition() const { return m_edit.InsertedPosition(); }
-
-public slots:
-    void accept() override;
-
 private:
+    DeviceInput FormInput() const override;
     void BuildControls();
     void ShowDevice(const DeviceRecord& device);
-    DeviceInput Input() const;
 
-    CDeviceEdit m_edit;
     QComboBox* m_number = nullptr;
     QComboBox* m_type = nullptr;
     QLineEdit* m_name = nullptr;

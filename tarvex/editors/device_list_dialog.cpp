@@ -1,6 +1,5 @@
 #include "editors/device_list_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_edit.h"
 #include "editors/device_editor_dialog.h"
@@ -18,9 +17,9 @@
 
 using namespace DialogParts;
 
-CDeviceListDialog::CDeviceListDialog(CConfigStore& store, QWidget* parent) : QDialog(parent), m_store(store)
+CDeviceListDialog::CDeviceListDialog(CConfigStore& store, QWidget* parent)
+    : CRecordListDialog(store, QStringLiteral("设备列表"), parent)
 {
-    setWindowTitle(QStringLiteral("设备列表"));
     BuildControls();
     FitToScreen(this);
     m_list->SetUpEditorList({{QStringLiteral("编号"), CKyListCtrl::AlignCentre, 80},
@@ -29,8 +28,8 @@ CDeviceListDialog::CDeviceListDialog(CConfigStore& store, QWidget* parent) : QDi
                              {QStringLiteral("输出"), CKyListCtrl::AlignLeft, 75}});
     m_communicator->addItems(CommunicatorNames());
     m_communicator->setCurrentIndex(0);
-    FillList();
-    connect(m_communicator, &QComboBox::currentIndexChanged, this, &CDeviceListDialog::FillList);
+    FillRows();
+    connect(m_communicator, &QComboBox::currentIndexChanged, this, &CDeviceListDialog::FillRows);
 }
 
 void CDeviceListDialog::BuildControls()
@@ -64,84 +63,53 @@ int CDeviceListDialog::Communicator() const
     return m_communicator->currentIndex();
 }
 
-void CDeviceListDialog::FillList()
+int CDeviceListDialog::RecordCount() const
 {
-    m_list->DeleteAllItems();
     const int comm = Communicator();
-    if (comm < 0)
-        return;
-    int row = 0;
-    for (const auto& device : m_store.Communicator(comm).devices)
-        ShowRow(m_list->InsertItem(row++, QString()), *device);
+    return comm < 0 ? 0 : int(m_store.Communicator(comm).devices.size());
 }
 
-void CDeviceListDialog::ShowRow(int row, const DeviceRecord& device)
+void CDeviceListDialog::ShowRow(int row)
 {
+    const DeviceRecord& device = *DeviceAt(row);
     m_list->SetItemText(row, 0, QString::number(device.TerID));
     m_list->SetItemText(row, 1, device.TerName);
     m_list->SetItemText(row, 2, DeviceTypeNames().value(device.TerType));
     m_list->SetItemText(row, 3, QString::number(device.OutputNum));
 }
 
-DeviceRecord* CDeviceListDialog::SelectedDevice() const
+DeviceRecord* CDeviceListDialog::DeviceAt(int row) const
 {
-    const int comm = Communicator();
-    const int row = m_list->SelectedItem();
-    if (comm < 0 || row < 0)
-        return nullptr;
-    const auto& devices = m_store.Communicator(comm).devices;
-    return row < int(devices.size()) ? devices[row].get() : nullptr;
+    return DeviceAtPosition(m_store, Communicator(), row);
 }
 
 DeviceRecord* CDeviceListDialog::ChosenDevice() const
 {
-    DeviceRecord* device = SelectedDevice();
-    if (!device)
-        ShowWarning(QStringLiteral("请选择一个设备"));
-    return device;
+    return DeviceAt(ChosenRow(QStringLiteral("请选择一个设备")));
+}
+
+std::unique_ptr<CEditorDialog> CDeviceListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CDeviceEditorDialog>(m_store, mode, Communicator(), DeviceAt(row), this);
 }
 
 void CDeviceListDialog::AddDevice()
 {
-    const int comm = Communicator();
-    if (comm < 0)
-        return;
-    CDeviceEditorDialog editor(m_store, EditMode::Add, comm, nullptr, this);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    const int position = editor.InsertedPosition();
-    if (DeviceRecord* device = DeviceAtPosition(m_store, comm, position)) {
-        ShowRow(m_list->InsertItem(position, QString()), *device);
-        m_list->SelectItem(position);
-    }
+    if (Communicator() >= 0)
+        AddRow();
 }
 
 void CDeviceListDialog::ModifyDevice()
 {
-    const int comm = Communicator();
-    if (comm < 0)
-        return;
-    DeviceRecord* device = SelectedDevice();
-    if (!device) {
-        ShowWarning(QStringLiteral("请选择要修改的设备"));
-        return;
-    }
-    CDeviceEditorDialog editor(m_store, EditMode::Modify, comm, device, this);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    ShowRow(m_list->SelectedItem(), *device);
+    if (Communicator() >= 0)
+        ModifyRow(ChosenRow(QStringLiteral("请选择要修改的设备")));
 }
 
 void CDeviceListDialog::DeleteDevice()
 {
-    const int row = m_list->SelectedItem();
-    DeviceRecord* device = SelectedDevice();
-    if (!device || !AskQuestion(DeleteDeviceQuestion()))
-        return;
-    const CResult deleted = ::DeleteDevice(m_store, *device);
-    ShowMessages(deleted);
-    if (deleted)
-        m_list->DeleteItem(row);
+    const int row = SelectedRow();
+    if (DeviceRecord* device = DeviceAt(row))
+        DeleteRow(row, DeleteDeviceQuestion(), [&] { return ::DeleteDevice(m_store, *device); });
 }
 
 void CDeviceListDialog::OpenZones()

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "editors/record_list_dialog.h"
 
-class CConfigStore;
-class CKyListCtrl;
 class QComboBox;
-class QPushButton;
 struct DeviceRecord;
 
 // "设备列表": the devices of one communicator, row for row as the store keeps them, and the commands
 // that add, change and delete them and open their zones and linkages.
-class CDeviceListDialog : public QDialog
+class CDeviceListDialog : public CRecordListDialog
 {
     Q_OBJECT
 
@@ -26,15 +23,15 @@ public slots:
     void OpenDisplayLinks();
 
 private:
+    int RecordCount() const override;
+    void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
-    void FillList();
-    void ShowRow(int row, const DeviceRecord& device);
     int Communicator() const;
+    // The device at position row of the chosen communicator's list, or null for -1.
+    DeviceRecord* DeviceAt(int row) const;
     // The device of the selected row; without one, "请选择一个设备" is shown.
     DeviceRecord* ChosenDevice() const;
-    DeviceRecord* SelectedDevice() const;
 
-    CConfigStore& m_store;
     QComboBox* m_communicator = nullptr;
-    CKyListCtrl* m_list = nullptr;
 };

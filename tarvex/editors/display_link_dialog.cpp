@@ -4,6 +4,7 @@
 #include "editors/dialog_parts.h"
 #include "editors/display_link_edit.h"
 #include "editors/editor_common.h"
+#include "editors/record_list_dialog.h"
 #include "store/config_store.h"
 
 #include <QComboBox>
@@ -56,16 +57,7 @@ void CDisplayLinkDialog::DeleteLink()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     const int row = selected.isEmpty() ? -1 : m_list->row(selected.first());
-    if (!m_source)
-        return;
-    if (const QString problem = CheckDisplayLinkChoice(*m_source, row); !problem.isEmpty()) {
-        ShowWarning(problem);
-        return;
-    }
-    if (!AskQuestion(QStringLiteral("确定要删除吗？")))
-        return;
-    const CResult deleted = DeleteDisplayLink(m_store, m_source, row);
-    ShowMessages(deleted);
-    if (deleted)
+    if (m_source && DeleteChosenLink(CheckDisplayLinkChoice(*m_source, row),
+                                     [&] { return DeleteDisplayLink(m_store, m_source, row); }))
         delete m_list->takeItem(row);
 }

@@ -4,6 +4,12 @@
 #include "store/config_database.h"
 #include "store/config_store.h"
 
+EditConfirmation EditConfirmation::Saved(CResult saved)
+{
+    const Outcome outcome = saved ? Accepted : StayOpen;
+    return {outcome, std::move(saved)};
+}
+
 QStringList CommunicatorNames()
 {
     QStringList names;
@@ -52,10 +58,13 @@ QString UnencodableNameMessage(const QString& what)
     return QStringLiteral("%1含有主机不支持的字符，请重新输入").arg(what);
 }
 
-CResult DeleteRows(const std::function<bool(CDbConnection&)>& deleteRows)
+CResult DeleteRecord(const std::function<bool(CDbConnection&)>& deleteRows, const std::function<void()>& removeRecord)
 {
     CDbConnection connection;
     const bool deleted = CConfigDatabase::Connect(connection) && deleteRows(connection);
     CResult result = connection.TakeMessages();
-    return deleted ? result : result.Fail();
+    if (!deleted)
+        return result.Fail();
+    removeRecord();
+    return result;
 }

@@ -14,6 +14,20 @@ struct DeviceRecord;
 // Whether an editor adds a new record or changes the one its opener passed.
 enum class EditMode { Add, Modify };
 
+// How an editor ends after 确定, and the messages to show first: it stays open (a check failed, or the
+// database refused the change and the store is as it was), closes with OK, or closes as cancelled.
+struct EditConfirmation
+{
+    enum Outcome { StayOpen, Accepted, Cancelled };
+
+    // A finished save closes the editor with OK; a failed one keeps it open.
+    static EditConfirmation Saved(CResult saved);
+    static EditConfirmation Refused(CResult refused) { return {StayOpen, std::move(refused)}; }
+
+    Outcome outcome = StayOpen;
+    CResult result;
+};
+
 // The entries of every communicator box: "通讯机 1" to "通讯机 3", item position = CommID.
 QStringList CommunicatorNames();
 // "first" to "last" in decimal, one entry per number.
@@ -30,7 +44,7 @@ int NumberOf(const QString& text);
 // Names go to the panel in GBK: a character without a GBK code would arrive as something else, so the
 // editors refuse it with this message after their other checks.
 QString UnencodableNameMessage(const QString& what);
-// The common start of every list's delete, once the list has asked: deleteRows on a fresh connection to
-// the configuration database. Succeeds only when the rows are gone, so the caller may change the store,
-// the tree and the list.
-CResult DeleteRows(const std::function<bool(CDbConnection&)>& deleteRows);
+// Every list's delete, once the list has asked: deleteRows on a fresh connection to the configuration
+// database and, only when the rows are gone, removeRecord takes the record out of the store. Succeeds
+// only then, so the caller may change the tree and the list.
+CResult DeleteRecord(const std::function<bool(CDbConnection&)>& deleteRows, const std::function<void()>& removeRecord);

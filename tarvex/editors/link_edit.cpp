@@ -12,7 +12,7 @@ constexpr int maxLinksPerZone = 8;
 } // namespace
 
 CLinkEdit::CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link)
-    : m_store(store), m_mode(mode), m_zone(zone), m_link(link)
+    : CRecordEdit(store, mode), m_zone(zone), m_link(link)
 {
 }
 
@@ -46,15 +46,8 @@ QString CLinkEdit::Check(const LinkInput& input) const
     return {};
 }
 
-CResult CLinkEdit::Confirm(const LinkInput& input)
+CResult CLinkEdit::Modify(const LinkInput& input)
 {
-    if (!m_zone)
-        return CResult().Fail();
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return CResult::Failure(problem);
-    if (m_mode == EditMode::Add)
-        return Add(input);
     if (!m_link)
         return CResult().Fail();
     const LinkRecord before = *m_link;
@@ -99,10 +92,7 @@ QString CheckLinkRoom(const ZoneRecord* zone)
 
 CResult DeleteLink(CConfigStore& store, LinkRecord& link)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteLinkRow(link, connection);
-    });
-    if (deleted)
-        CConfigStore::RemoveLink(&link);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteLinkRow(link, connection); },
+        [&] { CConfigStore::RemoveLink(&link); });
 }

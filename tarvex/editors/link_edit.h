@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/editor_common.h"
+#include "editors/record_edit.h"
 
 #include <QString>
 
@@ -23,30 +23,23 @@ struct LinkInput
 };
 
 // The linkage editor's checks and its store and database steps, apart from its window.
-class CLinkEdit
+class CLinkEdit : public CRecordEdit<LinkInput>
 {
 public:
     // zone owns the linkage; link is the one to change (Modify) and may be null.
     CLinkEdit(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link);
 
-    QString Check(const LinkInput& input) const;
-    // Runs the checks (failing with the first failing one), then adds or changes the linkage in the store
-    // and the database. Succeeds when the editor closes with OK; when the database refused the change, the
-    // store is as it was and the editor stays open.
-    CResult Confirm(const LinkInput& input);
-
-    int InsertedPosition() const { return m_insertedPosition; }
+    QString Check(const LinkInput& input) const override;
 
 private:
+    bool CanEdit() const override { return m_zone != nullptr; }
+    CResult Add(const LinkInput& input) override;
+    CResult Modify(const LinkInput& input) override;
     DeviceRecord* Target(const LinkInput& input) const;
     void Apply(LinkRecord& link, const LinkInput& input) const;
-    CResult Add(const LinkInput& input);
 
-    CConfigStore& m_store;
-    EditMode m_mode;
     ZoneRecord* m_zone;
     LinkRecord* m_link;
-    int m_insertedPosition = -1;
 };
 
 // The linkage list refuses a ninth linkage (or any without a zone) before the editor opens; empty when

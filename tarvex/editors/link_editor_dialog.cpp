@@ -1,6 +1,5 @@
 #include "editors/link_editor_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -12,11 +11,10 @@ using namespace DialogParts;
 
 CLinkEditorDialog::CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                                      QWidget* parent)
-    : QDialog(parent), m_store(store), m_edit(store, mode, zone, link)
+    : CRecordEditorDialog(QStringLiteral("联动信息"), parent, store, mode, zone, link), m_store(store)
 {
-    setWindowTitle(QStringLiteral("联动信息"));
     BuildControls();
-    FitToScreen(this);
+    EndForm();
     m_comm->addItems(CommunicatorNames());
     m_number->addItems(NumberNames(1, 8));
     m_type->addItems(LinkTypeNames());
@@ -32,7 +30,7 @@ CLinkEditorDialog::CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRec
 
 void CLinkEditorDialog::BuildControls()
 {
-    auto* grid = new QGridLayout(this);
+    QGridLayout* grid = Form();
     m_comm = NewChoiceBox(this);
     m_device = NewChoiceBox(this);
     m_number = NewChoiceBox(this);
@@ -45,7 +43,6 @@ void CLinkEditorDialog::BuildControls()
     AddCaptionedRow(grid, 3, QStringLiteral("输出点"), m_outputPos, QStringLiteral("[1-64]"));
     AddCaptionedRow(grid, 4, QStringLiteral("联动类型"), m_type);
     AddCaptionedRow(grid, 5, QStringLiteral("恢复时间"), m_resetTime, QStringLiteral("秒"));
-    AddOkCancel(this, grid);
 }
 
 void CLinkEditorDialog::ShowLink(const LinkRecord& link)
@@ -75,12 +72,8 @@ void CLinkEditorDialog::FillDevices()
     m_device->setCurrentIndex(-1);
 }
 
-void CLinkEditorDialog::accept()
+LinkInput CLinkEditorDialog::FormInput() const
 {
-    const LinkInput input{m_comm->currentIndex(), m_device->currentIndex(), m_number->currentIndex(),
-                          m_type->currentIndex(), m_outputPos->text(),     m_resetTime->text()};
-    const CResult confirmed = m_edit.Confirm(input);
-    ShowMessages(confirmed);
-    if (confirmed)
-        QDialog::accept();
+    return LinkInput{m_comm->currentIndex(), m_device->currentIndex(), m_number->currentIndex(),
+                     m_type->currentIndex(), m_outputPos->text(),     m_resetTime->text()};
 }

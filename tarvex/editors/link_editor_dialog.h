@@ -1,14 +1,13 @@
 #pragma once
 
+#include "editors/editor_dialog.h"
 #include "editors/link_edit.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 
 // "联动信息": adds a linkage to a zone or changes one; 确定 checks, then saves.
-class CLinkEditorDialog : public QDialog
+class CLinkEditorDialog : public CRecordEditorDialog<CLinkEdit, LinkInput>
 {
     Q_OBJECT
 
@@ -17,20 +16,14 @@ public:
     CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                       QWidget* parent = nullptr);
 
-    // After a confirmed add: the new linkage's position in its zone's list.
-    int InsertedPosition() const { return m_edit.InsertedPosition(); }
-
-public slots:
-    void accept() override;
-
 private:
+    LinkInput FormInput() const override;
     void BuildControls();
     void ShowLink(const LinkRecord& link);
     // "联动设备" offers every device of the chosen communicator, none chosen.
     void FillDevices();
 
     CConfigStore& m_store;
-    CLinkEdit m_edit;
     QComboBox* m_comm = nullptr;
     QComboBox* m_device = nullptr;
     QComboBox* m_number = nullptr;

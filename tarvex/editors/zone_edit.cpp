@@ -13,7 +13,7 @@ constexpr int maxZonesPerDevice = 8;
 } // namespace
 
 CZoneEdit::CZoneEdit(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone)
-    : m_store(store), m_mode(mode), m_device(device), m_zone(zone)
+    : CRecordEdit(store, mode), m_device(device), m_zone(zone)
 {
 }
 
@@ -34,21 +34,16 @@ QString CZoneEdit::Check(const ZoneInput& input) const
     return {};
 }
 
-CZoneEdit::Confirmation CZoneEdit::Confirm(const ZoneInput& input)
+EditConfirmation CZoneEdit::Save(const ZoneInput& input)
 {
-    if (!m_device)
-        return {StayOpen, CResult().Fail()};
-    const QString problem = Check(input);
-    if (!problem.isEmpty())
-        return {StayOpen, CResult::Failure(problem)};
     if (m_mode == EditMode::Modify && !m_zone)
-        return {Cancelled, CResult().Fail()};
-    CResult saved = m_mode == EditMode::Add ? Add(input) : Modify(*m_zone, input);
-    return {saved ? Accepted : StayOpen, std::move(saved)};
+        return {EditConfirmation::Cancelled, CResult().Fail()};
+    return CRecordEdit::Save(input);
 }
 
-CResult CZoneEdit::Modify(ZoneRecord& zone, const ZoneInput& input)
+CResult CZoneEdit::Modify(const ZoneInput& input)
 {
+    ZoneRecord& zone = *m_zone;
     const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
     zone.ZoneType = input.type;
     zone.Sound = input.sound;
@@ -87,10 +82,7 @@ QString CheckZoneRoom(const DeviceRecord& device)
 
 CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    const CResult deleted = DeleteRows([&](CDbConnection& connection) {
-        return CConfigDatabase(store).DeleteZoneRows(zone, connection);
-    });
-    if (deleted)
-        store.RemoveZone(&zone);
-    return deleted;
+    return DeleteRecord(
+        [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteZoneRows(zone, connection); },
+        [&] { store.RemoveZone(&zone); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/editor_common.h"
+#include "editors/record_edit.h"
 
 #include <QString>
 
@@ -19,35 +19,23 @@ struct ZoneInput
 };
 
 // The zone editor's checks and its store and database steps, apart from its window.
-class CZoneEdit
+class CZoneEdit : public CRecordEdit<ZoneInput>
 {
 public:
     // device owns the zone; zone is the one to change (Modify) and may be null.
     CZoneEdit(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone);
 
-    QString Check(const ZoneInput& input) const;
-    // How the editor ends after 确定: it stays open, closes with OK, or closes as cancelled. It stays open,
-    // with the store as it was, also when the database refused the change; the result carries the
-    // failing check's message or the database's.
-    enum Outcome { StayOpen, Accepted, Cancelled };
-    struct Confirmation
-    {
-        Outcome outcome;
-        CResult result;
-    };
-    Confirmation Confirm(const ZoneInput& input);
-
-    int InsertedPosition() const { return m_insertedPosition; }
+    QString Check(const ZoneInput& input) const override;
 
 private:
-    CResult Add(const ZoneInput& input);
-    CResult Modify(ZoneRecord& zone, const ZoneInput& input);
+    bool CanEdit() const override { return m_device != nullptr; }
+    CResult Add(const ZoneInput& input) override;
+    CResult Modify(const ZoneInput& input) override;
+    // A zone to change that is gone closes the editor as cancelled.
+    EditConfirmation Save(const ZoneInput& input) override;
 
-    CConfigStore& m_store;
-    EditMode m_mode;
     DeviceRecord* m_device;
     ZoneRecord* m_zone;
-    int m_insertedPosition = -1;
 };
 
 // The zone list refuses a ninth zone before any editor opens; empty when another zone fits.

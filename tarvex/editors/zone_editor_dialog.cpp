@@ -1,6 +1,5 @@
 #include "editors/zone_editor_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "store/config_store.h"
 
@@ -12,11 +11,10 @@ using namespace DialogParts;
 
 CZoneEditorDialog::CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone,
                                      QWidget* parent)
-    : QDialog(parent), m_edit(store, mode, device, zone)
+    : CRecordEditorDialog(QStringLiteral("防区信息"), parent, store, mode, device, zone)
 {
-    setWindowTitle(QStringLiteral("防区信息"));
     BuildControls();
-    FitToScreen(this);
+    EndForm();
     m_number->addItems(NumberNames(1, 8));
     m_type->addItems(ZoneTypeNames());
     m_sound->addItems(VoiceModeNames());
@@ -31,7 +29,7 @@ CZoneEditorDialog::CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceR
 
 void CZoneEditorDialog::BuildControls()
 {
-    auto* grid = new QGridLayout(this);
+    QGridLayout* grid = Form();
     m_number = NewChoiceBox(this);
     m_name = NewNameEdit(this);
     m_type = NewChoiceBox(this);
@@ -40,7 +38,6 @@ void CZoneEditorDialog::BuildControls()
     AddCaptionedRow(grid, 1, QStringLiteral("名称"), m_name);
     AddCaptionedRow(grid, 2, QStringLiteral("类型"), m_type);
     AddCaptionedRow(grid, 3, QStringLiteral("语音"), m_sound);
-    AddOkCancel(this, grid);
 }
 
 void CZoneEditorDialog::ShowZone(const ZoneRecord& zone)
@@ -51,19 +48,7 @@ void CZoneEditorDialog::ShowZone(const ZoneRecord& zone)
     m_name->setText(zone.ZoneName);
 }
 
-void CZoneEditorDialog::accept()
+ZoneInput CZoneEditorDialog::FormInput() const
 {
-    const ZoneInput input{m_number->currentIndex(), m_type->currentIndex(), m_sound->currentIndex(), m_name->text()};
-    const CZoneEdit::Confirmation confirmed = m_edit.Confirm(input);
-    ShowMessages(confirmed.result);
-    switch (confirmed.outcome) {
-    case CZoneEdit::Accepted:
-        QDialog::accept();
-        break;
-    case CZoneEdit::Cancelled:
-        reject();
-        break;
-    case CZoneEdit::StayOpen:
-        break;
-    }
+    return ZoneInput{m_number->currentIndex(), m_type->currentIndex(), m_sound->currentIndex(), m_name->text()};
 }

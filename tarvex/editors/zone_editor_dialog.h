@@ -1,14 +1,13 @@
 #pragma once
 
+#include "editors/editor_dialog.h"
 #include "editors/zone_edit.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 
 // "防区信息": adds a zone to a device or changes one; 确定 checks, then saves.
-class CZoneEditorDialog : public QDialog
+class CZoneEditorDialog : public CRecordEditorDialog<CZoneEdit, ZoneInput>
 {
     Q_OBJECT
 
@@ -17,17 +16,11 @@ public:
     CZoneEditorDialog(CConfigStore& store, EditMode mode, DeviceRecord* device, ZoneRecord* zone,
                       QWidget* parent = nullptr);
 
-    // After a confirmed add: the new zone's position in its device's list.
-    int InsertedPosition() const { return m_edit.InsertedPosition(); }
-
-public slots:
-    void accept() override;
-
 private:
+    ZoneInput FormInput() const override;
     void BuildControls();
     void ShowZone(const ZoneRecord& zone);
 
-    CZoneEdit m_edit;
     QComboBox* m_number = nullptr;
     QLineEdit* m_name = nullptr;
     QComboBox* m_type = nullptr;

@@ -1,6 +1,5 @@
 #include "editors/zone_link_list_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "editors/ky_list_ctrl.h"
 #include "editors/link_edit.h"
@@ -13,10 +12,18 @@
 
 using namespace DialogParts;
 
-CZoneLinkListDialog::CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, QWidget* parent)
-    : QDialog(parent), m_store(store), m_zone(zone)
+namespace {
+
+QString NoLinkChosen()
 {
-    setWindowTitle(QStringLiteral("防区联动"));
+    return QStringLiteral("请选择一个联动");
+}
+
+} // namespace
+
+CZoneLinkListDialog::CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, QWidget* parent)
+    : CRecordListDialog(store, QStringLiteral("防区联动"), parent), m_zone(zone)
+{
     BuildControls();
     FitToScreen(this);
     m_list->SetUpEditorList({{QStringLiteral("联动编号"), CKyListCtrl::AlignCentre, 80},
@@ -24,11 +31,7 @@ CZoneLinkListDialog::CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, 
                              {QStringLiteral("联动类型"), CKyListCtrl::AlignLeft, 130},
                              {QStringLiteral("输出点"), CKyListCtrl::AlignLeft, 80},
                              {QStringLiteral("恢复时间"), CKyListCtrl::AlignLeft, 80}});
-    if (!m_zone)
-        return;
-    int row = 0;
-    for (const auto& link : m_zone->linkages)
-        ShowRow(m_list->InsertItem(row++, QString()), *link);
+    FillRows();
 }
 
 void CZoneLinkListDialog::BuildControls()
@@ -47,8 +50,14 @@ void CZoneLinkListDialog::BuildControls()
     layout->addLayout(buttons);
 }
 
-void CZoneLinkListDialog::ShowRow(int row, const LinkRecord& link)
+int CZoneLinkListDialog::RecordCount() const
 {
+    return m_zone ? int(m_zone->linkages.size()) : 0;
+}
+
+void CZoneLinkListDialog::ShowRow(int row)
+{
+    const LinkRecord& link = *m_zone->linkages[row];
     m_list->SetItemText(row, 0, QString::number(link.LinkID));
     m_list->SetItemText(row, 1, link.target ? DeviceLabel(*link.target) : QString());
     m_list->SetItemText(row, 2, LinkTypeNames().value(link.LinkType));
@@ -58,46 +67,33 @@ void CZoneLinkListDialog::ShowRow(int row, const LinkRecord& link)
 
 LinkRecord* CZoneLinkListDialog::ChosenLink() const
 {
-    const int row = m_list->SelectedItem();
-    if (m_zone && row >= 0 && row < int(m_zone->linkages.size()))
-        return m_zone->linkages[row].get();
-    ShowWarning(QStringLiteral("请选择一个联动"));
-    return nullptr;
+    return LinkAt(ChosenRow(NoLinkChosen()));
+}
+
+LinkRecord* CZoneLinkListDialog::LinkAt(int row) const
+{
+    return row < 0 ? nullptr : m_zone->linkages[row].get();
+}
+
+std::unique_ptr<CEditorDialog> CZoneLinkListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CLinkEditorDialog>(m_store, mode, m_zone, LinkAt(row), this);
 }
 
 void CZoneLinkListDialog::AddLink()
 {
-    const QString full = CheckLinkRoom(m_zone);
-    if (!full.isEmpty()) {
-        ShowWarning(full);
-        return;
-    }
-    CLinkEditorDialog editor(m_store, EditMode::Add, m_zone, nullptr, this);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    const int position = editor.InsertedPosition();
-    ShowRow(m_list->InsertItem(position, QString()), *m_zone->linkages[position]);
-    m_list->SelectItem(position);
+    if (HasRoom(CheckLinkRoom(m_zone)))
+        AddRow();
 }
 
 void CZoneLinkListDialog::ModifyLink()
 {
-    LinkRecord* link = ChosenLink();
-    if (!link)
-        return;
-    CLinkEditorDialog editor(m_store, EditMode::Modify, m_zone, link, this);
-    if (editor.exec() == QDialog::Accepted)
-        ShowRow(m_list->SelectedItem(), *link);
+    ModifyRow(ChosenRow(NoLinkChosen()));
 }
 
 void CZoneLinkListDialog::DeleteLink()
 {
     const int row = m_list->SelectedItem();
-    LinkRecord* link = ChosenLink();
-    if (!link || !AskQuestion(QStringLiteral("确定要删除吗？")))
-        return;
-    const CResult deleted = ::DeleteLink(m_store, *link);
-    ShowMessages(deleted);
-    if (deleted)
-        m_list->DeleteItem(row);
+    if (LinkRecord* link = ChosenLink())
+        DeleteRow(row, QStringLiteral("确定要删除吗？"), [&] { return ::DeleteLink(m_store, *link); });
 }

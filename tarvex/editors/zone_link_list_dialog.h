@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "editors/record_list_dialog.h"
 
-class CConfigStore;
-class CKyListCtrl;
 struct LinkRecord;
 struct ZoneRecord;
 
 // "防区联动": the linkages of one zone, row for row as the store keeps them, and the commands that add,
 // change and delete them.
-class CZoneLinkListDialog : public QDialog
+class CZoneLinkListDialog : public CRecordListDialog
 {
     Q_OBJECT
 
@@ -22,12 +20,14 @@ public slots:
     void DeleteLink();
 
 private:
+    int RecordCount() const override;
+    void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
-    void ShowRow(int row, const LinkRecord& link);
     // The linkage of the selected row; without one, "请选择一个联动" is shown.
     LinkRecord* ChosenLink() const;
+    // The linkage at position row, or null for -1.
+    LinkRecord* LinkAt(int row) const;
 
-    CConfigStore& m_store;
     ZoneRecord* m_zone;
-    CKyListCtrl* m_list = nullptr;
 };

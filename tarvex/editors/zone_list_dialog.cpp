@@ -1,6 +1,5 @@
 #include "editors/zone_list_dialog.h"
 
-#include "app/message_sink.h"
 #include "editors/dialog_parts.h"
 #include "editors/ky_list_ctrl.h"
 #include "editors/zone_edit.h"
@@ -14,21 +13,25 @@
 
 using namespace DialogParts;
 
-CZoneListDialog::CZoneListDialog(CConfigStore& store, DeviceRecord* device, QWidget* parent)
-    : QDialog(parent), m_store(store), m_device(device)
+namespace {
+
+QString NoZoneChosen()
 {
-    setWindowTitle(QStringLiteral("防区列表"));
+    return QStringLiteral("请选择一个防区");
+}
+
+} // namespace
+
+CZoneListDialog::CZoneListDialog(CConfigStore& store, DeviceRecord* device, QWidget* parent)
+    : CRecordListDialog(store, QStringLiteral("防区列表"), parent), m_device(device)
+{
     BuildControls();
     FitToScreen(this);
     m_list->SetUpEditorList({{QStringLiteral("编号"), CKyListCtrl::AlignCentre, 60},
                              {QStringLiteral("名称"), CKyListCtrl::AlignCentre, 150},
                              {QStringLiteral("类型"), CKyListCtrl::AlignLeft, 140},
                              {QStringLiteral("声音"), CKyListCtrl::AlignLeft, 60}});
-    if (!m_device)
-        return;
-    int row = 0;
-    for (const auto& zone : m_device->zones)
-        ShowRow(m_list->InsertItem(row++, QString()), *zone);
+    FillRows();
 }
 
 void CZoneListDialog::BuildControls()
@@ -45,8 +48,14 @@ void CZoneListDialog::BuildControls()
     layout->addLayout(buttons);
 }
 
-void CZoneListDialog::ShowRow(int row, const ZoneRecord& zone)
+int CZoneListDialog::RecordCount() const
 {
+    return m_device ? int(m_device->zones.size()) : 0;
+}
+
+void CZoneListDialog::ShowRow(int row)
+{
+    const ZoneRecord& zone = *m_device->zones[row];
     m_list->SetItemText(row, 0, QString::number(zone.ZoneID));
     m_list->SetItemText(row, 1, zone.ZoneName);
     m_list->SetItemText(row, 2, ZoneTypeNames().value(zone.ZoneType));
@@ -55,50 +64,36 @@ void CZoneListDialog::ShowRow(int row, const ZoneRecord& zone)
 
 ZoneRecord* CZoneListDialog::ChosenZone() const
 {
-    const int row = m_list->SelectedItem();
-    if (m_device && row >= 0 && row < int(m_device->zones.size()))
-        return m_device->zones[row].get();
-    ShowWarning(QStringLiteral("请选择一个防区"));
-    return nullptr;
+    return ZoneAt(ChosenRow(NoZoneChosen()));
+}
+
+ZoneRecord* CZoneListDialog::ZoneAt(int row) const
+{
+    return row < 0 ? nullptr : m_device->zones[row].get();
+}
+
+std::unique_ptr<CEditorDialog> CZoneListDialog::NewEditor(EditMode mode, int row)
+{
+    return std::make_unique<CZoneEditorDialog>(m_store, mode, m_device, ZoneAt(row), this);
 }
 
 void CZoneListDialog::AddZone()
 {
-    if (!m_device)
-        return;
-    const QString full = CheckZoneRoom(*m_device);
-    if (!full.isEmpty()) {
-        ShowWarning(full);
-        return;
-    }
-    CZoneEditorDialog editor(m_store, EditMode::Add, m_device, nullptr, this);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    const int position = editor.InsertedPosition();
-    ShowRow(m_list->InsertItem(position, QString()), *m_device->zones[position]);
-    m_list->SelectItem(position);
+    if (m_device && HasRoom(CheckZoneRoom(*m_device)))
+        AddRow();
 }
 
 void CZoneListDialog::ModifyZone()
 {
-    ZoneRecord* zone = ChosenZone();
-    if (!zone)
-        return;
-    CZoneEditorDialog editor(m_store, EditMode::Modify, m_device, zone, this);
-    if (editor.exec() == QDialog::Accepted)
-        ShowRow(m_list->SelectedItem(), *zone);
+    ModifyRow(ChosenRow(NoZoneChosen()));
 }
 
 void CZoneListDialog::DeleteZone()
 {
     const int row = m_list->SelectedItem();
-    ZoneRecord* zone = ChosenZone();
-    if (!zone || !AskQuestion(QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？")))
-        return;
-    const CResult deleted = ::DeleteZone(m_store, *zone);
-    ShowMessages(deleted);
-    if (deleted)
-        m_list->DeleteItem(row);
+    if (ZoneRecord* zone = ChosenZone())
+        DeleteRow(row, QStringLiteral("删除该防区将同时删除该防区下的所有联动信息，确定要删除吗？"),
+                  [&] { return ::DeleteZone(m_store, *zone); });
 }
 
 void CZoneListDialog::OpenLinks()

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "editors/record_list_dialog.h"
 
-class CConfigStore;
-class CKyListCtrl;
 struct DeviceRecord;
 struct ZoneRecord;
 
 // "防区列表": the zones of one device, row for row as the store keeps them, and the commands that add,
 // change and delete them and open their linkages.
-class CZoneListDialog : public QDialog
+class CZoneListDialog : public CRecordListDialog
 {
     Q_OBJECT
 
@@ -23,12 +21,14 @@ public slots:
     void OpenLinks();
 
 private:
+    int RecordCount() const override;
+    void ShowRow(int row) override;
+    std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
-    void ShowRow(int row, const ZoneRecord& zone);
     // The zone of the selected row; without one, "请选择一个防区" is shown.
     ZoneRecord* ChosenZone() const;
+    // The zone at position row, or null for -1.
+    ZoneRecord* ZoneAt(int row) const;
 
-    CConfigStore& m_store;
     DeviceRecord* m_device;
-    CKyListCtrl* m_list = nullptr;
 };

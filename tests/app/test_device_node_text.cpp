@@ -1,6 +1,8 @@
 #include "app/device_node_text.h"
 #include "store/config_store.h"
 
+#include "store_builder.h"
+
 #include <QtTest>
 
 using namespace DeviceNodeText;
@@ -13,11 +15,7 @@ private slots:
     void nodeTexts()
     {
         CConfigStore store;
-        auto device = std::make_unique<DeviceRecord>();
-        device->TerID = 17;
-        device->TerName = QStringLiteral("%1号楼");
-        DeviceRecord& ref = *device;
-        store.InsertDevice(2, std::move(device));
+        DeviceRecord& ref = StoreBuilder::AddDevice(store, 2, 17, {.name = QStringLiteral("%1号楼")});
         QCOMPARE(RootText(), QStringLiteral("s所有设备"));
         QCOMPARE(CommunicatorText(store.Communicator(2)), QStringLiteral("c通讯机 3"));
         QCOMPARE(DeviceText(ref), QStringLiteral("17:%1号楼"));

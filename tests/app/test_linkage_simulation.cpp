@@ -1,10 +1,10 @@
 #include "app/linkage_simulation.h"
 #include "recording_sink.h"
-#include "store_fixture.h"
+#include "store_builder.h"
 
 #include <QtTest>
 
-using namespace StoreFixture;
+using namespace StoreBuilder;
 
 namespace {
 
@@ -15,9 +15,9 @@ enum Action { ActArm, ActDisarm, ActAlarm, ActFault, ActRestore, ActTick, ActMan
 struct Installation
 {
     CConfigStore store;
-    DeviceRecord& source = AddDevice(store, 0, 1, QStringLiteral("源"));
-    DeviceRecord& target = AddDevice(store, 1, 5, QStringLiteral("目标"));
-    ZoneRecord& zone = AddZone(source, 1, QStringLiteral("大门"));
+    DeviceRecord& source = AddDevice(store, 0, 1, {.name = QStringLiteral("源")});
+    DeviceRecord& target = AddDevice(store, 1, 5, {.name = QStringLiteral("目标")});
+    ZoneRecord& zone = AddZone(source, 1, {.name = QStringLiteral("大门")});
     CLinkageSimulation simulation{store};
 
     OutputState& Output(int point = 1) { return target.outputs[point - 1]; }
@@ -137,7 +137,7 @@ private slots:
 
         CRecordingSink sink;
         Installation in;
-        AddLink(in.zone, linkType, &in.target, 1, resetTime);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = linkType, .outputPos = 1, .resetTime = resetTime});
         Prepare(in, from, cause);
         const bool refused = Run(in, Action(action));
 
@@ -174,7 +174,7 @@ private slots:
         QFETCH(int, remaining);
 
         Installation in;
-        AddLink(in.zone, linkType, &in.target, 1, 30);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = linkType, .outputPos = 1, .resetTime = 30});
         QVERIFY(CLinkageSimulation::ZoneEvent(in.zone, SimulationEvent(event)));
         QCOMPARE(in.Output().driver, &in.zone);
         QCOMPARE(in.Output().cause, cause);
@@ -202,8 +202,8 @@ private slots:
     void armingArmedOrDisarmingDisarmedDoesNothing()
     {
         Installation in;
-        AddLink(in.zone, 4, &in.target, 1);
-        AddLink(in.zone, 3, &in.target, 2);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 4, .outputPos = 1});
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 3, .outputPos = 2});
         in.Output(2).state = OutputClosedHeld;
         in.Output(2).driver = &in.zone;
 
@@ -220,7 +220,7 @@ private slots:
     void timedOutputOpensAfterItsResetTime()
     {
         Installation in;
-        AddLink(in.zone, 1, &in.target, 1, 10);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 1, .outputPos = 1, .resetTime = 10});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         for (int second = 1; second < 10; ++second)
             QVERIFY(!in.simulation.Tick(&in.target));
@@ -237,7 +237,7 @@ private slots:
     void tickReportsOnlyTheShownDevice()
     {
         Installation in;
-        AddLink(in.zone, 1, &in.target, 1, 1);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 1, .outputPos = 1, .resetTime = 1});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         QVERIFY(!in.simulation.Tick(&in.source));
         QCOMPARE(in.Output().state, quint8(OutputOpen));
@@ -247,7 +247,7 @@ private slots:
     {
         CRecordingSink sink;
         Installation in;
-        AddLink(in.zone, 1, &in.target, 1, 0);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 1, .outputPos = 1});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         for (int second = 0; second < 20; ++second)
             in.simulation.Tick(&in.target);
@@ -264,7 +264,7 @@ private slots:
     void resetTime5000OpensOnRestore()
     {
         Installation in;
-        AddLink(in.zone, 5, &in.target, 1, 5000);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 5, .outputPos = 1, .resetTime = 5000});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         in.simulation.Tick(&in.target);
         QCOMPARE(in.Output().state, quint8(OutputClosedUntilRestore));
@@ -276,9 +276,9 @@ private slots:
     {
         CRecordingSink sink;
         Installation in;
-        AddLink(in.zone, 4, &in.target, 1);
-        AddLink(in.zone, 6, &in.target, 1);
-        AddLink(in.zone, 7, &in.target, 1);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 4, .outputPos = 1});
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 6, .outputPos = 1});
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 7, .outputPos = 1});
         CLinkageSimulation::ZoneEvent(in.zone, EventArm);
         QCOMPARE(in.Output().state, quint8(OutputClosedByArm));
 
@@ -299,7 +299,7 @@ private slots:
     {
         CRecordingSink sink;
         Installation in;
-        AddLink(in.zone, 4, &in.target, 1);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 4, .outputPos = 1});
         CLinkageSimulation::ZoneEvent(in.zone, EventArm);
         CLinkageSimulation::ZoneEvent(in.zone, EventFault);
         QCOMPARE(in.Output().state, quint8(OutputClosedByArm));
@@ -312,7 +312,7 @@ private slots:
     void faultAfterAlarmRenamesTheCause()
     {
         Installation in;
-        AddLink(in.zone, 1, &in.target, 12, 30);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 1, .outputPos = 12, .resetTime = 30});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         CLinkageSimulation::ZoneEvent(in.zone, EventFault);
         QCOMPARE(in.Output(12).state, quint8(OutputClosedTimed));
@@ -350,7 +350,7 @@ private slots:
     void toggleTwiceClosesThenOpens()
     {
         Installation in;
-        AddLink(in.zone, 7, &in.target, 1);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 7, .outputPos = 1});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         QCOMPARE(in.Output().state, quint8(OutputClosedHeld));
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
@@ -361,8 +361,8 @@ private slots:
     void lastLinkageOnAnOutputWins()
     {
         Installation in;
-        AddLink(in.zone, 1, &in.target, 3, 10);
-        AddLink(in.zone, 6, &in.target, 3);
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 1, .outputPos = 3, .resetTime = 10});
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 6, .outputPos = 3});
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
         QCOMPARE(in.Output(3).state, quint8(OutputOpen));
     }
@@ -382,8 +382,9 @@ private slots:
         QFETCH(bool, hasTarget);
         QFETCH(int, outputPos);
         Installation in;
-        AddLink(in.zone, 1, hasTarget ? &in.target : nullptr, outputPos, 10);
-        AddLink(in.zone, 2, &in.target, 64);
+        AddLink(in.zone, NextLinkId(in.zone), hasTarget ? &in.target : nullptr,
+                {.type = 1, .outputPos = outputPos, .resetTime = 10});
+        AddLink(in.zone, NextLinkId(in.zone), &in.target, {.type = 2, .outputPos = 64});
         QVERIFY(CLinkageSimulation::ZoneEvent(in.zone, EventAlarm));
         QVERIFY(CLinkageSimulation::ZoneEvent(in.zone, EventFault));
         for (int point = 1; point < 64; ++point)
@@ -395,8 +396,8 @@ private slots:
     {
         Installation in;
         DeviceRecord& silent = AddDevice(in.store, 2, 9);
-        AddBuzzer(in.source, in.target, 15, 1);
-        AddBuzzer(in.source, silent, 7, 0);
+        AddBuzzer(in.source, &in.target, 15, 1);
+        AddBuzzer(in.source, &silent, 7, 0);
         CLinkageSimulation::ZoneEvent(in.zone, EventAlarm);
 
         QCOMPARE(in.target.displayText, QStringLiteral("大门—报警"));
@@ -410,7 +411,7 @@ private slots:
     void faultSoundsBuzzersWithoutText()
     {
         Installation in;
-        AddBuzzer(in.source, in.target, 15, 1);
+        AddBuzzer(in.source, &in.target, 15, 1);
         CLinkageSimulation::ZoneEvent(in.zone, EventFault);
         QCOMPARE(in.target.buzzerCountdown, 15);
         QVERIFY(in.target.displayText.isEmpty());
@@ -428,7 +429,7 @@ private slots:
     {
         QFETCH(int, event);
         Installation in;
-        AddBuzzer(in.source, in.target, 15, 1);
+        AddBuzzer(in.source, &in.target, 15, 1);
         CLinkageSimulation::ZoneEvent(in.zone, SimulationEvent(event));
         QCOMPARE(in.target.buzzerCountdown, 0);
         QVERIFY(in.target.displayText.isEmpty());

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace StoreFixture;
+using namespace StoreBuilder;
 
 namespace {
 
@@ -85,8 +85,8 @@ private slots:
         {
             CConfigStore source;
             CConfigDatabase database(source);
-            QVERIFY(database.SaveDevice(AddDevice(source, 1, 9, QStringLiteral("乙")), false));
-            QVERIFY(database.SaveDevice(AddDevice(source, 1, 3, QStringLiteral("甲")), false));
+            QVERIFY(database.SaveDevice(AddDevice(source, 1, 9, {.name = QStringLiteral("乙")}), false));
+            QVERIFY(database.SaveDevice(AddDevice(source, 1, 3, {.name = QStringLiteral("甲")}), false));
         }
         QVERIFY(CConfigImage().EnsureExists());
         sink.Clear();
@@ -100,9 +100,9 @@ private slots:
     void treeShowsTheStoreInOrder()
     {
         WindowFixture f;
-        DeviceRecord& b = AddDevice(f.Store(), 0, 5, QStringLiteral("B"));
-        DeviceRecord& a = AddDevice(f.Store(), 0, 2, QStringLiteral("门禁"));
-        DeviceRecord& c = AddDevice(f.Store(), 2, 2, QStringLiteral("C"));
+        DeviceRecord& b = AddDevice(f.Store(), 0, 5, {.name = QStringLiteral("B")});
+        DeviceRecord& a = AddDevice(f.Store(), 0, 2, {.name = QStringLiteral("门禁")});
+        DeviceRecord& c = AddDevice(f.Store(), 2, 2, {.name = QStringLiteral("C")});
         f.window.BuildDeviceTree();
 
         QTreeWidgetItem* root = f.window.Tree()->topLevelItem(0);

@@ -10,7 +10,7 @@ QByteArray ReadFile(const QString& path)
 
 } // namespace
 
-using namespace StoreFixture;
+using namespace StoreBuilder;
 
 class TestWindowCommands : public QObject
 {
@@ -91,18 +91,11 @@ private slots:
     void treeFollowsTheStore()
     {
         WindowFixture f;
-        AddDevice(f.Store(), 1, 5, QStringLiteral("五"));
+        AddDevice(f.Store(), 1, 5, {.name = QStringLiteral("五")});
         f.window.BuildDeviceTree();
 
-        auto added = std::make_unique<DeviceRecord>();
-        added->TerID = 2;
-        added->TerName = QStringLiteral("二");
-        DeviceRecord& first = *added;
-        f.Store().InsertDevice(1, std::move(added));
-        auto later = std::make_unique<DeviceRecord>();
-        later->TerID = 9;
-        DeviceRecord& last = *later;
-        f.Store().InsertDevice(1, std::move(later));
+        DeviceRecord& first = AddDevice(f.Store(), 1, 2, {.name = QStringLiteral("二")});
+        DeviceRecord& last = AddDevice(f.Store(), 1, 9);
 
         QTreeWidgetItem* node = f.window.CommunicatorNode(1);
         QCOMPARE(ChildTexts(node), (QStringList{QStringLiteral("2:二"), QStringLiteral("5:五"), QStringLiteral("9:")}));
@@ -134,7 +127,7 @@ private slots:
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
         ZoneRecord& zone = AddZone(device, 1);
-        AddLink(zone, 1, &device, 1, 10);
+        AddLink(zone, NextLinkId(zone), &device, {.type = 1, .outputPos = 1, .resetTime = 10});
         f.window.BuildDeviceTree();
         f.window.Select(device);
         f.window.ZoneCommand(1, QStringLiteral("模拟报警"));

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-using namespace StoreFixture;
+using namespace StoreBuilder;
 
 namespace {
 
@@ -87,11 +87,12 @@ private slots:
         QFETCH(QByteArray, dialogClass);
         QFETCH(QString, shown);
         WindowFixture f;
-        DeviceRecord& selected = AddDevice(f.Store(), 0, 1, QStringLiteral("甲"));
-        DeviceRecord& other = AddDevice(f.Store(), 0, 3, QStringLiteral("乙"));
-        AddLink(AddZone(selected, 2, QStringLiteral("窗")), 1, &other, 7, 77);
-        AddZone(other, 2, QStringLiteral("廊"));
-        AddBuzzer(selected, other, 55, 1);
+        DeviceRecord& selected = AddDevice(f.Store(), 0, 1, {.name = QStringLiteral("甲")});
+        DeviceRecord& other = AddDevice(f.Store(), 0, 3, {.name = QStringLiteral("乙")});
+        ZoneRecord& window = AddZone(selected, 2, {.name = QStringLiteral("窗")});
+        AddLink(window, NextLinkId(window), &other, {.type = 1, .outputPos = 7, .resetTime = 77});
+        AddZone(other, 2, {.name = QStringLiteral("廊")});
+        AddBuzzer(selected, &other, 55, 1);
         f.window.BuildDeviceTree();
         f.window.Tree()->expandAll();
         f.window.Select(selected);
@@ -156,8 +157,8 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, children);
         WindowFixture f;
-        AddDevice(f.Store(), 1, 3, QStringLiteral("丙"));
-        AddDevice(f.Store(), 1, 8, QStringLiteral("辛"));
+        AddDevice(f.Store(), 1, 3, {.name = QStringLiteral("丙")});
+        AddDevice(f.Store(), 1, 8, {.name = QStringLiteral("辛")});
         f.window.BuildDeviceTree();
         QTreeWidgetItem* communicator = f.window.CommunicatorNode(1);
 
@@ -186,7 +187,7 @@ private slots:
     void modifyDeviceRenamesItsNode()
     {
         WindowFixture f;
-        DeviceRecord& device = AddDevice(f.Store(), 2, 4, QStringLiteral("旧"));
+        DeviceRecord& device = AddDevice(f.Store(), 2, 4, {.name = QStringLiteral("旧")});
         QVERIFY(CConfigDatabase(f.Store()).SaveDevice(device, false));
         f.window.BuildDeviceTree();
         f.window.Tree()->expandAll();
@@ -210,7 +211,7 @@ private slots:
     void deviceListAddsTheNodeOnceThroughTheWindow()
     {
         WindowFixture f;
-        AddDevice(f.Store(), 0, 6, QStringLiteral("六"));
+        AddDevice(f.Store(), 0, 6, {.name = QStringLiteral("六")});
         f.window.BuildDeviceTree();
 
         std::shared_ptr<CDialogWatch> editorWatch;

@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-using namespace StoreFixture;
+using namespace StoreBuilder;
 
 class TestWindowSimulation : public QObject
 {
@@ -11,8 +11,8 @@ private slots:
     {
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
-        ZoneRecord& zone = AddZone(device, 4, QStringLiteral("后门"));
-        AddLink(zone, 1, &device, 12, 2);
+        ZoneRecord& zone = AddZone(device, 4, {.name = QStringLiteral("后门")});
+        AddLink(zone, NextLinkId(zone), &device, {.type = 1, .outputPos = 12, .resetTime = 2});
         f.window.BuildDeviceTree();
         f.window.Select(device);
 
@@ -34,8 +34,8 @@ private slots:
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
         DeviceRecord& other = AddDevice(f.Store(), 1, 1);
         ZoneRecord& zone = AddZone(device, 1);
-        AddLink(zone, 4, &device, 1);
-        AddLink(zone, 4, &other, 2);
+        AddLink(zone, NextLinkId(zone), &device, {.type = 4, .outputPos = 1});
+        AddLink(zone, NextLinkId(zone), &other, {.type = 4, .outputPos = 2});
         f.window.BuildDeviceTree();
         f.window.Select(device);
 
@@ -58,7 +58,7 @@ private slots:
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
         ZoneRecord& zone = AddZone(device, 2);
-        AddLink(zone, 5, &device, 7, 5000);
+        AddLink(zone, NextLinkId(zone), &device, {.type = 5, .outputPos = 7, .resetTime = 5000});
         f.window.BuildDeviceTree();
         f.window.Select(device);
 
@@ -76,7 +76,7 @@ private slots:
         DeviceRecord& source = AddDevice(f.Store(), 0, 3);
         DeviceRecord& target = AddDevice(f.Store(), 1, 6);
         ZoneRecord& zone = AddZone(source, 2);
-        AddLink(zone, 2, &target, 12);
+        AddLink(zone, NextLinkId(zone), &target, {.type = 2, .outputPos = 12});
         f.window.BuildDeviceTree();
         f.window.Select(source);
         f.window.ZoneCommand(2, QStringLiteral("模拟报警"));
@@ -99,7 +99,7 @@ private slots:
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
         ZoneRecord& zone = AddZone(device, 1);
-        AddLink(zone, 4, &device, 5);
+        AddLink(zone, NextLinkId(zone), &device, {.type = 4, .outputPos = 5});
         f.window.BuildDeviceTree();
         f.window.Select(device);
         f.window.ZoneCommand(1, QStringLiteral("布防"));
@@ -113,8 +113,8 @@ private slots:
     {
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
-        AddZone(device, 1, QStringLiteral("仓库"));
-        AddBuzzer(device, device, 3, 1);
+        AddZone(device, 1, {.name = QStringLiteral("仓库")});
+        AddBuzzer(device, &device, 3, 1);
         f.window.BuildDeviceTree();
         f.window.Select(device);
 
@@ -167,8 +167,8 @@ private slots:
     {
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
-        AddZone(device, 1, QStringLiteral("仓库"));
-        AddBuzzer(device, device, 30, 1);
+        AddZone(device, 1, {.name = QStringLiteral("仓库")});
+        AddBuzzer(device, &device, 30, 1);
         f.window.BuildDeviceTree();
         f.window.Select(device);
         f.window.ZoneCommand(1, QStringLiteral("模拟报警"));
@@ -191,7 +191,7 @@ private slots:
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1);
         AddZone(device, 1);
-        AddBuzzer(device, device, 30, 1);
+        AddBuzzer(device, &device, 30, 1);
         device.buzzerCountdown = 0;
         f.window.BuildDeviceTree();
         f.window.Select(device);

@@ -5,7 +5,7 @@
 #include "app/zone_button.h"
 #include "recording_sink.h"
 #include "store/config_database.h"
-#include "store_fixture.h"
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "store/config_store.h"
 
 #include "recording_sink.h"
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QSqlQuery>
@@ -65,45 +66,8 @@ inline int Rows(const QString& table, const QString& where = QStringLiteral("1=1
     return query.value(0).toInt();
 }
 
-// Adds a device to the store and its row to the database, as a loaded installation has it.
-inline DeviceRecord& AddDeviceRecord(CConfigStore& store, int comm, int ter, int type = 1,
-                                     const QString& name = QStringLiteral("dev"))
+// What a device needs for the device editor to accept it unchanged.
+inline StoreBuilder::DeviceFields EditableDevice(int type = 1, const QString& name = QStringLiteral("dev"))
 {
-    auto device = std::make_unique<DeviceRecord>();
-    device->TerID = ter;
-    device->TerType = type;
-    device->OutputNum = 8;
-    device->TerPsw = QStringLiteral("123");
-    device->TerName = name;
-    DeviceRecord& added = *device;
-    store.InsertDevice(comm, std::move(device));
-    CConfigDatabase(store).SaveDevice(added, false);
-    return added;
-}
-
-inline ZoneRecord& AddZoneRecord(CConfigStore& store, DeviceRecord& device, int zoneId,
-                                 const QString& name = QStringLiteral("zone"))
-{
-    auto zone = std::make_unique<ZoneRecord>();
-    zone->ZoneID = zoneId;
-    zone->ZoneName = name;
-    ZoneRecord& added = *zone;
-    CConfigStore::InsertZone(device, std::move(zone));
-    CConfigDatabase(store).SaveZone(added, false);
-    return added;
-}
-
-inline LinkRecord& AddLinkRecord(CConfigStore& store, ZoneRecord& zone, int linkId, DeviceRecord& target,
-                                 int outputPos = 1)
-{
-    auto link = std::make_unique<LinkRecord>();
-    link->LinkID = linkId;
-    link->LinkType = 1;
-    link->OutputPos = outputPos;
-    link->ResetTime = 30;
-    link->target = &target;
-    LinkRecord& added = *link;
-    CConfigStore::InsertLink(zone, std::move(link));
-    CConfigDatabase(store).SaveLink(added, false);
-    return added;
+    return {.name = name, .type = type, .password = QStringLiteral("123"), .outputs = 8};
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 QComboBox* Box(const QWidget& dialog, const QString& caption)
@@ -126,7 +128,7 @@ private slots:
     void failingCheckKeepsTheEditorOpenWithItsInput()
     {
         CEditorFixture f;
-        AddDeviceRecord(f.store, 2, 7);
+        AddSavedDevice(f.store, 2, 7, EditableDevice());
         CDeviceEditorDialog editor(f.store, EditMode::Add, 2, nullptr);
         Fill(editor, 7, QStringLiteral("大门"));
         editor.accept();
@@ -151,9 +153,9 @@ private slots:
     void addStoresTheDeviceAndItsRow()
     {
         CEditorFixture f;
-        AddDeviceRecord(f.store, 2, 3);
-        AddDeviceRecord(f.store, 2, 9);
-        AddDeviceRecord(f.store, 1, 5);
+        AddSavedDevice(f.store, 2, 3, EditableDevice());
+        AddSavedDevice(f.store, 2, 9, EditableDevice());
+        AddSavedDevice(f.store, 1, 5, EditableDevice());
         CDeviceEditorDialog editor(f.store, EditMode::Add, 2, nullptr);
         Fill(editor, 5, QStringLiteral("值班室'一"), QStringLiteral("64"), QStringLiteral(""));
         editor.accept();
@@ -180,7 +182,7 @@ private slots:
     void modifyShowsTheDeviceAndRewritesItsRow()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 2, 12);
+        DeviceRecord& device = AddSavedDevice(f.store, 2, 12, EditableDevice());
         device.CheckTime = 60;
         CDeviceEditorDialog editor(f.store, EditMode::Modify, 2, &device);
         QComboBox* number = Box(editor, QStringLiteral("设备编号："));
@@ -205,7 +207,7 @@ private slots:
     void modifyOnFirstTwoCommunicatorsStoresNoCheckTime()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 1, 4);
+        DeviceRecord& device = AddSavedDevice(f.store, 1, 4, EditableDevice());
         device.CheckTime = 77;
         CDeviceEditorDialog editor(f.store, EditMode::Modify, 1, &device);
         QLineEdit* checkTime = Edit(editor, QStringLiteral("在线检测时间："));
@@ -220,9 +222,9 @@ private slots:
     void listMirrorsTheChosenCommunicator()
     {
         CEditorFixture f;
-        AddDeviceRecord(f.store, 0, 9, 7, QStringLiteral("语音"));
-        AddDeviceRecord(f.store, 0, 2, 6, QStringLiteral("灯"));
-        AddDeviceRecord(f.store, 1, 4, 3, QStringLiteral("屏"));
+        AddSavedDevice(f.store, 0, 9, EditableDevice(7, QStringLiteral("语音")));
+        AddSavedDevice(f.store, 0, 2, EditableDevice(6, QStringLiteral("灯")));
+        AddSavedDevice(f.store, 1, 4, EditableDevice(3, QStringLiteral("屏")));
         CDeviceListDialog dialog(f.store);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("设备列表"));
         QComboBox* comm = Box(dialog, QStringLiteral("通讯机"));
@@ -256,8 +258,8 @@ private slots:
         QFETCH(int, number);
         QFETCH(int, position);
         CEditorFixture f;
-        AddDeviceRecord(f.store, 1, 3);
-        AddDeviceRecord(f.store, 1, 9);
+        AddSavedDevice(f.store, 1, 3, EditableDevice());
+        AddSavedDevice(f.store, 1, 9, EditableDevice());
         CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         Box(dialog, QStringLiteral("通讯机"))->setCurrentIndex(1);
@@ -308,7 +310,7 @@ private slots:
     {
         QFETCH(QString, command);
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 6, 1, QStringLiteral("仓库"));
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 6, EditableDevice(1, QStringLiteral("仓库")));
         QVERIFY(Sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")));
         CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
@@ -339,7 +341,7 @@ private slots:
     void modifyFromTheListRewritesRowAndNode()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 6);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 6, EditableDevice());
         CFakeDeviceTree tree(f.store);
         CDeviceListDialog dialog(f.store);
         QVERIFY(Press(dialog, QStringLiteral("修改设备")));
@@ -376,10 +378,10 @@ private slots:
         QFETCH(QString, trouble);
         QFETCH(bool, deleted);
         CEditorFixture f;
-        AddDeviceRecord(f.store, 0, 1);
-        DeviceRecord& victim = AddDeviceRecord(f.store, 0, 2);
-        AddZoneRecord(f.store, victim, 1);
-        AddDeviceRecord(f.store, 1, 2);
+        AddSavedDevice(f.store, 0, 1, EditableDevice());
+        DeviceRecord& victim = AddSavedDevice(f.store, 0, 2, EditableDevice());
+        AddSavedZone(f.store, victim, 1, {.name = QStringLiteral("zone")});
+        AddSavedDevice(f.store, 1, 2, EditableDevice());
         if (trouble == u"cancel")
             f.sink.answers.push_back(false);
         if (trouble == u"refuse")
@@ -405,8 +407,8 @@ private slots:
     void deviceCommandsNeedASelectedDevice()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        AddZoneRecord(f.store, device, 3);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedZone(f.store, device, 3, {.name = QStringLiteral("zone")});
         CDeviceListDialog dialog(f.store);
         QVERIFY(Press(dialog, QStringLiteral("防区信息")));
         QVERIFY(Press(dialog, QStringLiteral("联动显示/蜂鸣器")));

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 QComboBox* Box(const QWidget& dialog, const QString& caption)
@@ -38,13 +40,13 @@ QStringList Lines(const QListWidget& list)
 struct CDisplaySetup
 {
     explicit CDisplaySetup(CConfigStore& store)
-        : source(AddDeviceRecord(store, 0, 1, 1, QStringLiteral("源"))),
-          first(AddDeviceRecord(store, 1, 2, 3, QStringLiteral("屏甲"))),
-          second(AddDeviceRecord(store, 1, 6, 3, QStringLiteral("屏乙"))),
-          third(AddDeviceRecord(store, 1, 9, 3, QStringLiteral("屏丙")))
+        : source(AddSavedDevice(store, 0, 1, EditableDevice(1, QStringLiteral("源")))),
+          first(AddSavedDevice(store, 1, 2, EditableDevice(3, QStringLiteral("屏甲")))),
+          second(AddSavedDevice(store, 1, 6, EditableDevice(3, QStringLiteral("屏乙")))),
+          third(AddSavedDevice(store, 1, 9, EditableDevice(3, QStringLiteral("屏丙"))))
     {
-        AddDeviceRecord(store, 1, 4, 2, QStringLiteral("主机"));
-        AddDeviceRecord(store, 2, 3, 1, QStringLiteral("模块"));
+        AddSavedDevice(store, 1, 4, EditableDevice(2, QStringLiteral("主机")));
+        AddSavedDevice(store, 2, 3, EditableDevice(1, QStringLiteral("模块")));
     }
 
     DeviceRecord& source;
@@ -107,8 +109,8 @@ private slots:
     {
         CEditorFixture f;
         CDisplaySetup setup(f.store);
-        CConfigStore::AppendBuzzerLink(setup.source, std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{&setup.third, 15, 1}));
-        CConfigStore::AppendBuzzerLink(setup.source, std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{&setup.first, 3, 0}));
+        AddBuzzer(setup.source, &setup.third, 15, 1);
+        AddBuzzer(setup.source, &setup.first, 3, 0);
         CBuzzerLinkDialog dialog(f.store, &setup.source);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("联动 显示/蜂鸣器"));
         auto* list = dialog.findChild<CKyListCtrl*>();
@@ -159,8 +161,7 @@ private slots:
         CEditorFixture f;
         CDisplaySetup setup(f.store);
         for (int ter = 10; ter < 18; ++ter)
-            CConfigStore::AppendBuzzerLink(setup.source, std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{
-                                                             &AddDeviceRecord(f.store, 2, ter, 3), 1, 0}));
+            AddBuzzer(setup.source, &AddSavedDevice(f.store, 2, ter, EditableDevice(3)), 1, 0);
         CBuzzerLinkDialog dialog(f.store, &setup.source);
         AddBuzzer(dialog, QStringLiteral("2:屏甲"), QStringLiteral("5"), false);
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("该设备的蜂鸣器联动已经达到最大值")});
@@ -228,7 +229,8 @@ private slots:
         CEditorFixture f;
         CDisplaySetup setup(f.store);
         for (int ter = 10; ter < 18; ++ter)
-            CConfigStore::AppendDisplayLink(setup.source, DisplayLinkRecord{&AddDeviceRecord(f.store, 2, ter, 3)});
+            CConfigStore::AppendDisplayLink(setup.source,
+                                            DisplayLinkRecord{&AddSavedDevice(f.store, 2, ter, EditableDevice(3))});
         CDisplayLinkDialog dialog(f.store, &setup.source);
         ChooseDisplay(dialog, 1, QStringLiteral("2:屏甲"));
         QVERIFY(Press(dialog, QStringLiteral("添加")));

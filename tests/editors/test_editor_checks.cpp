@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 // The editors' check tables: every check in its order with its exact message.
 class TestEditorChecks : public QObject
 {
@@ -61,8 +63,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         CEditorFixture f;
-        AddDeviceRecord(f.store, 2, 7);
-        AddDeviceRecord(f.store, 0, 9);
+        AddSavedDevice(f.store, 2, 7, EditableDevice());
+        AddSavedDevice(f.store, 0, 9, EditableDevice());
         DeviceInput input = GoodDevice();
         if (field.startsWith(u"number"))
             input.number = value.toInt();
@@ -109,8 +111,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        AddZoneRecord(f.store, device, 3);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedZone(f.store, device, 3, {.name = QStringLiteral("zone")});
         ZoneInput input{1, 2, 0, QStringLiteral("前门")};
         if (field == u"number")
             input.number = value.toInt();
@@ -153,10 +155,10 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        AddDeviceRecord(f.store, 1, 4);
-        ZoneRecord& zone = AddZoneRecord(f.store, device, 1);
-        AddLinkRecord(f.store, zone, 1, device);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedDevice(f.store, 1, 4, EditableDevice());
+        ZoneRecord& zone = AddSavedZone(f.store, device, 1, {.name = QStringLiteral("zone")});
+        AddSavedLink(f.store, zone, 1, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         LinkInput input = GoodLink();
         const int number = value.toInt();
         if (field == u"comm")
@@ -177,10 +179,10 @@ private slots:
     void usedLinkNumberIsFreeInAnotherZone()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        ZoneRecord& first = AddZoneRecord(f.store, device, 1);
-        ZoneRecord& second = AddZoneRecord(f.store, device, 2);
-        AddLinkRecord(f.store, first, 3, device);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        ZoneRecord& first = AddSavedZone(f.store, device, 1, {.name = QStringLiteral("zone")});
+        ZoneRecord& second = AddSavedZone(f.store, device, 2, {.name = QStringLiteral("zone")});
+        AddSavedLink(f.store, first, 3, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         LinkInput input = GoodLink();
         input.comm = 0;
         QCOMPARE(CLinkEdit(f.store, EditMode::Add, &second, nullptr).Check(input), QString());
@@ -211,12 +213,10 @@ private slots:
         QFETCH(int, existing);
         QFETCH(QString, message);
         CEditorFixture f;
-        DeviceRecord& source = AddDeviceRecord(f.store, 0, 1);
-        AddDeviceRecord(f.store, 1, 3, 3, QStringLiteral("屏"));
-        for (int i = 0; i < existing; ++i) {
-            DeviceRecord* target = &AddDeviceRecord(f.store, 1, 10 + i, 3);
-            CConfigStore::AppendBuzzerLink(source, std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{target, 5, 0}));
-        }
+        DeviceRecord& source = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedDevice(f.store, 1, 3, EditableDevice(3, QStringLiteral("屏")));
+        for (int i = 0; i < existing; ++i)
+            AddBuzzer(source, &AddSavedDevice(f.store, 1, 10 + i, EditableDevice(3)), 5, 0);
         QCOMPARE(CheckBuzzerLink(f.store, source, BuzzerLinkInput{comm, device, beepTime, false}), message);
     }
 
@@ -236,19 +236,20 @@ private slots:
         QFETCH(int, existing);
         QFETCH(QString, message);
         CEditorFixture f;
-        DeviceRecord& source = AddDeviceRecord(f.store, 0, 1);
-        AddDeviceRecord(f.store, 1, 3, 3, QStringLiteral("屏"));
+        DeviceRecord& source = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedDevice(f.store, 1, 3, EditableDevice(3, QStringLiteral("屏")));
         for (int i = 0; i < existing; ++i)
-            CConfigStore::AppendDisplayLink(source, DisplayLinkRecord{&AddDeviceRecord(f.store, 1, 10 + i, 3)});
+            CConfigStore::AppendDisplayLink(source,
+                                            DisplayLinkRecord{&AddSavedDevice(f.store, 1, 10 + i, EditableDevice(3))});
         QCOMPARE(CheckDisplayLink(f.store, source, DisplayLinkInput{1, device}), message);
     }
 
     void sameBuzzerTargetOnAnotherSourceIsAccepted()
     {
         CEditorFixture f;
-        DeviceRecord& first = AddDeviceRecord(f.store, 0, 1);
-        DeviceRecord& second = AddDeviceRecord(f.store, 0, 2);
-        AddDeviceRecord(f.store, 1, 3, 3, QStringLiteral("屏"));
+        DeviceRecord& first = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        DeviceRecord& second = AddSavedDevice(f.store, 0, 2, EditableDevice());
+        AddSavedDevice(f.store, 1, 3, EditableDevice(3, QStringLiteral("屏")));
         const BuzzerLinkInput input{1, QStringLiteral("3:屏"), QStringLiteral("10"), true};
         QVERIFY(AddBuzzerLink(f.store, &first, input));
         QVERIFY(AddBuzzerLink(f.store, &second, input));
@@ -262,9 +263,9 @@ private slots:
     void sameDisplayTargetOnAnotherSourceIsAccepted()
     {
         CEditorFixture f;
-        DeviceRecord& first = AddDeviceRecord(f.store, 0, 1);
-        DeviceRecord& second = AddDeviceRecord(f.store, 0, 2);
-        AddDeviceRecord(f.store, 1, 3, 3, QStringLiteral("屏"));
+        DeviceRecord& first = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        DeviceRecord& second = AddSavedDevice(f.store, 0, 2, EditableDevice());
+        AddSavedDevice(f.store, 1, 3, EditableDevice(3, QStringLiteral("屏")));
         const DisplayLinkInput input{1, QStringLiteral("3:屏")};
         QVERIFY(AddDisplayLink(f.store, &first, input));
         QVERIFY(AddDisplayLink(f.store, &second, input));
@@ -287,8 +288,8 @@ private slots:
         QFETCH(int, comm);
         QFETCH(QString, device);
         CEditorFixture f;
-        DeviceRecord& source = AddDeviceRecord(f.store, 0, 1);
-        AddDeviceRecord(f.store, 1, 3, 3, QStringLiteral("屏"));
+        DeviceRecord& source = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedDevice(f.store, 1, 3, EditableDevice(3, QStringLiteral("屏")));
         QVERIFY(!AddDisplayLink(f.store, &source, DisplayLinkInput{comm, device}));
         QVERIFY(f.sink.warnings.isEmpty());
         QVERIFY(source.displayLinks.empty());
@@ -297,16 +298,16 @@ private slots:
     void roomForZonesAndLinks()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         for (int id = 1; id <= 7; ++id)
-            AddZoneRecord(f.store, device, id);
+            AddSavedZone(f.store, device, id, {.name = QStringLiteral("zone")});
         QCOMPARE(CheckZoneRoom(device), QString());
-        ZoneRecord& zone = AddZoneRecord(f.store, device, 8);
+        ZoneRecord& zone = AddSavedZone(f.store, device, 8, {.name = QStringLiteral("zone")});
         QCOMPARE(CheckZoneRoom(device), QStringLiteral("防区数量已经达到最大值，不能再添加"));
         for (int id = 1; id <= 7; ++id)
-            AddLinkRecord(f.store, zone, id, device);
+            AddSavedLink(f.store, zone, id, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         QCOMPARE(CheckLinkRoom(&zone), QString());
-        AddLinkRecord(f.store, zone, 8, device);
+        AddSavedLink(f.store, zone, 8, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         QCOMPARE(CheckLinkRoom(&zone), QStringLiteral("联动数量已经达到最大值，不能再添加"));
         QCOMPARE(CheckLinkRoom(nullptr), QStringLiteral("联动数量已经达到最大值，不能再添加"));
     }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 // Device 5 of communicator 1 with two zones and a linkage to itself, linked from device 2 of
@@ -15,22 +17,20 @@ namespace {
 struct CInstallation
 {
     explicit CInstallation(CConfigStore& store)
-        : victim(AddDeviceRecord(store, 1, 5, 3)),
-          namesake(AddDeviceRecord(store, 2, 5, 3)),
-          other(AddDeviceRecord(store, 0, 2))
+        : victim(AddSavedDevice(store, 1, 5, EditableDevice(3))),
+          namesake(AddSavedDevice(store, 2, 5, EditableDevice(3))),
+          other(AddSavedDevice(store, 0, 2, EditableDevice()))
     {
-        ZoneRecord& own = AddZoneRecord(store, victim, 1);
-        AddZoneRecord(store, victim, 4);
-        AddLinkRecord(store, own, 1, victim);
-        ZoneRecord& otherZone = AddZoneRecord(store, other, 1);
-        AddLinkRecord(store, otherZone, 1, victim);
-        AddLinkRecord(store, otherZone, 2, namesake);
-        auto buzzer = std::make_unique<BuzzerLinkRecord>(BuzzerLinkRecord{&victim, 10, 1});
-        CConfigDatabase(store).InsertBuzzerLinkRow(&other, buzzer.get());
-        CConfigStore::AppendBuzzerLink(other, std::move(buzzer));
+        ZoneRecord& own = AddSavedZone(store, victim, 1, {.name = QStringLiteral("zone")});
+        AddSavedZone(store, victim, 4, {.name = QStringLiteral("zone")});
+        AddSavedLink(store, own, 1, &victim, {.type = 1, .outputPos = 1, .resetTime = 30});
+        ZoneRecord& otherZone = AddSavedZone(store, other, 1, {.name = QStringLiteral("zone")});
+        AddSavedLink(store, otherZone, 1, &victim, {.type = 1, .outputPos = 1, .resetTime = 30});
+        AddSavedLink(store, otherZone, 2, &namesake, {.type = 1, .outputPos = 1, .resetTime = 30});
+        AddSavedBuzzer(store, other, &victim, 10, 1);
         CConfigDatabase(store).InsertDisplayLinkRow(&other, &victim);
         CConfigStore::AppendDisplayLink(other, DisplayLinkRecord{&victim});
-        AddZoneRecord(store, namesake, 1);
+        AddSavedZone(store, namesake, 1, {.name = QStringLiteral("zone")});
     }
 
     DeviceRecord& victim;
@@ -75,9 +75,9 @@ private slots:
         QFETCH(int, placedTerId);
         CEditorFixture f;
         CFakeDeviceTree tree(f.store);
-        AddDeviceRecord(f.store, 1, 7);
-        AddDeviceRecord(f.store, 1, 2);
-        AddDeviceRecord(f.store, 0, 0);
+        AddSavedDevice(f.store, 1, 7, EditableDevice());
+        AddSavedDevice(f.store, 1, 2, EditableDevice());
+        AddSavedDevice(f.store, 0, 0, EditableDevice());
 
         DeviceRecord* placed = DeviceAtPosition(f.store, comm, position);
 

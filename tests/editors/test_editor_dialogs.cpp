@@ -20,14 +20,17 @@
 #include <QScreen>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 // One device with a zone and a linkage, so every dialog has something to open for.
 struct CEverything
 {
     explicit CEverything(CConfigStore& store)
-        : device(AddDeviceRecord(store, 2, 1)), zone(AddZoneRecord(store, device, 1)),
-          link(AddLinkRecord(store, zone, 1, device))
+        : device(AddSavedDevice(store, 2, 1, EditableDevice())), zone(AddSavedZone(store, device, 1,
+                                                                                   {.name = QStringLiteral("zone")})),
+          link(AddSavedLink(store, zone, 1, &device, {.type = 1, .outputPos = 1, .resetTime = 30}))
     {
     }
 

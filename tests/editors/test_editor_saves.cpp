@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace StoreBuilder;
+
 namespace {
 
 // Everything the editors can change in the store, as text.
@@ -76,16 +78,12 @@ private:
     // Two devices, a zone with a linkage, a buzzer and a display linkage, in the store and the database.
     static void Fill(CConfigStore& store)
     {
-        DeviceRecord& a = AddDeviceRecord(store, 0, 1, 3, QStringLiteral("主机"));
-        DeviceRecord& b = AddDeviceRecord(store, 0, 2, 3, QStringLiteral("液晶"));
-        AddDeviceRecord(store, 0, 3, 3, QStringLiteral("备用"));
-        ZoneRecord& zone = AddZoneRecord(store, a, 1, QStringLiteral("大门"));
-        AddLinkRecord(store, zone, 1, b, 12);
-        auto buzzer = std::make_unique<BuzzerLinkRecord>();
-        buzzer->target = &b;
-        buzzer->ResetTime = 10;
-        CConfigDatabase(store).InsertBuzzerLinkRow(&a, buzzer.get());
-        CConfigStore::AppendBuzzerLink(a, std::move(buzzer));
+        DeviceRecord& a = AddSavedDevice(store, 0, 1, EditableDevice(3, QStringLiteral("主机")));
+        DeviceRecord& b = AddSavedDevice(store, 0, 2, EditableDevice(3, QStringLiteral("液晶")));
+        AddSavedDevice(store, 0, 3, EditableDevice(3, QStringLiteral("备用")));
+        ZoneRecord& zone = AddSavedZone(store, a, 1, {.name = QStringLiteral("大门")});
+        AddSavedLink(store, zone, 1, &b, {.type = 1, .outputPos = 12, .resetTime = 30});
+        AddSavedBuzzer(store, a, &b, 10);
         CConfigStore::AppendDisplayLink(a, DisplayLinkRecord{&b});
         CConfigDatabase(store).InsertDisplayLinkRow(&a, &b);
     }
@@ -103,10 +101,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<Edit>("edit");
         QTest::newRow("add device") << "INSERT" << "tb_Ter" << Edit([](CConfigStore& s) {
-            return CDeviceEdit(s, EditMode::Add, 0, nullptr).Confirm(NewDevice(5));
+            return CDeviceEdit(s, EditMode::Add, 0, nullptr).Confirm(NewDevice(5)).result;
         });
         QTest::newRow("modify device") << "INSERT" << "tb_Ter" << Edit([](CConfigStore& s) {
-            return CDeviceEdit(s, EditMode::Modify, 0, &A(s)).Confirm(NewDevice(1));
+            return CDeviceEdit(s, EditMode::Modify, 0, &A(s)).Confirm(NewDevice(1)).result;
         });
         QTest::newRow("add zone") << "INSERT" << "tb_Zone" << Edit([](CConfigStore& s) {
             return CZoneEdit(s, EditMode::Add, &A(s), nullptr).Confirm(ZoneInput{2, 1, 1, QStringLiteral("窗户")}).result;
@@ -116,11 +114,11 @@ private slots:
         });
         QTest::newRow("add linkage") << "INSERT" << "tb_Link" << Edit([](CConfigStore& s) {
             return CLinkEdit(s, EditMode::Add, &Zone(s), nullptr)
-                .Confirm(LinkInput{0, 2, 1, 2, QStringLiteral("7"), QStringLiteral("0")});
+                .Confirm(LinkInput{0, 2, 1, 2, QStringLiteral("7"), QStringLiteral("0")}).result;
         });
         QTest::newRow("modify linkage") << "INSERT" << "tb_Link" << Edit([](CConfigStore& s) {
             return CLinkEdit(s, EditMode::Modify, &Zone(s), Zone(s).linkages[0].get())
-                .Confirm(LinkInput{0, 2, 0, 3, QStringLiteral("9"), QStringLiteral("60")});
+                .Confirm(LinkInput{0, 2, 0, 3, QStringLiteral("9"), QStringLiteral("60")}).result;
         });
         QTest::newRow("add buzzer linkage") << "INSERT" << "tb_LinkFeng" << Edit([](CConfigStore& s) {
             return AddBuzzerLink(s, &A(s), BuzzerLinkInput{0, QStringLiteral("3:备用"), QStringLiteral("5"), true});
@@ -168,15 +166,16 @@ private slots:
         CDatabaseReader reader;
         QVERIFY(reader.Holding());
         CDeviceEdit add(f.store, EditMode::Add, 0, nullptr);
-        const CResult refused = add.Confirm(NewDevice(9));
-        QVERIFY(!refused);
+        const EditConfirmation refused = add.Confirm(NewDevice(9));
+        QCOMPARE(refused.outcome, EditConfirmation::StayOpen);
+        QVERIFY(!refused.result);
         QCOMPARE(add.InsertedPosition(), -1);
-        QCOMPARE(refused.Texts().size(), 1);
-        QVERIFY(refused.Texts()[0].startsWith(QStringLiteral("数据库操作失败COMMIT")));
+        QCOMPARE(refused.result.Texts().size(), 1);
+        QVERIFY(refused.result.Texts()[0].startsWith(QStringLiteral("数据库操作失败COMMIT")));
         QCOMPARE(StoreText(f.store), storeBefore);
         reader.End();
         QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerID=9")), 0);
-        QVERIFY(add.Confirm(NewDevice(9)));
+        QCOMPARE(add.Confirm(NewDevice(9)).outcome, EditConfirmation::Accepted);
         QCOMPARE(add.InsertedPosition(), 3);
         QCOMPARE(Rows(QStringLiteral("tb_Ter"), QStringLiteral("TerID=9")), 1);
     }

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 QComboBox* Box(const QWidget& dialog, const QString& caption)
@@ -44,10 +46,10 @@ void Fill(CLinkEditorDialog& editor, int comm, int device, int linkId, const QSt
 struct CLinkSetup
 {
     explicit CLinkSetup(CConfigStore& store)
-        : source(AddDeviceRecord(store, 0, 1, 1, QStringLiteral("源"))),
-          zone(AddZoneRecord(store, source, 2)),
-          relay(AddDeviceRecord(store, 1, 20, 4, QStringLiteral("继电器"))),
-          panel(AddDeviceRecord(store, 1, 8, 3, QStringLiteral("屏")))
+        : source(AddSavedDevice(store, 0, 1, EditableDevice(1, QStringLiteral("源")))),
+          zone(AddSavedZone(store, source, 2, {.name = QStringLiteral("zone")})),
+          relay(AddSavedDevice(store, 1, 20, EditableDevice(4, QStringLiteral("继电器")))),
+          panel(AddSavedDevice(store, 1, 8, EditableDevice(3, QStringLiteral("屏"))))
     {
     }
 
@@ -141,7 +143,8 @@ private slots:
     {
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        LinkRecord& link = AddLinkRecord(f.store, setup.zone, 4, setup.relay, 17);
+        LinkRecord& link = AddSavedLink(f.store, setup.zone, 4, &setup.relay,
+                                        {.type = 1, .outputPos = 17, .resetTime = 30});
         CLinkEditorDialog editor(f.store, EditMode::Modify, &setup.zone, &link);
         QCOMPARE(Box(editor, QStringLiteral("通讯机号"))->currentIndex(), 1);
         QCOMPARE(Box(editor, QStringLiteral("联动设备"))->currentText(), QStringLiteral("20:继电器"));
@@ -163,10 +166,7 @@ private slots:
     {
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        auto orphan = std::make_unique<LinkRecord>();
-        orphan->LinkID = 2;
-        LinkRecord& link = *orphan;
-        CConfigStore::InsertLink(setup.zone, std::move(orphan));
+        LinkRecord& link = AddLink(setup.zone, 2, nullptr);
         CLinkEditorDialog editor(f.store, EditMode::Modify, &setup.zone, &link);
         QCOMPARE(Box(editor, QStringLiteral("通讯机号"))->currentIndex(), -1);
         QCOMPARE(Box(editor, QStringLiteral("联动设备"))->currentIndex(), -1);
@@ -178,10 +178,8 @@ private slots:
     {
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        AddLinkRecord(f.store, setup.zone, 5, setup.panel, 9);
-        auto orphan = std::make_unique<LinkRecord>();
-        orphan->LinkID = 1;
-        CConfigStore::InsertLink(setup.zone, std::move(orphan));
+        AddSavedLink(f.store, setup.zone, 5, &setup.panel, {.type = 1, .outputPos = 9, .resetTime = 30});
+        AddLink(setup.zone, 1, nullptr);
         CZoneLinkListDialog dialog(f.store, &setup.zone);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("防区联动"));
         auto* list = dialog.findChild<CKyListCtrl*>();
@@ -200,8 +198,8 @@ private slots:
     {
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        AddLinkRecord(f.store, setup.zone, 2, setup.panel);
-        AddLinkRecord(f.store, setup.zone, 6, setup.panel);
+        AddSavedLink(f.store, setup.zone, 2, &setup.panel, {.type = 1, .outputPos = 1, .resetTime = 30});
+        AddSavedLink(f.store, setup.zone, 6, &setup.panel, {.type = 1, .outputPos = 1, .resetTime = 30});
         CZoneLinkListDialog dialog(f.store, &setup.zone);
         const auto watch = AnswerNextDialog<CLinkEditorDialog>([](CLinkEditorDialog& editor) {
             Fill(editor, 0, 0, 4, QStringLiteral("3"), QStringLiteral("5000"));
@@ -223,7 +221,7 @@ private slots:
         CEditorFixture f;
         CLinkSetup setup(f.store);
         for (int id = 1; id <= 8; ++id)
-            AddLinkRecord(f.store, setup.zone, id, setup.relay);
+            AddSavedLink(f.store, setup.zone, id, &setup.relay, {.type = 1, .outputPos = 1, .resetTime = 30});
         CZoneLinkListDialog dialog(f.store, &setup.zone);
         const auto watch = AnswerNextDialog<CLinkEditorDialog>([](CLinkEditorDialog& editor) { editor.reject(); });
         QVERIFY(Press(dialog, QStringLiteral("添加")));
@@ -236,7 +234,7 @@ private slots:
     {
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        AddLinkRecord(f.store, setup.zone, 3, setup.panel);
+        AddSavedLink(f.store, setup.zone, 3, &setup.panel, {.type = 1, .outputPos = 1, .resetTime = 30});
         CZoneLinkListDialog dialog(f.store, &setup.zone);
         QVERIFY(Press(dialog, QStringLiteral("修改")));
         QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("请选择一个联动")});
@@ -269,8 +267,8 @@ private slots:
         QFETCH(bool, confirm);
         CEditorFixture f;
         CLinkSetup setup(f.store);
-        AddLinkRecord(f.store, setup.zone, 1, setup.panel);
-        AddLinkRecord(f.store, setup.zone, 2, setup.panel);
+        AddSavedLink(f.store, setup.zone, 1, &setup.panel, {.type = 1, .outputPos = 1, .resetTime = 30});
+        AddSavedLink(f.store, setup.zone, 2, &setup.panel, {.type = 1, .outputPos = 1, .resetTime = 30});
         f.sink.answers.push_back(confirm);
         CZoneLinkListDialog dialog(f.store, &setup.zone);
         QVERIFY(Press(dialog, QStringLiteral("删除")));

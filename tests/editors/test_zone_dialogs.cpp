@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
 
 QComboBox* Box(const QWidget& dialog, const QString& caption)
@@ -48,7 +50,7 @@ private slots:
     void editorOpensWithItsChoices()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         CZoneEditorDialog editor(f.store, EditMode::Add, &device, nullptr);
         QCOMPARE(editor.windowTitle(), QStringLiteral("防区信息"));
         QComboBox* number = Box(editor, QStringLiteral("编号"));
@@ -69,7 +71,7 @@ private slots:
     void eightChineseCharactersFitAndANinthDoesNot()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         CZoneEditorDialog editor(f.store, EditMode::Add, &device, nullptr);
         Fill(editor, 1, QString());
         Type(NameEdit(editor), QStringLiteral("东南西北前后左右中"));
@@ -82,9 +84,9 @@ private slots:
     void addStoresTheZoneAndItsRow()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 1, 7);
-        DeviceRecord& namesake = AddDeviceRecord(f.store, 2, 7);
-        AddZoneRecord(f.store, namesake, 4);
+        DeviceRecord& device = AddSavedDevice(f.store, 1, 7, EditableDevice());
+        DeviceRecord& namesake = AddSavedDevice(f.store, 2, 7, EditableDevice());
+        AddSavedZone(f.store, namesake, 4, {.name = QStringLiteral("zone")});
         CZoneEditorDialog editor(f.store, EditMode::Add, &device, nullptr);
         Fill(editor, 4, QStringLiteral("仓库'门"));
         editor.accept();
@@ -105,9 +107,9 @@ private slots:
     void modifyKeepsNumberAndLinkages()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        ZoneRecord& zone = AddZoneRecord(f.store, device, 6, QStringLiteral("旧"));
-        AddLinkRecord(f.store, zone, 1, device);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        ZoneRecord& zone = AddSavedZone(f.store, device, 6, {.name = QStringLiteral("旧")});
+        AddSavedLink(f.store, zone, 1, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         CZoneEditorDialog editor(f.store, EditMode::Modify, &device, &zone);
         QComboBox* number = Box(editor, QStringLiteral("编号"));
         QCOMPARE(number->currentIndex(), 5);
@@ -131,7 +133,7 @@ private slots:
     void modifyWithoutZoneClosesAsCancelled()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         CZoneEditorDialog editor(f.store, EditMode::Modify, &device, nullptr);
         editor.show();
         Fill(editor, 2, QStringLiteral("门"));
@@ -154,9 +156,9 @@ private slots:
         QFETCH(int, zoneId);
         QFETCH(int, row);
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        AddZoneRecord(f.store, device, 5, QStringLiteral("五"));
-        AddZoneRecord(f.store, device, 2, QStringLiteral("二"));
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedZone(f.store, device, 5, {.name = QStringLiteral("五")});
+        AddSavedZone(f.store, device, 2, {.name = QStringLiteral("二")});
         CZoneListDialog dialog(f.store, &device);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("防区列表"));
         auto* list = dialog.findChild<CKyListCtrl*>();
@@ -182,9 +184,9 @@ private slots:
     void ninthZoneIsRefusedBeforeTheEditorOpens()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         for (int id = 1; id <= 8; ++id)
-            AddZoneRecord(f.store, device, id);
+            AddSavedZone(f.store, device, id, {.name = QStringLiteral("zone")});
         CZoneListDialog dialog(f.store, &device);
         const auto watch = AnswerNextDialog<CZoneEditorDialog>([](CZoneEditorDialog& editor) { editor.reject(); });
         QVERIFY(Press(dialog, QStringLiteral("添加防区")));
@@ -196,9 +198,9 @@ private slots:
     void commandsNeedASelectedZone()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        ZoneRecord& zone = AddZoneRecord(f.store, device, 1);
-        AddLinkRecord(f.store, zone, 1, device);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        ZoneRecord& zone = AddSavedZone(f.store, device, 1, {.name = QStringLiteral("zone")});
+        AddSavedLink(f.store, zone, 1, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         CZoneListDialog dialog(f.store, &device);
         for (const QString& command : {QStringLiteral("修改防区"), QStringLiteral("删除防区"), QStringLiteral("防区联动")})
             QVERIFY(Press(dialog, command));
@@ -219,8 +221,8 @@ private slots:
     void modifyFromTheListRewritesTheRow()
     {
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        AddZoneRecord(f.store, device, 2);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        AddSavedZone(f.store, device, 2, {.name = QStringLiteral("zone")});
         CZoneListDialog dialog(f.store, &device);
         auto* list = dialog.findChild<CKyListCtrl*>();
         list->SelectItem(0);
@@ -251,12 +253,12 @@ private slots:
         QFETCH(QString, trouble);
         QFETCH(bool, deleted);
         CEditorFixture f;
-        DeviceRecord& device = AddDeviceRecord(f.store, 0, 1);
-        DeviceRecord& target = AddDeviceRecord(f.store, 1, 1);
-        ZoneRecord& first = AddZoneRecord(f.store, device, 1);
-        ZoneRecord& second = AddZoneRecord(f.store, device, 2);
-        AddLinkRecord(f.store, first, 1, target, 5);
-        AddLinkRecord(f.store, second, 1, target, 5);
+        DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
+        DeviceRecord& target = AddSavedDevice(f.store, 1, 1, EditableDevice());
+        ZoneRecord& first = AddSavedZone(f.store, device, 1, {.name = QStringLiteral("zone")});
+        ZoneRecord& second = AddSavedZone(f.store, device, 2, {.name = QStringLiteral("zone")});
+        AddSavedLink(f.store, first, 1, &target, {.type = 1, .outputPos = 5, .resetTime = 30});
+        AddSavedLink(f.store, second, 1, &target, {.type = 1, .outputPos = 5, .resetTime = 30});
         if (trouble == u"cancel")
             f.sink.answers.push_back(false);
         if (trouble == u"refuse")

@@ -4,12 +4,15 @@
 
 #include "image_file.h"
 #include "recording_sink.h"
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QFile>
 #include <QTest>
 
 #include <sys/stat.h>
+
+using namespace StoreBuilder;
 
 // The assembly of the store into the image: every record's elements at their offsets, and nothing of
 // records the store no longer has.
@@ -28,7 +31,6 @@ private slots:
 };
 
 namespace {
-
 
 // The pattern image with the store's regions back at the fill, except the first 12 device passwords,
 // whose bytes the keyboard passwords share.
@@ -81,54 +83,6 @@ int FirstDifference(const QByteArray& actual, const QByteArray& expected)
     return -1;
 }
 
-DeviceRecord& AddDevice(CConfigStore& store, int commId, int terId, const QString& password = QString(),
-                        const QString& name = QString(), int type = 0, int checkTime = 0)
-{
-    auto device = std::make_unique<DeviceRecord>();
-    device->TerID = terId;
-    device->TerType = type;
-    device->CheckTime = checkTime;
-    device->TerPsw = password;
-    device->TerName = name;
-    DeviceRecord& added = *device;
-    store.InsertDevice(commId, std::move(device));
-    return added;
-}
-
-ZoneRecord& AddZone(DeviceRecord& device, int zoneId, const QString& name = QString(), int type = 0, int sound = 0)
-{
-    auto zone = std::make_unique<ZoneRecord>();
-    zone->ZoneID = zoneId;
-    zone->ZoneType = type;
-    zone->Sound = sound;
-    zone->ZoneName = name;
-    ZoneRecord& added = *zone;
-    CConfigStore::InsertZone(device, std::move(zone));
-    return added;
-}
-
-LinkRecord& AddLink(ZoneRecord& zone, int linkId, DeviceRecord* target, int outputPos, int type, int resetTime)
-{
-    auto link = std::make_unique<LinkRecord>();
-    link->LinkID = linkId;
-    link->LinkType = type;
-    link->OutputPos = outputPos;
-    link->ResetTime = resetTime;
-    link->target = target;
-    LinkRecord& added = *link;
-    CConfigStore::InsertLink(zone, std::move(link));
-    return added;
-}
-
-void AddBuzzer(DeviceRecord& device, DeviceRecord* target, int resetTime, int canShow)
-{
-    auto link = std::make_unique<BuzzerLinkRecord>();
-    link->target = target;
-    link->ResetTime = resetTime;
-    link->CanShow = canShow;
-    CConfigStore::AppendBuzzerLink(device, std::move(link));
-}
-
 QByteArray AssembledFromPattern(const CConfigStore& store)
 {
     ImageFile::Write(ImageFile::Pattern());
@@ -147,12 +101,14 @@ void TestImageAssembly::writesEveryRecordAtItsOffsets()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore store;
-    DeviceRecord& linked = AddDevice(store, 1, 7, QStringLiteral("7"), QStringLiteral("B"), 1, 5);
-    DeviceRecord& device = AddDevice(store, 2, 5, QStringLiteral("1234"), QStringLiteral("大门"), 3, 60);
-    AddDevice(store, 0, 5, QString(), QString(), 0, 99);
-    ZoneRecord& zone = AddZone(device, 3, QStringLiteral("一二三四五六七八"), 2, 1);
-    AddLink(zone, 2, &linked, 12, 1, 300);
-    AddLink(zone, 3, nullptr, 9, 1, 9);
+    DeviceRecord& linked = AddDevice(store, 1, 7,
+        {.name = QStringLiteral("B"), .type = 1, .password = QStringLiteral("7"), .checkTime = 5});
+    DeviceRecord& device = AddDevice(store, 2, 5,
+        {.name = QStringLiteral("大门"), .type = 3, .password = QStringLiteral("1234"), .checkTime = 60});
+    AddDevice(store, 0, 5, {.checkTime = 99});
+    ZoneRecord& zone = AddZone(device, 3, {.name = QStringLiteral("一二三四五六七八"), .type = 2, .sound = 1});
+    AddLink(zone, 2, &linked, {.type = 1, .outputPos = 12, .resetTime = 300});
+    AddLink(zone, 3, nullptr, {.type = 1, .outputPos = 9, .resetTime = 9});
     AddBuzzer(device, &linked, 300, 1);
 
     QByteArray expected = ClearedPattern();
@@ -188,16 +144,17 @@ void TestImageAssembly::deletedRecordsLeaveNothingBehind()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore store;
-    DeviceRecord& first = AddDevice(store, 0, 20, QStringLiteral("1"), QStringLiteral("一"));
-    DeviceRecord& second = AddDevice(store, 2, 5, QStringLiteral("2"), QStringLiteral("二"), 2, 60);
-    DeviceRecord& third = AddDevice(store, 1, 3, QStringLiteral("3"), QStringLiteral("三"));
-    ZoneRecord& kept = AddZone(first, 1, QStringLiteral("保留"));
-    LinkRecord& dropped = AddLink(kept, 2, &second, 12, 1, 30);
-    AddLink(kept, 3, &third, 1, 2, 0);
-    AddZone(first, 4, QStringLiteral("删除"));
+    DeviceRecord& first = AddDevice(store, 0, 20, {.name = QStringLiteral("一"), .password = QStringLiteral("1")});
+    DeviceRecord& second = AddDevice(store, 2, 5,
+        {.name = QStringLiteral("二"), .type = 2, .password = QStringLiteral("2"), .checkTime = 60});
+    DeviceRecord& third = AddDevice(store, 1, 3, {.name = QStringLiteral("三"), .password = QStringLiteral("3")});
+    ZoneRecord& kept = AddZone(first, 1, {.name = QStringLiteral("保留")});
+    LinkRecord& dropped = AddLink(kept, 2, &second, {.type = 1, .outputPos = 12, .resetTime = 30});
+    AddLink(kept, 3, &third, {.type = 2, .outputPos = 1});
+    AddZone(first, 4, {.name = QStringLiteral("删除")});
     for (int i = 0; i < 3; ++i)
         AddBuzzer(first, &third, 10 + i, 1);
-    AddZone(second, 8, QStringLiteral("去掉"));
+    AddZone(second, 8, {.name = QStringLiteral("去掉")});
 
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
@@ -229,8 +186,8 @@ void TestImageAssembly::keyboardPasswordsSharedWithDevicePasswordsStay()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore store;
-    AddDevice(store, 0, 3, QStringLiteral("99"));
-    AddDevice(store, 0, 12, QStringLiteral("88"));
+    AddDevice(store, 0, 3, {.password = QStringLiteral("99")});
+    AddDevice(store, 0, 12, {.password = QStringLiteral("88")});
 
     QByteArray expected = ClearedPattern();
     Put(expected, 4818, QByteArray::fromHex("393900000000"));
@@ -249,7 +206,7 @@ void TestImageAssembly::nothingIsWrittenWhenTheImageCannotBeOpened()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore store;
-    AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
+    AddZone(AddDevice(store, 0, 1, {.password = QStringLiteral("1")}), 1, {.name = QStringLiteral("防区")});
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage holder;
     QVERIFY(holder.OpenForRead());
@@ -270,7 +227,7 @@ void TestImageAssembly::aFifoAtTheImagePathFailsAtOnce()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore store;
-    AddZone(AddDevice(store, 0, 1, QStringLiteral("1")), 1, QStringLiteral("防区"));
+    AddZone(AddDevice(store, 0, 1, {.password = QStringLiteral("1")}), 1, {.name = QStringLiteral("防区")});
     QCOMPARE(::mkfifo(QFile::encodeName(ImageFile::Name).constData(), 0644), 0);
 
     CConfigImage image;
@@ -291,8 +248,11 @@ void TestImageAssembly::fullCapacityStore()
     CConfigStore store;
     std::vector<DeviceRecord*> devices;
     for (int d = 0; d < 384; ++d)
-        devices.push_back(&AddDevice(store, d / 128, d % 128, QString::number(100000 + d),
-                                     QStringLiteral("设备%1").arg(d), d % 8, 1000 + d));
+        devices.push_back(&AddDevice(store, d / 128, d % 128,
+                                     {.name = QStringLiteral("设备%1").arg(d),
+                                      .type = d % 8,
+                                      .password = QString::number(100000 + d),
+                                      .checkTime = 1000 + d}));
 
     QByteArray expected = ClearedPattern();
     for (int d = 0; d < 384; ++d) {
@@ -312,7 +272,8 @@ void TestImageAssembly::fullCapacityStore()
         }
         for (int zoneId = 1; zoneId <= 8; ++zoneId) {
             const int z = d * 8 + zoneId - 1;
-            ZoneRecord& zone = AddZone(device, zoneId, QStringLiteral("防区%1").arg(z), z % 7, z % 5);
+            ZoneRecord& zone = AddZone(device, zoneId,
+                                       {.name = QStringLiteral("防区%1").arg(z), .type = z % 7, .sound = z % 5});
             Put(expected, 25000 + 16 * z, Text(zone.ZoneName, 16));
             Put(expected, 81200 + z, QByteArray(1, char(z % 7)));
             Put(expected, 302800 + z, QByteArray(1, char(z % 5)));
@@ -320,7 +281,8 @@ void TestImageAssembly::fullCapacityStore()
                 const int target = (d + s + 1) % 384;
                 const int output = (z + s) % 64 + 1;
                 const int reset = (z * 8 + s) % 5001;
-                AddLink(zone, s + 1, devices[std::size_t(target)], output, s, reset);
+                AddLink(zone, s + 1, devices[std::size_t(target)],
+                        {.type = s, .outputPos = output, .resetTime = reset});
                 Put(expected, 84500 + (s * 3072 + z) * 3,
                     Bytes({target / 128, target % 128, output}));
                 Put(expected, 159000 + s * 3072 + z, QByteArray(1, char(s)));
@@ -343,20 +305,21 @@ void TestImageAssembly::numbersOutsideThePanelRangesWriteNothing()
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigStore reference;
-    DeviceRecord& refDevice = AddDevice(reference, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
-    AddZone(refDevice, 1, QStringLiteral("门"));
+    DeviceRecord& refDevice = AddDevice(reference, 0, 1,
+                                        {.name = QStringLiteral("好"), .password = QStringLiteral("1")});
+    AddZone(refDevice, 1, {.name = QStringLiteral("门")});
     const QByteArray expected = AssembledFromPattern(reference);
 
     CConfigStore store;
-    DeviceRecord& device = AddDevice(store, 0, 1, QStringLiteral("1"), QStringLiteral("好"));
-    AddZone(device, 1, QStringLiteral("门"));
-    AddZone(device, 9, QStringLiteral("九"));
-    AddZone(device, 0, QStringLiteral("零"));
-    DeviceRecord& farDevice = AddDevice(store, 0, 200, QStringLiteral("2"), QStringLiteral("远"));
-    AddZone(farDevice, 1, QStringLiteral("远区"));
-    AddLink(*CConfigStore::FindZone(device, 1), 9, &device, 1, 1, 10);
-    AddLink(*CConfigStore::FindZone(device, 1), 0, &device, 1, 1, 10);
-    AddLink(*CConfigStore::FindZone(device, 1), 1, &farDevice, 1, 1, 10);
+    DeviceRecord& device = AddDevice(store, 0, 1, {.name = QStringLiteral("好"), .password = QStringLiteral("1")});
+    AddZone(device, 1, {.name = QStringLiteral("门")});
+    AddZone(device, 9, {.name = QStringLiteral("九")});
+    AddZone(device, 0, {.name = QStringLiteral("零")});
+    DeviceRecord& farDevice = AddDevice(store, 0, 200, {.name = QStringLiteral("远"), .password = QStringLiteral("2")});
+    AddZone(farDevice, 1, {.name = QStringLiteral("远区")});
+    AddLink(*CConfigStore::FindZone(device, 1), 9, &device, {.type = 1, .outputPos = 1, .resetTime = 10});
+    AddLink(*CConfigStore::FindZone(device, 1), 0, &device, {.type = 1, .outputPos = 1, .resetTime = 10});
+    AddLink(*CConfigStore::FindZone(device, 1), 1, &farDevice, {.type = 1, .outputPos = 1, .resetTime = 10});
     AddBuzzer(device, &farDevice, 10, 1);
 
     QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);

@@ -4,10 +4,13 @@
 
 #include "database_reader.h"
 #include "recording_sink.h"
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QFile>
 #include <QtTest>
+
+using namespace StoreBuilder;
 
 namespace {
 
@@ -32,17 +35,6 @@ int Count(const QString& table, const QString& where = {})
     if (CConfigDatabase::OpenQuery(connection, query, sql) != CConfigDatabase::QueryRows)
         return -1;
     return CConfigDatabase::ColumnInt(query, QStringLiteral("n"));
-}
-
-DeviceRecord& NewDevice(CConfigStore& store, int commId, int terId, const QString& name = QStringLiteral("d"))
-{
-    auto device = std::make_unique<DeviceRecord>();
-    device->TerID = terId;
-    device->TerName = name;
-    device->TerPsw = QStringLiteral("123");
-    DeviceRecord& ref = *device;
-    store.InsertDevice(commId, std::move(device));
-    return ref;
 }
 
 } // namespace
@@ -367,7 +359,8 @@ private slots:
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         CConfigStore store;
         CConfigDatabase db(store);
-        DeviceRecord& device = NewDevice(store, 0, 1, QStringLiteral("old"));
+        DeviceRecord& device = AddDevice(store, 0, 1,
+                                         {.name = QStringLiteral("old"), .password = QStringLiteral("123")});
         QVERIFY(db.SaveDevice(device, false));
         device.TerName = QStringLiteral("new");
         CDatabaseReader reader;
@@ -392,7 +385,8 @@ private slots:
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         CConfigStore store;
         CConfigDatabase db(store);
-        DeviceRecord& device = NewDevice(store, 2, 5, QStringLiteral("it's 主机"));
+        DeviceRecord& device = AddDevice(store, 2, 5,
+                                         {.name = QStringLiteral("it's 主机"), .password = QStringLiteral("123")});
         QVERIFY(db.SaveDevice(device, false));
         QVERIFY(db.SaveDevice(device, false));
         QCOMPARE(Count(QStringLiteral("tb_Ter")), 2);
@@ -411,7 +405,8 @@ private slots:
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         CConfigStore store;
         CConfigDatabase db(store);
-        DeviceRecord& device = NewDevice(store, 0, 1, QStringLiteral("old"));
+        DeviceRecord& device = AddDevice(store, 0, 1,
+                                         {.name = QStringLiteral("old"), .password = QStringLiteral("123")});
         QVERIFY(db.SaveDevice(device, false));
         Sql({QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tb_Ter BEGIN SELECT RAISE(ABORT,'disk full'); END")});
         device.TerName = QStringLiteral("new");
@@ -489,20 +484,10 @@ private slots:
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
         CConfigStore store;
         CConfigDatabase db(store);
-        DeviceRecord& a = NewDevice(store, 0, 1);
-        DeviceRecord& b = NewDevice(store, 1, 2);
-        auto zone = std::make_unique<ZoneRecord>();
-        zone->ZoneID = 3;
-        zone->ZoneName = QStringLiteral("门'厅");
-        ZoneRecord& z = *zone;
-        CConfigStore::InsertZone(a, std::move(zone));
-        auto link = std::make_unique<LinkRecord>();
-        link->LinkID = 2;
-        link->target = &b;
-        link->OutputPos = 12;
-        link->ResetTime = 30;
-        LinkRecord& l = *link;
-        CConfigStore::InsertLink(z, std::move(link));
+        DeviceRecord& a = AddDevice(store, 0, 1, {.name = QStringLiteral("d"), .password = QStringLiteral("123")});
+        DeviceRecord& b = AddDevice(store, 1, 2, {.name = QStringLiteral("d"), .password = QStringLiteral("123")});
+        ZoneRecord& z = AddZone(a, 3, {.name = QStringLiteral("门'厅")});
+        LinkRecord& l = AddLink(z, 2, &b, {.outputPos = 12, .resetTime = 30});
         QVERIFY(db.SaveZone(z, false));
         QVERIFY(db.SaveLink(l, false));
         l.ResetTime = 40;

@@ -1,45 +1,13 @@
 #include "store/config_store.h"
 #include "store/gbk_text.h"
 
+#include "store_builder.h"
+
 #include <QtTest>
 
+using namespace StoreBuilder;
+
 namespace {
-
-DeviceRecord& AddDevice(CConfigStore& store, int commId, int terId)
-{
-    auto device = std::make_unique<DeviceRecord>();
-    device->TerID = terId;
-    DeviceRecord& ref = *device;
-    store.InsertDevice(commId, std::move(device));
-    return ref;
-}
-
-ZoneRecord& AddZone(DeviceRecord& device, int zoneId)
-{
-    auto zone = std::make_unique<ZoneRecord>();
-    zone->ZoneID = zoneId;
-    ZoneRecord& ref = *zone;
-    CConfigStore::InsertZone(device, std::move(zone));
-    return ref;
-}
-
-LinkRecord& AddLink(ZoneRecord& zone, int linkId, DeviceRecord* target, int outputPos = 1)
-{
-    auto link = std::make_unique<LinkRecord>();
-    link->LinkID = linkId;
-    link->target = target;
-    link->OutputPos = outputPos;
-    LinkRecord& ref = *link;
-    CConfigStore::InsertLink(zone, std::move(link));
-    return ref;
-}
-
-void AddBuzzer(DeviceRecord& source, DeviceRecord& target)
-{
-    auto link = std::make_unique<BuzzerLinkRecord>();
-    link->target = &target;
-    CConfigStore::AppendBuzzerLink(source, std::move(link));
-}
 
 QList<int> ZoneIds(const DeviceRecord& device)
 {
@@ -146,8 +114,8 @@ private slots:
         CConfigStore store;
         DeviceRecord& device = AddDevice(store, 0, 1);
         ZoneRecord& zone = AddZone(device, 1);
-        AddLink(zone, 6, &device);
-        LinkRecord& three = AddLink(zone, 3, &device);
+        AddLink(zone, 6, &device, {.outputPos = 1});
+        LinkRecord& three = AddLink(zone, 3, &device, {.outputPos = 1});
         int position = -1;
         QCOMPARE(CConfigStore::FindLink(zone, 3, &position), &three);
         QCOMPARE(position, 0);
@@ -161,11 +129,11 @@ private slots:
         DeviceRecord& other = AddDevice(store, 0, 1);
         DeviceRecord& keep = AddDevice(store, 2, 5);
         ZoneRecord& zone = AddZone(other, 1);
-        AddLink(zone, 1, &gone);
-        LinkRecord& kept = AddLink(zone, 2, &keep);
-        AddLink(zone, 3, &gone);
-        AddBuzzer(other, gone);
-        AddBuzzer(other, keep);
+        AddLink(zone, 1, &gone, {.outputPos = 1});
+        LinkRecord& kept = AddLink(zone, 2, &keep, {.outputPos = 1});
+        AddLink(zone, 3, &gone, {.outputPos = 1});
+        AddBuzzer(other, &gone);
+        AddBuzzer(other, &keep);
         CConfigStore::AppendDisplayLink(other, {&gone});
         keep.displaySource = &gone;
         keep.displayText = QStringLiteral("x—报警");
@@ -193,7 +161,7 @@ private slots:
         DeviceRecord& source = AddDevice(store, 0, 1);
         DeviceRecord& target = AddDevice(store, 1, 2);
         ZoneRecord& zone = AddZone(source, 4);
-        AddLink(zone, 1, &target, 10);
+        AddLink(zone, 1, &target, {.outputPos = 10});
         target.outputs[9] = {1, 2, 7, &zone};
         store.RemoveZone(&zone);
         QVERIFY(source.zones.empty());
@@ -208,11 +176,11 @@ private slots:
         DeviceRecord& a = AddDevice(store, 0, 1);
         DeviceRecord& b = AddDevice(store, 0, 2);
         ZoneRecord& zone = AddZone(a, 1);
-        LinkRecord& link = AddLink(zone, 1, &b);
+        LinkRecord& link = AddLink(zone, 1, &b, {.outputPos = 1});
         CConfigStore::RemoveLink(&link);
         QVERIFY(zone.linkages.empty());
-        AddBuzzer(a, a);
-        AddBuzzer(a, b);
+        AddBuzzer(a, &a);
+        AddBuzzer(a, &b);
         CConfigStore::RemoveBuzzerLink(a, 0);
         QCOMPARE(int(a.buzzerLinks.size()), 1);
         QCOMPARE(a.buzzerLinks[0]->target, &b);
@@ -225,7 +193,7 @@ private slots:
         CConfigStore store;
         DeviceRecord& a = AddDevice(store, 0, 1);
         AddDevice(store, 2, 1);
-        AddLink(AddZone(a, 1), 1, &a);
+        AddLink(AddZone(a, 1), 1, &a, {.outputPos = 1});
         store.Clear();
         for (int c = 0; c < 3; ++c) {
             QVERIFY(store.Communicator(c).devices.empty());
