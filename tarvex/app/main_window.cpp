@@ -1,12 +1,10 @@
 #include "app/main_window.h"
 
-#include "app/about_box.h"
+#include "app/about_dialog.h"
 #include "app/default_data.h"
 #include "app/device_node_text.h"
 #include "app/loading_window.h"
-#include "app/message_sink.h"
-#include "app/picture_widgets.h"
-#include "app/zone_button.h"
+#include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/device_list_dialog.h"
@@ -20,6 +18,8 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
+#include "widgets/picture_widgets.h"
+#include "widgets/zone_button.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -92,12 +92,14 @@ CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(DesignWidth, DesignHeight);
     CreateControls();
-    m_store.AddObserver(this);
+    connect(&m_store, &CConfigStore::DeviceAdded, this, &CMainWindow::OnDeviceAdded);
+    connect(&m_store, &CConfigStore::DeviceChanged, this, &CMainWindow::OnDeviceChanged);
+    connect(&m_store, &CConfigStore::DeviceRemoving, this, &CMainWindow::OnDeviceRemoving);
 }
 
 CMainWindow::~CMainWindow()
 {
-    m_store.RemoveObserver(this);
+    disconnect(&m_store, nullptr, this, nullptr);
     disconnect(m_tree, nullptr, this, nullptr);
     AdjustRelease();
 }
@@ -431,8 +433,9 @@ QTreeWidgetItem* CMainWindow::DeviceNode(const DeviceRecord& device) const
     return m_deviceNodes.value(&device);
 }
 
-void CMainWindow::DeviceAdded(DeviceRecord& device, int position)
+void CMainWindow::OnDeviceAdded(DeviceRecord* added, int position)
 {
+    DeviceRecord& device = *added;
     QTreeWidgetItem* parent = CommunicatorNode(device.CommID());
     if (!parent)
         return;
@@ -447,18 +450,18 @@ void CMainWindow::DeviceAdded(DeviceRecord& device, int position)
     m_tree->setCurrentItem(node);
 }
 
-void CMainWindow::DeviceChanged(DeviceRecord& device)
+void CMainWindow::OnDeviceChanged(DeviceRecord* device)
 {
-    if (QTreeWidgetItem* node = DeviceNode(device))
-        node->setText(0, DeviceText(device));
+    if (QTreeWidgetItem* node = DeviceNode(*device))
+        node->setText(0, DeviceText(*device));
 }
 
-void CMainWindow::DeviceRemoving(DeviceRecord& device)
+void CMainWindow::OnDeviceRemoving(DeviceRecord* device)
 {
-    QTreeWidgetItem* node = m_deviceNodes.take(&device);
+    QTreeWidgetItem* node = m_deviceNodes.take(device);
     if (!node)
         return;
-    if (m_selectedDevice == &device) {
+    if (m_selectedDevice == device) {
         m_selectedDevice = nullptr;
         m_selectedZone = nullptr;
     }
@@ -761,7 +764,7 @@ void CMainWindow::OnRestoreDefaultData()
 
 void CMainWindow::OnAbout()
 {
-    CAboutBox about(this);
+    CAboutDialog about(this);
     about.exec();
 }
 

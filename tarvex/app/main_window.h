@@ -25,7 +25,7 @@ class QTreeWidgetItem;
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
 // the stage of the linkage simulation and the starting point of every other dialog. It watches its store,
 // so its tree follows every device the editors add, change or delete.
-class CMainWindow : public QDialog, private IStoreObserver
+class CMainWindow : public QDialog
 {
     Q_OBJECT
 
@@ -97,9 +97,9 @@ private:
     // position is 0, otherwise right after the node of the device at position - 1, expanded and selected;
     // a changed device's node shows its new text; a device that goes takes its node with it and the tree
     // selects a neighbour, which runs the selection change.
-    void DeviceAdded(DeviceRecord& device, int position) override;
-    void DeviceChanged(DeviceRecord& device) override;
-    void DeviceRemoving(DeviceRecord& device) override;
+    void OnDeviceAdded(DeviceRecord* device, int position);
+    void OnDeviceChanged(DeviceRecord* device);
+    void OnDeviceRemoving(DeviceRecord* device);
 
     // The selection and what it shows.
     void OnCurrentNodeChanged(QTreeWidgetItem* node);

@@ -1,19 +1,19 @@
 #include "editors/buzzer_link_dialog.h"
 
-#include "app/message_sink.h"
+#include "base/message_sink.h"
 #include "editors/buzzer_link_edit.h"
-#include "editors/dialog_parts.h"
 #include "editors/editor_common.h"
-#include "editors/ky_list_ctrl.h"
 #include "editors/record_list_dialog.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 CBuzzerLinkDialog::CBuzzerLinkDialog(CConfigStore& store, DeviceRecord* source, QWidget* parent)
     : QDialog(parent), m_store(store), m_source(source)
@@ -24,9 +24,7 @@ CBuzzerLinkDialog::CBuzzerLinkDialog(CConfigStore& store, DeviceRecord* source, 
     m_list->SetUpEditorList({{QStringLiteral("被联动设备"), CKyListCtrl::AlignCentre, 150},
                              {QStringLiteral("响时间"), CKyListCtrl::AlignCentre, 100},
                              {QStringLiteral("是否可显示"), CKyListCtrl::AlignCentre, 100}});
-    m_comm->addItems(CommunicatorNames());
-    m_comm->setCurrentIndex(-1);
-    FollowCommunicator(m_comm, m_device, m_store);
+    OfferCommunicators(m_comm, m_device, m_store);
     if (!m_source)
         return;
     for (const auto& link : m_source->buzzerLinks)
@@ -49,8 +47,8 @@ void CBuzzerLinkDialog::BuildControls()
     AddCaptionedRow(grid, 3, QStringLiteral("蜂鸣器响时间"), m_beepTime, QStringLiteral("秒"));
     grid->addWidget(m_canShow, 4, 1);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加"), this, &CBuzzerLinkDialog::AddLink);
-    AddCommandButton(buttons, QStringLiteral("删除"), this, &CBuzzerLinkDialog::DeleteLink);
+    AddCommandButton(buttons, QStringLiteral("添加"), this, &CBuzzerLinkDialog::OnAddLink);
+    AddCommandButton(buttons, QStringLiteral("删除"), this, &CBuzzerLinkDialog::OnDeleteLink);
     grid->addLayout(buttons, 5, 0, 1, 3);
 }
 
@@ -61,7 +59,7 @@ void CBuzzerLinkDialog::AppendRow(const BuzzerLinkRecord& link)
     m_list->SetItemText(row, 2, link.CanShow ? QStringLiteral("是") : QStringLiteral("否"));
 }
 
-void CBuzzerLinkDialog::AddLink()
+void CBuzzerLinkDialog::OnAddLink()
 {
     const BuzzerLinkInput input{m_comm->currentIndex(), ChosenText(m_device), m_beepTime->text(),
                                 m_canShow->isChecked()};
@@ -71,7 +69,7 @@ void CBuzzerLinkDialog::AddLink()
         AppendRow(*m_source->buzzerLinks.back());
 }
 
-void CBuzzerLinkDialog::DeleteLink()
+void CBuzzerLinkDialog::OnDeleteLink()
 {
     const int row = m_list->SelectedItem();
     if (m_source && DeleteChosenLink(CheckBuzzerLinkChoice(*m_source, row),

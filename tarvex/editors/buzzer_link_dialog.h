@@ -20,8 +20,8 @@ public:
     CBuzzerLinkDialog(CConfigStore& store, DeviceRecord* source, QWidget* parent = nullptr);
 
 public slots:
-    void AddLink();
-    void DeleteLink();
+    void OnAddLink();
+    void OnDeleteLink();
 
 private:
     void BuildControls();

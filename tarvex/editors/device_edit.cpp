@@ -1,8 +1,8 @@
 #include "editors/device_edit.h"
 
+#include "base/gbk_text.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
-#include "store/gbk_text.h"
 
 #include <tuple>
 

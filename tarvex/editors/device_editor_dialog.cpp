@@ -1,13 +1,13 @@
 #include "editors/device_editor_dialog.h"
 
-#include "editors/dialog_parts.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 CDeviceEditorDialog::CDeviceEditorDialog(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device,
                                          QWidget* parent)

@@ -3,11 +3,11 @@
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_edit.h"
 #include "editors/device_editor_dialog.h"
-#include "editors/dialog_parts.h"
 #include "editors/display_link_dialog.h"
-#include "editors/ky_list_ctrl.h"
 #include "editors/zone_list_dialog.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 CDeviceListDialog::CDeviceListDialog(CConfigStore& store, QWidget* parent)
     : CRecordListDialog(store, QStringLiteral("设备列表"), parent)
@@ -47,9 +47,9 @@ void CDeviceListDialog::BuildControls()
     layout->addWidget(group, 1, 0);
 
     auto* buttons = new QVBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加设备"), this, &CDeviceListDialog::AddDevice);
-    AddCommandButton(buttons, QStringLiteral("修改设备"), this, &CDeviceListDialog::ModifyDevice);
-    AddCommandButton(buttons, QStringLiteral("删除设备"), this, &CDeviceListDialog::DeleteDevice);
+    AddCommandButton(buttons, QStringLiteral("添加设备"), this, &CDeviceListDialog::OnAddDevice);
+    AddCommandButton(buttons, QStringLiteral("修改设备"), this, &CDeviceListDialog::OnModifyDevice);
+    AddCommandButton(buttons, QStringLiteral("删除设备"), this, &CDeviceListDialog::OnDeleteDevice);
     // The display linkage editor is kept in reserve: its entries reach no panel region yet.
     AddCommandButton(buttons, QStringLiteral("备用"), this, &CDeviceListDialog::OpenDisplayLinks)->setEnabled(false);
     AddCommandButton(buttons, QStringLiteral("联动显示/蜂鸣器"), this, &CDeviceListDialog::OpenBuzzerLinks);
@@ -58,14 +58,14 @@ void CDeviceListDialog::BuildControls()
     layout->addLayout(buttons, 1, 1);
 }
 
-int CDeviceListDialog::Communicator() const
+int CDeviceListDialog::ChosenCommunicator() const
 {
     return m_communicator->currentIndex();
 }
 
 int CDeviceListDialog::RecordCount() const
 {
-    const int comm = Communicator();
+    const int comm = ChosenCommunicator();
     return comm < 0 ? 0 : int(m_store.Communicator(comm).devices.size());
 }
 
@@ -80,7 +80,7 @@ void CDeviceListDialog::ShowRow(int row)
 
 DeviceRecord* CDeviceListDialog::DeviceAt(int row) const
 {
-    return DeviceAtPosition(m_store, Communicator(), row);
+    return DeviceAtPosition(m_store, ChosenCommunicator(), row);
 }
 
 DeviceRecord* CDeviceListDialog::ChosenDevice() const
@@ -90,22 +90,22 @@ DeviceRecord* CDeviceListDialog::ChosenDevice() const
 
 std::unique_ptr<CEditorDialog> CDeviceListDialog::NewEditor(EditMode mode, int row)
 {
-    return std::make_unique<CDeviceEditorDialog>(m_store, mode, Communicator(), DeviceAt(row), this);
+    return std::make_unique<CDeviceEditorDialog>(m_store, mode, ChosenCommunicator(), DeviceAt(row), this);
 }
 
-void CDeviceListDialog::AddDevice()
+void CDeviceListDialog::OnAddDevice()
 {
-    if (Communicator() >= 0)
+    if (ChosenCommunicator() >= 0)
         AddRow();
 }
 
-void CDeviceListDialog::ModifyDevice()
+void CDeviceListDialog::OnModifyDevice()
 {
-    if (Communicator() >= 0)
+    if (ChosenCommunicator() >= 0)
         ModifyRow(ChosenRow(QStringLiteral("请选择要修改的设备")));
 }
 
-void CDeviceListDialog::DeleteDevice()
+void CDeviceListDialog::OnDeleteDevice()
 {
     const int row = SelectedRow();
     if (DeviceRecord* device = DeviceAt(row))

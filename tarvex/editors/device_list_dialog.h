@@ -15,9 +15,9 @@ public:
     explicit CDeviceListDialog(CConfigStore& store, QWidget* parent = nullptr);
 
 public slots:
-    void AddDevice();
-    void ModifyDevice();
-    void DeleteDevice();
+    void OnAddDevice();
+    void OnModifyDevice();
+    void OnDeleteDevice();
     void OpenZones();
     void OpenBuzzerLinks();
     void OpenDisplayLinks();
@@ -27,7 +27,7 @@ private:
     void ShowRow(int row) override;
     std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
-    int Communicator() const;
+    int ChosenCommunicator() const;
     // The device at position row of the chosen communicator's list, or null for -1.
     DeviceRecord* DeviceAt(int row) const;
     // The device of the selected row; without one, "请选择一个设备" is shown.

@@ -1,17 +1,17 @@
 #include "editors/display_link_dialog.h"
 
-#include "app/message_sink.h"
-#include "editors/dialog_parts.h"
+#include "base/message_sink.h"
 #include "editors/display_link_edit.h"
 #include "editors/editor_common.h"
 #include "editors/record_list_dialog.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QListWidget>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 CDisplayLinkDialog::CDisplayLinkDialog(CConfigStore& store, DeviceRecord* source, QWidget* parent)
     : QDialog(parent), m_store(store), m_source(source)
@@ -19,9 +19,7 @@ CDisplayLinkDialog::CDisplayLinkDialog(CConfigStore& store, DeviceRecord* source
     setWindowTitle(QStringLiteral("设备联动显示"));
     BuildControls();
     FitToScreen(this);
-    m_comm->addItems(CommunicatorNames());
-    m_comm->setCurrentIndex(-1);
-    FollowCommunicator(m_comm, m_device, m_store);
+    OfferCommunicators(m_comm, m_device, m_store);
     if (!m_source)
         return;
     for (const DisplayLinkRecord& link : m_source->displayLinks)
@@ -40,12 +38,12 @@ void CDisplayLinkDialog::BuildControls()
     AddCaptionedRow(grid, 1, QStringLiteral("通讯机"), m_comm);
     AddCaptionedRow(grid, 2, QStringLiteral("设备"), m_device);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加"), this, &CDisplayLinkDialog::AddLink);
-    AddCommandButton(buttons, QStringLiteral("删除"), this, &CDisplayLinkDialog::DeleteLink);
+    AddCommandButton(buttons, QStringLiteral("添加"), this, &CDisplayLinkDialog::OnAddLink);
+    AddCommandButton(buttons, QStringLiteral("删除"), this, &CDisplayLinkDialog::OnDeleteLink);
     grid->addLayout(buttons, 3, 0, 1, 2);
 }
 
-void CDisplayLinkDialog::AddLink()
+void CDisplayLinkDialog::OnAddLink()
 {
     const CResult added = AddDisplayLink(m_store, m_source, DisplayLinkInput{m_comm->currentIndex(), ChosenText(m_device)});
     ShowMessages(added);
@@ -53,7 +51,7 @@ void CDisplayLinkDialog::AddLink()
         m_list->addItem(DeviceLabel(*m_source->displayLinks.back().target));
 }
 
-void CDisplayLinkDialog::DeleteLink()
+void CDisplayLinkDialog::OnDeleteLink()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     const int row = selected.isEmpty() ? -1 : m_list->row(selected.first());

@@ -17,8 +17,8 @@ public:
     CDisplayLinkDialog(CConfigStore& store, DeviceRecord* source, QWidget* parent = nullptr);
 
 public slots:
-    void AddLink();
-    void DeleteLink();
+    void OnAddLink();
+    void OnDeleteLink();
 
 private:
     void BuildControls();

@@ -1,6 +1,6 @@
 #include "editors/editor_common.h"
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 

@@ -1,7 +1,7 @@
 #include "editors/editor_dialog.h"
 
-#include "app/message_sink.h"
-#include "editors/dialog_parts.h"
+#include "base/message_sink.h"
+#include "widgets/dialog_kit.h"
 
 #include <QGridLayout>
 
@@ -12,8 +12,8 @@ CEditorDialog::CEditorDialog(const QString& title, QWidget* parent) : QDialog(pa
 
 void CEditorDialog::EndForm()
 {
-    DialogParts::AddOkCancel(this, m_form);
-    DialogParts::FitToScreen(this);
+    DialogKit::AddOkCancel(this, m_form);
+    DialogKit::FitToScreen(this);
 }
 
 void CEditorDialog::accept()

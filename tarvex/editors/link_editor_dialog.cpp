@@ -1,13 +1,13 @@
 #include "editors/link_editor_dialog.h"
 
-#include "editors/dialog_parts.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 CLinkEditorDialog::CLinkEditorDialog(CConfigStore& store, EditMode mode, ZoneRecord* zone, LinkRecord* link,
                                      QWidget* parent)

@@ -1,8 +1,11 @@
 #include "editors/record_list_dialog.h"
 
-#include "app/message_sink.h"
+#include "base/message_sink.h"
+#include "editors/editor_common.h"
 #include "editors/editor_dialog.h"
-#include "editors/ky_list_ctrl.h"
+#include "widgets/ky_list_ctrl.h"
+
+#include <QComboBox>
 
 bool DeleteAfterAsking(const QString& question, const std::function<CResult()>& deleteRecord)
 {
@@ -81,4 +84,15 @@ void CRecordListDialog::DeleteRow(int row, const QString& question, const std::f
 {
     if (DeleteAfterAsking(question, deleteRecord))
         m_list->DeleteItem(row);
+}
+
+void OfferCommunicators(QComboBox* communicator, QComboBox* device, const CConfigStore& store)
+{
+    communicator->addItems(CommunicatorNames());
+    communicator->setCurrentIndex(-1);
+    QObject::connect(communicator, &QComboBox::currentIndexChanged, device, [device, &store](int comm) {
+        device->clear();
+        device->addItems(DisplayDeviceLabels(store, comm));
+        device->setCurrentIndex(-1);
+    });
 }

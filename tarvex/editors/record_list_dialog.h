@@ -9,6 +9,7 @@ class CConfigStore;
 class CEditorDialog;
 class CKyListCtrl;
 class CResult;
+class QComboBox;
 
 enum class EditMode;
 
@@ -18,6 +19,9 @@ bool DeleteAfterAsking(const QString& question, const std::function<CResult()>& 
 // The delete of a device's buzzer or display linkages: a choice the core refuses (choiceProblem) is shown
 // and nothing asked; otherwise as DeleteAfterAsking with "确定要删除吗？".
 bool DeleteChosenLink(const QString& choiceProblem, const std::function<CResult()>& deleteLink);
+// Fills the buzzer and display linkages' "通讯机" box, none chosen, and keeps their "设备" box offering the
+// display devices of the communicator chosen there, none chosen after each change of communicator.
+void OfferCommunicators(QComboBox* communicator, QComboBox* device, const CConfigStore& store);
 
 // What the record lists ("设备列表", "防区列表", "防区联动") share: one row per record of one owner, in
 // the store's order, and the add, modify and delete steps around the record editors.

@@ -1,16 +1,16 @@
 #include "editors/zone_link_list_dialog.h"
 
-#include "editors/dialog_parts.h"
-#include "editors/ky_list_ctrl.h"
 #include "editors/link_edit.h"
 #include "editors/link_editor_dialog.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 namespace {
 
@@ -44,9 +44,9 @@ void CZoneLinkListDialog::BuildControls()
     groupLayout->addWidget(m_list);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加"), this, &CZoneLinkListDialog::AddLink);
-    AddCommandButton(buttons, QStringLiteral("修改"), this, &CZoneLinkListDialog::ModifyLink);
-    AddCommandButton(buttons, QStringLiteral("删除"), this, &CZoneLinkListDialog::DeleteLink);
+    AddCommandButton(buttons, QStringLiteral("添加"), this, &CZoneLinkListDialog::OnAddLink);
+    AddCommandButton(buttons, QStringLiteral("修改"), this, &CZoneLinkListDialog::OnModifyLink);
+    AddCommandButton(buttons, QStringLiteral("删除"), this, &CZoneLinkListDialog::OnDeleteLink);
     layout->addLayout(buttons);
 }
 
@@ -80,18 +80,18 @@ std::unique_ptr<CEditorDialog> CZoneLinkListDialog::NewEditor(EditMode mode, int
     return std::make_unique<CLinkEditorDialog>(m_store, mode, m_zone, LinkAt(row), this);
 }
 
-void CZoneLinkListDialog::AddLink()
+void CZoneLinkListDialog::OnAddLink()
 {
     if (HasRoom(CheckLinkRoom(m_zone)))
         AddRow();
 }
 
-void CZoneLinkListDialog::ModifyLink()
+void CZoneLinkListDialog::OnModifyLink()
 {
     ModifyRow(ChosenRow(NoLinkChosen()));
 }
 
-void CZoneLinkListDialog::DeleteLink()
+void CZoneLinkListDialog::OnDeleteLink()
 {
     const int row = m_list->SelectedItem();
     if (LinkRecord* link = ChosenLink())

@@ -15,9 +15,9 @@ public:
     CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, QWidget* parent = nullptr);
 
 public slots:
-    void AddLink();
-    void ModifyLink();
-    void DeleteLink();
+    void OnAddLink();
+    void OnModifyLink();
+    void OnDeleteLink();
 
 private:
     int RecordCount() const override;

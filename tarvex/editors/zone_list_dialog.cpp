@@ -1,17 +1,17 @@
 #include "editors/zone_list_dialog.h"
 
-#include "editors/dialog_parts.h"
-#include "editors/ky_list_ctrl.h"
 #include "editors/zone_edit.h"
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
 #include "store/config_store.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace DialogParts;
+using namespace DialogKit;
 
 namespace {
 
@@ -41,9 +41,9 @@ void CZoneListDialog::BuildControls()
     m_list->setAccessibleName(QStringLiteral("防区列表"));
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加防区"), this, &CZoneListDialog::AddZone);
-    AddCommandButton(buttons, QStringLiteral("修改防区"), this, &CZoneListDialog::ModifyZone);
-    AddCommandButton(buttons, QStringLiteral("删除防区"), this, &CZoneListDialog::DeleteZone);
+    AddCommandButton(buttons, QStringLiteral("添加防区"), this, &CZoneListDialog::OnAddZone);
+    AddCommandButton(buttons, QStringLiteral("修改防区"), this, &CZoneListDialog::OnModifyZone);
+    AddCommandButton(buttons, QStringLiteral("删除防区"), this, &CZoneListDialog::OnDeleteZone);
     AddCommandButton(buttons, QStringLiteral("防区联动"), this, &CZoneListDialog::OpenLinks);
     layout->addLayout(buttons);
 }
@@ -77,18 +77,18 @@ std::unique_ptr<CEditorDialog> CZoneListDialog::NewEditor(EditMode mode, int row
     return std::make_unique<CZoneEditorDialog>(m_store, mode, m_device, ZoneAt(row), this);
 }
 
-void CZoneListDialog::AddZone()
+void CZoneListDialog::OnAddZone()
 {
     if (m_device && HasRoom(CheckZoneRoom(*m_device)))
         AddRow();
 }
 
-void CZoneListDialog::ModifyZone()
+void CZoneListDialog::OnModifyZone()
 {
     ModifyRow(ChosenRow(NoZoneChosen()));
 }
 
-void CZoneListDialog::DeleteZone()
+void CZoneListDialog::OnDeleteZone()
 {
     const int row = m_list->SelectedItem();
     if (ZoneRecord* zone = ChosenZone())

@@ -15,9 +15,9 @@ public:
     CZoneListDialog(CConfigStore& store, DeviceRecord* device, QWidget* parent = nullptr);
 
 public slots:
-    void AddZone();
-    void ModifyZone();
-    void DeleteZone();
+    void OnAddZone();
+    void OnModifyZone();
+    void OnDeleteZone();
     void OpenLinks();
 
 private:

@@ -1,7 +1,7 @@
 #include "settings/ic_card_dialog.h"
 
-#include "settings/settings_widgets.h"
 #include "settings/voice_recorder.h"
+#include "widgets/dialog_kit.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace DialogKit;
 
 namespace {
 
@@ -34,7 +36,7 @@ CIcCardDialog::CIcCardDialog(CConfigImage& image, QWidget* parent)
     connect(m_record, &QPushButton::clicked, this, &CIcCardDialog::StartRecording);
     connect(m_listen, &QPushButton::clicked, this, &CIcCardDialog::Listen);
 
-    Open();
+    OpenPage();
 }
 
 void CIcCardDialog::ChooseFirstItems()
@@ -50,8 +52,8 @@ QWidget* CIcCardDialog::BuildGroups()
         const QString title = QStringLiteral("组%1").arg(g + 1);
         auto* frame = new QGroupBox(title);
         auto* fields = new QGridLayout(frame);
-        m_starts[g] = NewDigitEdit(CardNumberLength);
-        m_ends[g] = NewDigitEdit(CardNumberLength);
+        m_starts[g] = NewDigitsEdit(CardNumberLength);
+        m_ends[g] = NewDigitsEdit(CardNumberLength);
         AddCaptioned(fields, 0, 0, QStringLiteral("起始编号"), m_starts[g]);
         AddCaptioned(fields, 1, 0, QStringLiteral("终止编号"), m_ends[g]);
         // Fifteen frames share the captions; the frame title makes each name its own.

@@ -1,6 +1,6 @@
 #include "settings/keyboard_dialog.h"
 
-#include "settings/settings_widgets.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+using namespace DialogKit;
 
 namespace {
 
@@ -23,7 +25,7 @@ QStringList KeyboardNames()
     return names;
 }
 
-QStringList CommunicatorNames()
+QStringList KeyboardCommunicatorNames()
 {
     QStringList names;
     for (int n = 1; n <= KeyboardCommunicators; ++n)
@@ -64,17 +66,17 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
     connect(m_keyboard, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowKeyboard);
     connect(m_communicator, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowCommunicator);
     connect(m_deviceCount, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::TickFirstDevices);
-    Open();
+    OpenPage();
 }
 
 QWidget* CKeyboardDialog::BuildPasswords()
 {
     auto* group = new QGroupBox(QStringLiteral("密码"));
     auto* grid = new QGridLayout(group);
-    m_programmingPassword = NewDigitEdit(6);
+    m_programmingPassword = NewDigitsEdit(6);
     AddCaptioned(grid, 0, 0, QStringLiteral("编程密码"), m_programmingPassword);
     for (int i = 0; i < OperationPasswordCount; ++i) {
-        m_operationPasswords[i] = NewDigitEdit(6);
+        m_operationPasswords[i] = NewDigitsEdit(6);
         const int place = i + 1;
         AddCaptioned(grid, place / 3, (place % 3) * 2, QStringLiteral("操作密码%1").arg(i + 1), m_operationPasswords[i]);
     }
@@ -85,9 +87,9 @@ QWidget* CKeyboardDialog::BuildTimes()
 {
     auto* group = new QGroupBox(QStringLiteral("时间参数[0-999]"));
     auto* grid = new QGridLayout(group);
-    m_alarmTime = NewDigitEdit(3);
-    m_enterTime = NewDigitEdit(3);
-    m_quitTime = NewDigitEdit(3);
+    m_alarmTime = NewDigitsEdit(3);
+    m_enterTime = NewDigitsEdit(3);
+    m_quitTime = NewDigitsEdit(3);
     AddCaptioned(grid, 0, 0, QStringLiteral("报警时间"), m_alarmTime);
     AddCaptioned(grid, 0, 2, QStringLiteral("进入时间"), m_enterTime);
     AddCaptioned(grid, 0, 4, QStringLiteral("退出时间"), m_quitTime);
@@ -98,7 +100,7 @@ QWidget* CKeyboardDialog::BuildDevices()
 {
     auto* group = new QGroupBox(QStringLiteral("键盘含有设备"));
     auto* layout = new QVBoxLayout(group);
-    m_communicator = NewList(CommunicatorNames());
+    m_communicator = NewList(KeyboardCommunicatorNames());
     m_deviceCount = NewList(DeviceCounts());
     auto* lists = new QGridLayout;
     AddCaptioned(lists, 0, 0, QStringLiteral("通讯机"), m_communicator);

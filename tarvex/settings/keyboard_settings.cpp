@@ -1,6 +1,6 @@
 #include "settings/keyboard_settings.h"
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 

@@ -1,8 +1,8 @@
 #include "settings/network_dialog.h"
 
-#include "editors/gbk_length_validator.h"
-#include "settings/ipv4_edit.h"
-#include "settings/settings_widgets.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/gbk_length_validator.h"
+#include "widgets/ipv4_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace DialogKit;
 
 namespace {
 
@@ -39,7 +41,7 @@ CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right);
-    Open();
+    OpenPage();
 }
 
 void CNetworkDialog::ChooseFirstItems()

@@ -1,7 +1,7 @@
 #include "settings/network_settings.h"
 
+#include "base/ipv4_address.h"
 #include "image/config_image.h"
-#include "settings/ipv4_address.h"
 #include "store/config_database.h"
 
 #include <QSqlQuery>

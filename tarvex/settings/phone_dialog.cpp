@@ -1,6 +1,6 @@
 #include "settings/phone_dialog.h"
 
-#include "settings/settings_widgets.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace DialogKit;
 
 namespace {
 
@@ -26,7 +28,7 @@ CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
     layout->addWidget(BuildTelephone());
     layout->addWidget(BuildSms());
     layout->addWidget(SaveButton(), 0, Qt::AlignRight);
-    Open();
+    OpenPage();
 }
 
 void CPhoneDialog::ChooseFirstItems()
@@ -40,12 +42,12 @@ QWidget* CPhoneDialog::BuildNumbers()
     auto* group = new QGroupBox(QStringLiteral("电话配置"));
     auto* grid = new QGridLayout(group);
     for (int i = 0; i < CenterNumberCount; ++i) {
-        m_centerNumbers[i] = NewDigitEdit(NumberLength);
+        m_centerNumbers[i] = NewDigitsEdit(NumberLength);
         AddCaptioned(grid, i, 0, QStringLiteral("中心号码%1").arg(i + 1), m_centerNumbers[i]);
     }
     for (int i = 0; i < UserNumberCount; ++i) {
-        m_userNumbers[i] = NewDigitEdit(NumberLength);
-        m_smsNumbers[i] = NewDigitEdit(NumberLength);
+        m_userNumbers[i] = NewDigitsEdit(NumberLength);
+        m_smsNumbers[i] = NewDigitsEdit(NumberLength);
         AddCaptioned(grid, CenterNumberCount + i, 0, QStringLiteral("用户号码%1").arg(i + 1), m_userNumbers[i]);
         AddCaptioned(grid, CenterNumberCount + i, 2, QStringLiteral("短信号码%1").arg(i + 1), m_smsNumbers[i]);
     }
@@ -56,9 +58,9 @@ QWidget* CPhoneDialog::BuildTelephone()
 {
     auto* group = new QGroupBox(QStringLiteral("电话设置"));
     auto* grid = new QGridLayout(group);
-    m_ringCount = NewDigitEdit(1);
-    m_centerId = NewDigitEdit(4);
-    m_onlineTime = NewDigitEdit(3);
+    m_ringCount = NewDigitsEdit(1);
+    m_centerId = NewDigitsEdit(4);
+    m_onlineTime = NewDigitsEdit(3);
     m_armReport = new QCheckBox(QStringLiteral("允许撤布防上报"));
     m_restoreReport = new QCheckBox(QStringLiteral("恢复上报允许"));
     m_alarmCenters = NewList(PhoneSettings::ReportCenterNames());
@@ -83,7 +85,7 @@ QWidget* CPhoneDialog::BuildSms()
     auto* grid = new QGridLayout(group);
     m_smsArmReport = new QCheckBox(QStringLiteral("允许撤布防上报"));
     m_smsRestoreReport = new QCheckBox(QStringLiteral("恢复上报允许"));
-    m_smsOnlineTime = NewDigitEdit(3);
+    m_smsOnlineTime = NewDigitsEdit(3);
     grid->addWidget(m_smsArmReport, 0, 0, 1, 2);
     grid->addWidget(m_smsRestoreReport, 0, 2, 1, 2);
     AddCaptioned(grid, 1, 0, QStringLiteral("在线短信上报时间"), m_smsOnlineTime, QStringLiteral("小时"));

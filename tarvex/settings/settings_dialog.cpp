@@ -9,17 +9,17 @@ CSettingsDialog::CSettingsDialog(CConfigImage& image, const QString& title, cons
     : QDialog(parent), m_image(image), m_save(new QPushButton(saveCaption))
 {
     setWindowTitle(title);
-    connect(m_save, &QPushButton::clicked, this, &CSettingsDialog::Save);
+    connect(m_save, &QPushButton::clicked, this, &CSettingsDialog::OnSave);
 }
 
-void CSettingsDialog::Open()
+void CSettingsDialog::OpenPage()
 {
     AdjustPopSubWnd(this);
     ChooseFirstItems();
     LoadTable();
 }
 
-void CSettingsDialog::Save()
+void CSettingsDialog::OnSave()
 {
     if (CanSave() && AskQuestion(QStringLiteral("确定要保存吗？")))
         ShowMessages(SaveForm());

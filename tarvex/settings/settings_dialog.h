@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/message_sink.h"
+#include "base/message_sink.h"
 #include "base/result.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@ protected:
     // The page places the button in its layout.
     QPushButton* SaveButton() const { return m_save; }
     // The end of the page's constructor, once every control is built.
-    void Open();
+    void OpenPage();
 
 private:
     // What the page chooses before its table is read, such as the first item of a list.
@@ -32,7 +32,7 @@ private:
     // Whether the form holds something to save; without it nothing is asked.
     virtual bool CanSave() const { return true; }
     virtual CResult SaveForm() = 0;
-    void Save();
+    void OnSave();
 
     CConfigImage& m_image;
     QPushButton* m_save = nullptr;

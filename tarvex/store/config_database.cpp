@@ -1,6 +1,6 @@
 #include "store/config_database.h"
 
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 #include "store/config_schema.h"
 #include "store/config_store.h"
 #include "store/password_hash.h"
@@ -319,7 +319,7 @@ public:
         buzzers.prepare(BuzzersOfDevice);
     }
 
-    QueryResult Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+    QueryResult RunQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
@@ -381,13 +381,13 @@ bool HasCompleteSchema(CDbConnection& connection)
 
 CResult CConfigDatabase::LoadAll()
 {
-    const CResult loaded = LoadStore();
+    const CResult loaded = FillStore();
     if (!loaded)
         m_store.MarkLoadFailed();
     return loaded;
 }
 
-CResult CConfigDatabase::LoadStore()
+CResult CConfigDatabase::FillStore()
 {
     CDbConnection connection;
     if (!Connect(connection) || !HasCompleteSchema(connection))
@@ -438,7 +438,7 @@ void CConfigDatabase::LoadDevices(CLoadQueries& queries)
 void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
 {
     QSqlQuery& query = queries.zones;
-    if (queries.Run(query, CLoadQueries::ZonesOfDevice, DeviceKey(device)) != QueryRows)
+    if (queries.RunQuery(query, CLoadQueries::ZonesOfDevice, DeviceKey(device)) != QueryRows)
         return;
     if (!queries.zoneColumns)
         queries.zoneColumns.emplace(query, std::initializer_list<const char*>{"ZoneID", "ZoneName", "ZoneType", "Sound"});
@@ -460,7 +460,7 @@ void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
 void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
 {
     QSqlQuery& query = queries.links;
-    if (queries.Run(query, CLoadQueries::LinksOfZone, ZoneKey(zone)) != QueryRows)
+    if (queries.RunQuery(query, CLoadQueries::LinksOfZone, ZoneKey(zone)) != QueryRows)
         return;
     if (!queries.linkColumns)
         queries.linkColumns.emplace(query, std::initializer_list<const char*>{"LinkCommID", "LinkTerID", "LinkID",
@@ -486,7 +486,7 @@ void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
 void CConfigDatabase::LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device)
 {
     QSqlQuery& query = queries.buzzers;
-    if (queries.Run(query, CLoadQueries::BuzzersOfDevice, DeviceKey(device)) != QueryRows)
+    if (queries.RunQuery(query, CLoadQueries::BuzzersOfDevice, DeviceKey(device)) != QueryRows)
         return;
     if (!queries.buzzerColumns)
         queries.buzzerColumns.emplace(query, std::initializer_list<const char*>{"FCommID", "FTerID", "ResetTime",

@@ -117,7 +117,7 @@ public:
 
 private:
     class CLoadQueries;
-    CResult LoadStore();
+    CResult FillStore();
     void LoadDevices(CLoadQueries& queries);
     void LoadZones(CLoadQueries& queries, DeviceRecord& device);
     void LoadLinks(CLoadQueries& queries, ZoneRecord& zone);

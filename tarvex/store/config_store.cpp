@@ -112,20 +112,9 @@ LinkRecord* CConfigStore::FindLink(const ZoneRecord& zone, int linkId, int* posi
     return nullptr;
 }
 
-void CConfigStore::AddObserver(IStoreObserver* observer)
-{
-    m_observers.push_back(observer);
-}
-
-void CConfigStore::RemoveObserver(IStoreObserver* observer)
-{
-    std::erase(m_observers, observer);
-}
-
 void CConfigStore::NotifyDeviceChanged(DeviceRecord& device)
 {
-    for (IStoreObserver* observer : m_observers)
-        observer->DeviceChanged(device);
+    emit DeviceChanged(&device);
 }
 
 int CConfigStore::InsertDevice(int commId, std::unique_ptr<DeviceRecord> device)
@@ -135,8 +124,7 @@ int CConfigStore::InsertDevice(int commId, std::unique_ptr<DeviceRecord> device)
     const int number = device->TerID;
     DeviceRecord& inserted = *device;
     const int position = InsertOrdered(comm.devices, std::move(device), number, &TerIdOf);
-    for (IStoreObserver* observer : m_observers)
-        observer->DeviceAdded(inserted, position);
+    emit DeviceAdded(&inserted, position);
     return position;
 }
 
@@ -222,8 +210,7 @@ void CConfigStore::RemoveDevice(DeviceRecord* device)
 {
     if (!device || !device->communicator)
         return;
-    for (IStoreObserver* observer : m_observers)
-        observer->DeviceRemoving(*device);
+    emit DeviceRemoving(device);
     while (!device->zones.empty())
         RemoveZone(device->zones.back().get());
     device->buzzerLinks.clear();

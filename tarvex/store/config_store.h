@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -123,23 +124,13 @@ const QStringList& ZoneTypeNames();
 const QStringList& LinkTypeNames();
 const QStringList& VoiceModeNames();
 
-// Told of the changes to the store's devices as they happen, so that a view (the main window's tree)
-// can follow them without the code that makes them knowing of it.
-class IStoreObserver
+// The installation in memory: three communicators owning their devices, zones and linkages. It tells of
+// the changes to its devices as they happen, so that a view (the main window's tree) can follow them
+// without the code that makes them knowing of it.
+class CConfigStore : public QObject
 {
-public:
-    virtual ~IStoreObserver() = default;
-    // The device now stands at position of its communicator's list.
-    virtual void DeviceAdded(DeviceRecord& device, int position) = 0;
-    // The device's fields (its name among them) have changed.
-    virtual void DeviceChanged(DeviceRecord& device) = 0;
-    // The device is about to leave the store; it is still there and can be read.
-    virtual void DeviceRemoving(DeviceRecord& device) = 0;
-};
+    Q_OBJECT
 
-// The installation in memory: three communicators owning their devices, zones and linkages.
-class CConfigStore
-{
 public:
     static constexpr int CommunicatorCount = 3;
 
@@ -156,14 +147,11 @@ public:
     // The first linkage with that number; its position in the zone's list goes to *position.
     static LinkRecord* FindLink(const ZoneRecord& zone, int linkId, int* position = nullptr);
 
-    // Observers are not owned; one that goes away removes itself first.
-    void AddObserver(IStoreObserver* observer);
-    void RemoveObserver(IStoreObserver* observer);
-    // Tells the observers that the device's fields were changed in place.
+    // Tells that the device's fields were changed in place.
     void NotifyDeviceChanged(DeviceRecord& device);
 
     // Inserts before the first entry with a greater number (after any equal one); returns the position.
-    // The observers are told of the new device.
+    // DeviceAdded tells of the new device.
     int InsertDevice(int commId, std::unique_ptr<DeviceRecord> device);
     static int InsertZone(DeviceRecord& device, std::unique_ptr<ZoneRecord> zone);
     static int InsertLink(ZoneRecord& zone, std::unique_ptr<LinkRecord> link);
@@ -175,7 +163,8 @@ public:
 
     static void RemoveLink(LinkRecord* link);
     void RemoveZone(ZoneRecord* zone);
-    // Tells the observers first, then drops the device with everything it owns and every reference to it.
+    // Tells of it first (DeviceRemoving), then drops the device with everything it owns and every reference
+    // to it.
     void RemoveDevice(DeviceRecord* device);
     void Clear();
 
@@ -193,11 +182,18 @@ public:
                 visit(*device);
     }
 
+signals:
+    // The device now stands at position of its communicator's list.
+    void DeviceAdded(DeviceRecord* device, int position);
+    // The device's fields (its name among them) have changed.
+    void DeviceChanged(DeviceRecord* device);
+    // The device is about to leave the store; it is still there and can be read.
+    void DeviceRemoving(DeviceRecord* device);
+
 private:
     void ForgetZoneAsDriver(const ZoneRecord& zone);
     void DropReferencesTo(const DeviceRecord& gone);
 
     std::array<CommunicatorRecord, CommunicatorCount> m_communicators;
-    std::vector<IStoreObserver*> m_observers;
     bool m_loadFailed = false;
 };

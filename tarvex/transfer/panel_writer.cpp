@@ -1,6 +1,6 @@
 #include "transfer/panel_writer.h"
 
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "transfer/panel_frames.h"

@@ -1,6 +1,6 @@
 #include "transfer/udp_link.h"
 
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 #include "transfer/panel_frames.h"
 
 #include <QHostInfo>

@@ -1,6 +1,6 @@
 #include "transfer/write_dialog.h"
 
-#include "app/message_sink.h"
+#include "base/message_sink.h"
 #include "image/config_image.h"
 #include "kalvo.h"
 
@@ -181,7 +181,7 @@ void CWriteDialog::ConnectSession()
 {
     connect(&m_session, &CTransferSession::StatusTextChanged, m_status, &QLineEdit::setText);
     connect(&m_session, &CTransferSession::WriteControlsEnabled, this, [this] { SetWriteControlsEnabled(true); });
-    connect(&m_session, &CTransferSession::ProgressChanged, this, &CWriteDialog::ShowProgress);
+    connect(&m_session, &CTransferSession::ProgressChanged, this, &CWriteDialog::OnProgress);
     connect(&m_session, &CTransferSession::MessageToShow, this, &ShowWarning);
 }
 
@@ -259,7 +259,7 @@ void CWriteDialog::SetWriteControlsEnabled(bool enabled)
     m_comList->setEnabled(enabled);
 }
 
-void CWriteDialog::ShowProgress(qint64 sentBytes, qint64 totalBytes)
+void CWriteDialog::OnProgress(qint64 sentBytes, qint64 totalBytes)
 {
     m_progress->setRange(0, int(std::max<qint64>(totalBytes, 1)));
     m_progress->setValue(int(sentBytes));

@@ -48,7 +48,7 @@ private:
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
-    void ShowProgress(qint64 sentBytes, qint64 totalBytes);
+    void OnProgress(qint64 sentBytes, qint64 totalBytes);
 
     void WriteNames();
     void WriteSelectedItems();

@@ -1,4 +1,4 @@
-#include "app/about_box.h"
+#include "app/about_dialog.h"
 #include "app/loading_window.h"
 #include "window_fixture.h"
 
@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(items, QStringList{QStringLiteral("关于 Tarvex(&A)...")});
         QCOMPARE(f.window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
-        CAboutBox about;
+        CAboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("关于 Tarvex"));
         QStringList texts;
         for (const QLabel* label : about.findChildren<QLabel*>())

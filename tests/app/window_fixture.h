@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "app/picture_widgets.h"
-#include "app/zone_button.h"
 #include "recording_sink.h"
 #include "store/config_database.h"
 #include "store_builder.h"
+#include "widgets/picture_widgets.h"
+#include "widgets/zone_button.h"
 #include "work_folder.h"
 
 #include <QApplication>

@@ -13,18 +13,19 @@
 
 // Records what the store tells a view of its devices, as the main window's tree hears it; watches the
 // store for its lifetime.
-class CFakeDeviceTree : public IStoreObserver
+class CFakeDeviceTree
 {
 public:
-    explicit CFakeDeviceTree(CConfigStore& store) : m_store(store) { m_store.AddObserver(this); }
-    ~CFakeDeviceTree() override { m_store.RemoveObserver(this); }
-
-    void DeviceAdded(DeviceRecord& device, int position) override { inserted.push_back({&device, position}); }
-    void DeviceChanged(DeviceRecord& device) override { renamed.push_back({&device, device.TerName}); }
-    void DeviceRemoving(DeviceRecord& device) override
+    explicit CFakeDeviceTree(CConfigStore& store) : m_store(store)
     {
-        deleted.push_back(&device);
-        deletedWhileInStore.push_back(m_store.FindDevice(device.CommID(), device.TerID) == &device);
+        QObject::connect(&store, &CConfigStore::DeviceAdded, &m_listening,
+                         [this](DeviceRecord* device, int position) { inserted.push_back({device, position}); });
+        QObject::connect(&store, &CConfigStore::DeviceChanged, &m_listening,
+                         [this](DeviceRecord* device) { renamed.push_back({device, device->TerName}); });
+        QObject::connect(&store, &CConfigStore::DeviceRemoving, &m_listening, [this](DeviceRecord* device) {
+            deleted.push_back(device);
+            deletedWhileInStore.push_back(m_store.FindDevice(device->CommID(), device->TerID) == device);
+        });
     }
 
     std::vector<std::pair<DeviceRecord*, int>> inserted;
@@ -35,6 +36,8 @@ public:
 
 private:
     CConfigStore& m_store;
+    // Its end ends the listening.
+    QObject m_listening;
 };
 
 // A working folder with an empty configuration database, a recording message sink and a store.

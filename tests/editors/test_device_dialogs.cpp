@@ -1,8 +1,8 @@
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/device_list_dialog.h"
-#include "editors/ky_list_ctrl.h"
 #include "editors/zone_list_dialog.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include "dialog_driver.h"
 #include "editor_fixture.h"

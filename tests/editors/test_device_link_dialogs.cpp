@@ -1,6 +1,6 @@
 #include "editors/buzzer_link_dialog.h"
 #include "editors/display_link_dialog.h"
-#include "editors/ky_list_ctrl.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include "dialog_driver.h"
 #include "editor_fixture.h"

@@ -1,7 +1,7 @@
-#include "editors/ky_list_ctrl.h"
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include "dialog_driver.h"
 #include "editor_fixture.h"

@@ -1,7 +1,7 @@
 // Tarvex's INI reader on any file: a value set reads back as set, before and after the file is saved and
 // read again, while every other key keeps its value; numbers read as the profile readers take them.
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "fuzz_check.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "base/gbk_text.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
-#include "store/gbk_text.h"
 
 #include "image_file.h"
 #include "recording_sink.h"

@@ -1,4 +1,4 @@
-#include "settings/ipv4_address.h"
+#include "base/ipv4_address.h"
 #include "settings/network_settings.h"
 
 #include "settings_fixture.h"

@@ -1,5 +1,5 @@
+#include "base/gbk_text.h"
 #include "store/config_store.h"
-#include "store/gbk_text.h"
 
 #include "store_builder.h"
 

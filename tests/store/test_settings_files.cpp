@@ -1,5 +1,5 @@
-#include "app/app_settings.h"
-#include "app/ini_file.h"
+#include "base/app_settings.h"
+#include "base/ini_file.h"
 
 #include "work_folder.h"
 

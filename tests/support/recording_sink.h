@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/message_sink.h"
+#include "base/message_sink.h"
 
 #include <QStringList>
 

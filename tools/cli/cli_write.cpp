@@ -1,7 +1,7 @@
 // tarvex-cli write: sends the configuration to the panel as the write dialog does.
 #include "cli_command.h"
 
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 #include "transfer/transfer_session.h"

@@ -1,7 +1,7 @@
 // tarvex-panel-sim: stands in for the panel so the write protocol can be tried and tested without one.
 #include "panel_simulator.h"
 
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/zone_button.h"
+#include "widgets/zone_button.h"
 
 #include <QBitmap>
 #include <QMenu>

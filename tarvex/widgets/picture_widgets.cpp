@@ -1,4 +1,4 @@
-#include "app/picture_widgets.h"
+#include "widgets/picture_widgets.h"
 
 #include <QMouseEvent>
 

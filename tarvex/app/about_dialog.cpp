@@ -1,4 +1,4 @@
-#include "app/about_box.h"
+#include "app/about_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +10,7 @@ namespace {
 const char* const ProgramVersion = "1.0";
 }
 
-CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
+CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("关于 Tarvex"));
     auto* icon = new QLabel(this);
@@ -31,7 +31,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
     layout->addWidget(ok, 0, Qt::AlignRight);
 }
 
-QString CAboutBox::VersionLine()
+QString CAboutDialog::VersionLine()
 {
     return QStringLiteral("Tarvex %1 版").arg(QString::fromLatin1(ProgramVersion));
 }

@@ -1,6 +1,6 @@
-#include "settings/ipv4_edit.h"
+#include "widgets/ipv4_edit.h"
 
-#include "settings/ipv4_address.h"
+#include "base/ipv4_address.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "store/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
-#include "editors/gbk_length_validator.h"
+#include "widgets/gbk_length_validator.h"
 
-#include "store/gbk_text.h"
+#include "base/gbk_text.h"
 
 CGbkLengthValidator::CGbkLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), m_maxBytes(maxBytes)
 {

@@ -1,4 +1,4 @@
-#include "settings/ipv4_address.h"
+#include "base/ipv4_address.h"
 
 namespace Ipv4 {
 

@@ -1,4 +1,4 @@
-#include "editors/ky_list_ctrl.h"
+#include "widgets/ky_list_ctrl.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
