@@ -1,6 +1,6 @@
 #include "panel_simulator.h"
 
-#include "transfer/panel_frames.h"
+#include "sim_frames.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -13,37 +13,7 @@ constexpr quint8 AnswerCode = 0xEA;
 constexpr quint8 PanelMessageCode = 0xE2;
 constexpr int MinWriteFrame = 16;
 constexpr int MaxWriteFrame = 143;
-constexpr int AckLength = 5;
-
-QByteArray ShortMessage(quint8 code)
-{
-    QByteArray message;
-    message.append(char(0xFF)).append(char(0xFF)).append(char(AckLength)).append(char(code));
-    message.append(char(PanelFrames::Checksum(message)));
-    return message;
-}
-
-QByteArray Ipv4Bytes(const QHostAddress& address)
-{
-    const quint32 value = address.toIPv4Address();
-    QByteArray bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char(value >> shift));
-    return bytes;
-}
-
-quint32 BigEndian32(const QByteArray& bytes, int offset)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | quint8(bytes.at(offset + i));
-    return value;
-}
-
-bool ChecksumHolds(const QByteArray& bytes)
-{
-    return PanelFrames::Checksum(bytes.constData(), int(bytes.size()) - 1) == quint8(bytes.back());
-}
+constexpr int AckLength = SimFrames::ShortLength;
 
 } // namespace
 
@@ -143,12 +113,12 @@ bool CPanelSimulator::ParseOne()
     const quint8 command = quint8(m_stream.at(3));
     const bool marked = quint8(m_stream.at(0)) == 0xFF && quint8(m_stream.at(1)) == 0xFF;
     // Only a plausible header is waited for, so garbage can never hold up the frames behind it.
-    const bool writeFrame = marked && command == PanelFrames::WriteCommand && length >= MinWriteFrame && length <= MaxWriteFrame;
-    const bool ack = marked && command == PanelFrames::AckCommand && length == AckLength;
+    const bool writeFrame = marked && command == SimFrames::WriteCommand && length >= MinWriteFrame && length <= MaxWriteFrame;
+    const bool ack = marked && command == SimFrames::AckCommand && length == AckLength;
     if ((writeFrame || ack) && m_stream.size() < length)
         return false;
     const QByteArray candidate = m_stream.left(length);
-    if ((writeFrame && CheckWriteFrame(candidate, 0)) || (ack && ChecksumHolds(candidate))) {
+    if ((writeFrame && CheckWriteFrame(candidate, 0)) || (ack && SimFrames::ChecksumHolds(candidate))) {
         m_stream.remove(0, length);
         m_inJunk = false;
         if (writeFrame)
@@ -175,16 +145,16 @@ void CPanelSimulator::ReceiveDatagrams()
 
 void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort)
 {
-    constexpr int Offset = PanelFrames::EnvelopeSize;
-    const bool envelope = datagram.size() >= Offset + AckLength && datagram.left(Offset) == PanelFrames::Envelope(Ipv4Bytes(sender))
+    constexpr int Offset = SimFrames::EnvelopeSize;
+    const bool envelope = datagram.size() >= Offset + AckLength && datagram.left(Offset) == SimFrames::Envelope(sender)
                           && quint8(datagram.at(Offset)) == 0xFF && quint8(datagram.at(Offset + 1)) == 0xFF
-                          && quint8(datagram.at(Offset + 2)) == datagram.size() && ChecksumHolds(datagram);
+                          && quint8(datagram.at(Offset + 2)) == datagram.size() && SimFrames::ChecksumHolds(datagram);
     const quint8 command = envelope ? quint8(datagram.at(Offset + 3)) : 0;
     m_peer = sender;
     m_peerPort = senderPort;
-    if (envelope && command == PanelFrames::WriteCommand && CheckWriteFrame(datagram, Offset))
+    if (envelope && command == SimFrames::WriteCommand && CheckWriteFrame(datagram, Offset))
         TakeWriteFrame(datagram, Offset);
-    else if (envelope && command == PanelFrames::AckCommand && datagram.size() == Offset + AckLength)
+    else if (envelope && command == SimFrames::AckCommand && datagram.size() == Offset + AckLength)
         TakeAck(datagram);
     else
         ++m_badFrames;
@@ -193,12 +163,12 @@ void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddres
 bool CPanelSimulator::CheckWriteFrame(const QByteArray& frame, int headerOffset)
 {
     const int length = int(frame.size()) - headerOffset;
-    if (length < MinWriteFrame || length > MaxWriteFrame || !ChecksumHolds(frame))
+    if (length < MinWriteFrame || length > MaxWriteFrame || !SimFrames::ChecksumHolds(frame))
         return false;
-    if (frame.mid(headerOffset + 4, PanelFrames::GuardCodeSize) != m_behaviour.guardCode)
+    if (frame.mid(headerOffset + SimFrames::GuardCodeOffset, SimFrames::GuardCodeSize) != m_behaviour.guardCode)
         return false;
-    const quint32 address = BigEndian32(frame, headerOffset + 10);
-    const int count = length - PanelFrames::FrameOverhead;
+    const quint32 address = SimFrames::Address(frame, headerOffset);
+    const int count = length - SimFrames::FrameOverhead;
     return address <= quint32(MemorySize - count);
 }
 
@@ -209,15 +179,15 @@ void CPanelSimulator::TakeWriteFrame(const QByteArray& frame, int headerOffset)
     m_awaitingAck = false;
     if (m_behaviour.silentFrames.Contains(m_framesSeen))
         return;
-    const quint32 address = BigEndian32(frame, headerOffset + 10);
-    const int count = int(frame.size()) - headerOffset - PanelFrames::FrameOverhead;
-    m_memory.replace(qsizetype(address), count, frame.mid(headerOffset + 14, count));
+    const quint32 address = SimFrames::Address(frame, headerOffset);
+    const int count = int(frame.size()) - headerOffset - SimFrames::FrameOverhead;
+    m_memory.replace(qsizetype(address), count, frame.mid(headerOffset + SimFrames::DataOffset, count));
     if (m_behaviour.messageFrames.Contains(m_framesSeen)) {
         // The tool must acknowledge the panel's own message before the answer comes.
-        const QByteArray message = ShortMessage(PanelMessageCode);
-        m_expectedAck = PanelFrames::ReportAck(message.at(0), message.at(1));
+        const QByteArray message = SimFrames::ShortMessage(PanelMessageCode);
+        m_expectedAck = SimFrames::AckOf(message.at(0), message.at(1));
         if (m_onUdp)
-            m_expectedAck = PanelFrames::UdpForm(PanelFrames::Envelope(Ipv4Bytes(m_peer)), m_expectedAck);
+            m_expectedAck = SimFrames::InUdpForm(SimFrames::Envelope(m_peer), m_expectedAck);
         m_awaitingAck = true;
         Send(message);
         return;
@@ -239,17 +209,17 @@ void CPanelSimulator::TakeAck(const QByteArray& ack)
 void CPanelSimulator::Answer()
 {
     if (m_behaviour.answerDelayMs <= 0) {
-        Send(ShortMessage(AnswerCode));
+        Send(SimFrames::ShortMessage(AnswerCode));
         return;
     }
-    QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { Send(ShortMessage(AnswerCode)); });
+    QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { Send(SimFrames::ShortMessage(AnswerCode)); });
 }
 
 void CPanelSimulator::Send(const QByteArray& serialForm)
 {
     if (m_onUdp) {
-        const QByteArray envelope = PanelFrames::Envelope(Ipv4Bytes(m_udp.localAddress()));
-        m_udp.writeDatagram(PanelFrames::UdpForm(envelope, serialForm), m_peer, m_peerPort);
+        const QByteArray envelope = SimFrames::Envelope(m_udp.localAddress());
+        m_udp.writeDatagram(SimFrames::InUdpForm(envelope, serialForm), m_peer, m_peerPort);
         return;
     }
     const qint64 now = m_clock.nsecsElapsed();
