@@ -21,6 +21,16 @@ private:
         return DeviceInput{5, 1, QStringLiteral("主机一"), QStringLiteral("123456"), QStringLiteral("8"),
                            QStringLiteral("30")};
     }
+    // The fields a row sets, "a+b" with the values "x|y"; a row of one field is the common case.
+    static QList<std::pair<QString, QString>> Fields(const QString& names, const QString& values)
+    {
+        const QStringList nameList = names.split(QLatin1Char('+'));
+        const QStringList valueList = values.split(QLatin1Char('|'));
+        QList<std::pair<QString, QString>> fields;
+        for (qsizetype i = 0; i < nameList.size(); ++i)
+            fields.append({nameList.at(i), valueList.value(i)});
+        return fields;
+    }
     static LinkInput GoodLink() { return LinkInput{1, 0, 2, 1, QStringLiteral("12"), QStringLiteral("30")}; }
 
 private slots:
@@ -50,10 +60,16 @@ private slots:
         QTest::newRow("number used on other comm") << 1 << add << "number" << "9" << ok;
         QTest::newRow("used number in modify") << 2 << modify << "number" << "7" << ok;
         QTest::newRow("no GBK code") << 2 << add << "name" << "主机😀" << "设备名称含有主机不支持的字符，请重新输入";
-        QTest::newRow("used number before GBK")
-            << 2 << add << "number+name" << "7" << "该设备编号已经被引用";
-        QTest::newRow("range before used number")
-            << 2 << add << "number+outputs" << "7" << "输出个数范围为[1-64]，请重新输入";
+        QTest::newRow("used number before GBK") << 2 << add << "number+name" << "7|😀" << "该设备编号已经被引用";
+        // Every field from one check on is bad: the message must be that check's.
+        const QString allBad = QStringLiteral("number+type+name+password+outputCount+checkTime");
+        QTest::newRow("all bad") << 2 << add << allBad << "-1|-1||||5001" << "请选择一个设备编号";
+        QTest::newRow("bad from type") << 2 << add << allBad << "7|-1||||5001" << "请选择一种设备类型";
+        QTest::newRow("bad from name") << 2 << add << allBad << "7|1||||5001" << "设备名称不能为空";
+        QTest::newRow("bad from password") << 2 << add << allBad << "7|1|😀|||5001" << "设备密码不能为空";
+        QTest::newRow("bad from outputs") << 2 << add << allBad << "7|1|😀|1||5001" << "输出个数不能为空";
+        QTest::newRow("bad from output range") << 2 << add << allBad << "7|1|😀|1|65|5001" << "输出个数范围为[1-64]，请重新输入";
+        QTest::newRow("bad from check time") << 2 << add << allBad << "7|1|😀|1|8|5001" << "恢复时间的范围为[0-5000]，请重新输入";
     }
     void deviceChecks()
     {
@@ -66,22 +82,20 @@ private slots:
         AddSavedDevice(f.store, 2, 7, EditableDevice());
         AddSavedDevice(f.store, 0, 9, EditableDevice());
         DeviceInput input = GoodDevice();
-        if (field.startsWith(u"number"))
-            input.number = value.toInt();
-        if (field == u"number+name")
-            input.name = QStringLiteral("😀");
-        if (field == u"number+outputs")
-            input.outputCount = QStringLiteral("65");
-        if (field == u"type")
-            input.type = value.toInt();
-        if (field == u"name")
-            input.name = value;
-        if (field == u"password")
-            input.password = value;
-        if (field == u"outputCount")
-            input.outputCount = value;
-        if (field == u"checkTime")
-            input.checkTime = value;
+        for (const auto& [name, text] : Fields(field, value)) {
+            if (name == u"number")
+                input.number = text.toInt();
+            if (name == u"type")
+                input.type = text.toInt();
+            if (name == u"name")
+                input.name = text;
+            if (name == u"password")
+                input.password = text;
+            if (name == u"outputCount")
+                input.outputCount = text;
+            if (name == u"checkTime")
+                input.checkTime = text;
+        }
         CDeviceEdit edit(f.store, EditMode(mode), comm, f.store.FindDevice(2, 7));
         QCOMPARE(edit.Check(input), message);
     }
@@ -103,6 +117,12 @@ private slots:
         QTest::newRow("used number in modify") << int(EditMode::Modify) << "number" << "2" << ok;
         QTest::newRow("sixteen bytes") << add << "name" << "一二三四五六七八" << ok;
         QTest::newRow("no GBK code") << add << "name" << "门𠀀" << "防区名称含有主机不支持的字符，请重新输入";
+        const QString allBad = QStringLiteral("number+type+sound+name");
+        QTest::newRow("all bad") << add << allBad << "-1|-1|-1|" << "请选择一个防区编号";
+        QTest::newRow("bad from type") << add << allBad << "2|-1|-1|" << "请选择一种防区类型";
+        QTest::newRow("bad from sound") << add << allBad << "2|1|-1|" << "请选择一种声音";
+        QTest::newRow("bad from name") << add << allBad << "2|1|0|" << "防区名称不能为空";
+        QTest::newRow("used number before GBK") << add << "number+name" << "2|门𠀀" << "该防区编号已经存在，请重新选择";
     }
     void zoneChecks()
     {
@@ -114,14 +134,16 @@ private slots:
         DeviceRecord& device = AddSavedDevice(f.store, 0, 1, EditableDevice());
         AddSavedZone(f.store, device, 3, {.name = QStringLiteral("zone")});
         ZoneInput input{1, 2, 0, QStringLiteral("前门")};
-        if (field == u"number")
-            input.number = value.toInt();
-        if (field == u"type")
-            input.type = value.toInt();
-        if (field == u"sound")
-            input.sound = value.toInt();
-        if (field == u"name")
-            input.name = value;
+        for (const auto& [name, text] : Fields(field, value)) {
+            if (name == u"number")
+                input.number = text.toInt();
+            if (name == u"type")
+                input.type = text.toInt();
+            if (name == u"sound")
+                input.sound = text.toInt();
+            if (name == u"name")
+                input.name = text;
+        }
         QCOMPARE(CZoneEdit(f.store, EditMode(mode), &device, nullptr).Check(input), message);
     }
 
@@ -147,6 +169,14 @@ private slots:
         QTest::newRow("reset empty") << add << "resetTime" << "" << ok;
         QTest::newRow("used number") << add << "number" << "0" << "该联动编号已经被引用，请重新选择";
         QTest::newRow("used number in modify") << int(EditMode::Modify) << "number" << "0" << ok;
+        const QString allBad = QStringLiteral("comm+device+number+type+outputPos+resetTime");
+        QTest::newRow("all bad") << add << allBad << "-1|-1|-1|-1||5001" << "请选择一个通讯机";
+        QTest::newRow("bad from device") << add << allBad << "1|-1|-1|-1||5001" << "请选择一个要联动的设备";
+        QTest::newRow("bad from number") << add << allBad << "1|0|-1|-1||5001" << "请选择一个联动编号";
+        QTest::newRow("bad from type") << add << allBad << "1|0|0|-1||5001" << "请选择一个联动类型";
+        QTest::newRow("bad from output") << add << allBad << "1|0|0|1||5001" << "输出点不能为空";
+        QTest::newRow("bad from output range") << add << allBad << "1|0|0|1|65|5001" << "输出点的范围为：[1-64]，请重新输入";
+        QTest::newRow("bad from reset time") << add << allBad << "1|0|0|1|12|5001" << "恢复时间范围为[0-5000]，请重新输入";
     }
     void linkChecks()
     {
@@ -160,19 +190,20 @@ private slots:
         ZoneRecord& zone = AddSavedZone(f.store, device, 1, {.name = QStringLiteral("zone")});
         AddSavedLink(f.store, zone, 1, &device, {.type = 1, .outputPos = 1, .resetTime = 30});
         LinkInput input = GoodLink();
-        const int number = value.toInt();
-        if (field == u"comm")
-            input.comm = number;
-        if (field == u"device")
-            input.device = number;
-        if (field == u"number")
-            input.number = number;
-        if (field == u"type")
-            input.type = number;
-        if (field == u"outputPos")
-            input.outputPos = value;
-        if (field == u"resetTime")
-            input.resetTime = value;
+        for (const auto& [name, text] : Fields(field, value)) {
+            if (name == u"comm")
+                input.comm = text.toInt();
+            if (name == u"device")
+                input.device = text.toInt();
+            if (name == u"number")
+                input.number = text.toInt();
+            if (name == u"type")
+                input.type = text.toInt();
+            if (name == u"outputPos")
+                input.outputPos = text;
+            if (name == u"resetTime")
+                input.resetTime = text;
+        }
         QCOMPARE(CLinkEdit(f.store, EditMode(mode), &zone, nullptr).Check(input), message);
     }
 
@@ -200,6 +231,9 @@ private slots:
         QTest::newRow("no comm") << -1 << "3:屏" << "10" << 0 << "请选择一个通讯机";
         QTest::newRow("no device") << 1 << "" << "10" << 0 << "请选择一个设备";
         QTest::newRow("no beep time") << 1 << "3:屏" << "" << 0 << "恢复时间不能为空";
+        QTest::newRow("all bad") << -1 << "" << "" << 8 << "请选择一个通讯机";
+        QTest::newRow("bad from device") << 1 << "" << "" << 8 << "请选择一个设备";
+        QTest::newRow("bad from beep time") << 1 << "99:无" << "" << 8 << "恢复时间不能为空";
         QTest::newRow("ninth before lookup") << 1 << "99:无" << "10" << 8 << "该设备的蜂鸣器联动已经达到最大值";
         QTest::newRow("unknown device") << 1 << "99:无" << "10" << 0 << "找不到对应设备";
         QTest::newRow("already there") << 1 << "10:dev" << "10" << 1 << "已经添加了该蜂鸣器";
