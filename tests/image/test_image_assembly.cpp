@@ -317,6 +317,13 @@ void TestImageAssembly::numbersOutsideThePanelRangesWriteNothing()
     AddZone(device, 0, {.name = QStringLiteral("零")});
     DeviceRecord& farDevice = AddDevice(store, 0, 200, {.name = QStringLiteral("远"), .password = QStringLiteral("2")});
     AddZone(farDevice, 1, {.name = QStringLiteral("远区")});
+    // One past the last device number: its index would be the next communicator's device 0, or lie past
+    // the end of the regions for the last communicator.
+    for (int commId = 0; commId < 3; ++commId) {
+        DeviceRecord& pastLast = AddDevice(store, commId, 128,
+                                           {.name = QStringLiteral("越"), .password = QStringLiteral("3"), .checkTime = 77});
+        AddZone(pastLast, 1, {.name = QStringLiteral("越区")});
+    }
     AddLink(*CConfigStore::FindZone(device, 1), 9, &device, {.type = 1, .outputPos = 1, .resetTime = 10});
     AddLink(*CConfigStore::FindZone(device, 1), 0, &device, {.type = 1, .outputPos = 1, .resetTime = 10});
     AddLink(*CConfigStore::FindZone(device, 1), 1, &farDevice, {.type = 1, .outputPos = 1, .resetTime = 10});

@@ -392,6 +392,14 @@ private slots:
         QTest::newRow("0xE2 read by the timer") << true << 0xE2 << 200 + 6;
         QTest::newRow("0xF1 read by the timer") << true << 0xF1 << 200 + 6;
         QTest::newRow("0x33 read by the timer") << true << 0x33 << 500 + 6;
+        QTest::newRow("0xE0 on arrival") << false << 0xE0 << 200 + 6;
+        QTest::newRow("0xF1 on arrival") << false << 0xF1 << 200 + 6;
+        QTest::newRow("0xF2 on arrival") << false << 0xF2 << 200 + 6;
+        QTest::newRow("0xE1 on arrival") << false << 0xE1 << 500 + 6;
+        QTest::newRow("0xE0 read by the timer") << true << 0xE0 << 200 + 6;
+        QTest::newRow("0xF2 read by the timer") << true << 0xF2 << 200 + 6;
+        QTest::newRow("0xF3 read by the timer") << true << 0xF3 << 500 + 6;
+        QTest::newRow("0xDF read by the timer") << true << 0xDF << 500 + 6;
     }
     void panelMessage()
     {
@@ -462,11 +470,18 @@ private slots:
         QCOMPARE(m_serial->written.size(), size_t(2));
     }
 
+    void garbledBytesAreATimeOut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbled") << QByteArray::fromHex("ff13");
+        QTest::newRow("answer one byte short") << QByteArray::fromHex("ffff05ea");
+    }
     void garbledBytesAreATimeOut()
     {
+        QFETCH(QByteArray, bytes);
         Request(Mode::BootText);
         Fire();
-        m_serial->incoming = QByteArray::fromHex("ff13");
+        m_serial->incoming = bytes;
         m_writer->Step(Source::SerialData);
         QCOMPARE(m_serial->written.size(), size_t(1));
         Fire();
