@@ -25,16 +25,19 @@ void Sql(const QStringList& statements)
         QVERIFY2(CConfigDatabase::Execute(connection, s), qPrintable(s));
 }
 
-int Count(const QString& table, const QString& where = {})
+int CountOn(CDbConnection& connection, const QString& table, const QString& where = {})
 {
-    CDbConnection connection;
-    if (!CConfigDatabase::Connect(connection))
-        return -1;
     QSqlQuery query(connection.Database());
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     if (CConfigDatabase::OpenQuery(connection, query, sql) != CConfigDatabase::QueryRows)
         return -1;
     return CConfigDatabase::ColumnInt(query, QStringLiteral("n"));
+}
+
+int Count(const QString& table, const QString& where = {})
+{
+    CDbConnection connection;
+    return CConfigDatabase::Connect(connection) ? CountOn(connection, table, where) : -1;
 }
 
 } // namespace
@@ -471,6 +474,12 @@ private slots:
         CDbConnection connection;
         QVERIFY(CConfigDatabase::Connect(connection));
         QVERIFY(!db.DeleteDeviceRows(*store.FindDevice(0, 1), connection));
+        // Still open, the caller's connection must see the rows again and hold no write lock: closing it
+        // would discard an open transaction anyway and hide a missing rollback.
+        QCOMPARE(CountOn(connection, QStringLiteral("tb_Zone")), 1);
+        QCOMPARE(CountOn(connection, QStringLiteral("tb_Link")), 1);
+        Sql({QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,2,0,'z2',0)")});
+        QCOMPARE(CountOn(connection, QStringLiteral("tb_Zone")), 2);
         connection.Close();
         QCOMPARE(connection.TakeMessages().Texts().size(), 1);
         QVERIFY(sink.warnings.isEmpty());
