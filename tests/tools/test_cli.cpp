@@ -204,20 +204,25 @@ private slots:
     void dumpRefusesPartialNamesAndBadIndices_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("partial name") << QStringList{QStringLiteral("dump"), QStringLiteral("P-PW")};
-        QTest::newRow("unknown") << QStringList{QStringLiteral("dump"), QStringLiteral("NOPE")};
-        QTest::newRow("index past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("ZDSB-ATTR"), QStringLiteral("384")};
-        QTest::newRow("row past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("8"), QStringLiteral("0")};
-        QTest::newRow("not a number") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("x")};
+        QTest::addColumn<QString>("message");
+        const QString outOfRange = QStringLiteral("索引超出范围\n");
+        QTest::newRow("partial name") << QStringList{QStringLiteral("dump"), QStringLiteral("P-PW")} << QStringLiteral("没有这个区域: P-PW\n");
+        QTest::newRow("unknown") << QStringList{QStringLiteral("dump"), QStringLiteral("NOPE")} << QStringLiteral("没有这个区域: NOPE\n");
+        QTest::newRow("index past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("ZDSB-ATTR"), QStringLiteral("384")}
+                                            << outOfRange;
+        QTest::newRow("row past the end") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("8"), QStringLiteral("0")}
+                                          << outOfRange;
+        QTest::newRow("not a number") << QStringList{QStringLiteral("dump"), QStringLiteral("LD-ATTR"), QStringLiteral("x")} << outOfRange;
     }
     void dumpRefusesPartialNamesAndBadIndices()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
         CWorkFolder folder;
         QVERIFY(CConfigImage().EnsureExists());
         const CliResult result = RunCli(arguments);
         QVERIFY(result.code != 0);
-        QVERIFY(!result.err.isEmpty());
+        QCOMPARE(QString::fromUtf8(result.err), message);
         QVERIFY(result.out.isEmpty());
     }
 
@@ -273,8 +278,12 @@ private slots:
         const CliResult missing = RunCli({QStringLiteral("show")});
         QVERIFY(missing.code != 0);
         QVERIFY(QString::fromUtf8(missing.err).contains(QStringLiteral("连接数据库失败./DB/VeVovoro.rev")));
-        QVERIFY(RunCli({QStringLiteral("no-such-command")}).code != 0);
-        QVERIFY(RunCli({QStringLiteral("init-db"), QStringLiteral("--bogus")}).code != 0);
+        const CliResult unknown = RunCli({QStringLiteral("no-such-command")});
+        QVERIFY(unknown.code != 0);
+        QVERIFY2(unknown.err.startsWith("usage: tarvex-cli COMMAND [ARGUMENTS]\n"), unknown.err.constData());
+        const CliResult bogus = RunCli({QStringLiteral("init-db"), QStringLiteral("--bogus")});
+        QVERIFY(bogus.code != 0);
+        QCOMPARE(bogus.err, QByteArray("usage: tarvex-cli init-db [--demo]\n"));
     }
 };
 
