@@ -227,6 +227,13 @@ void LogTest::ringRotation_data()
         << QByteArray("FileSize=100\nFileNum=3\nCurFile=5")
         << QStringList({QStringLiteral("m2"), QStringLiteral("m3"), QString(), QStringLiteral("old"),
                         QStringLiteral("old m1")}) << 3;
+    // "old" and m1 together are 28 + 117 = 145 bytes.
+    QTest::newRow("a file exactly FileSize long is rotated")
+        << QByteArray("FileSize=145\nFileNum=2")
+        << QStringList({QString(), QStringLiteral("m2 m3")}) << 1;
+    QTest::newRow("a file one byte short of FileSize is kept")
+        << QByteArray("FileSize=146\nFileNum=2")
+        << QStringList({QStringLiteral("old m1 m2"), QStringLiteral("m3")}) << 2;
     QTest::newRow("negative FileSize never rotates")
         << QByteArray("FileSize=-1\nFileNum=3")
         << QStringList({QStringLiteral("old m1 m2 m3")}) << 1;
