@@ -243,9 +243,6 @@ WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport 
     return request;
 }
 
-// Empty entries each hold the transfer for one frame wait; a full write meets 14 of them.
-constexpr int EmptyEntryStopsOfFullWrite = 14;
-
 void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
 {
     CBenchFolder folder("[Network]\nLocalAddress=127.0.0.1\n");
@@ -267,14 +264,10 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
         const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
         const double bare = BareLoopSeconds(FrameSizes(groups));
-        const double waits = EmptyEntryStopsOfFullWrite * CPanelWriter::EmptyEntryWaitMs / 1000.0;
         state.SetIterationTime(write);
         state.counters["write_s"] = write;
         state.counters["bare_s"] = bare;
-        // The raw ratio, and the ratio once the 14 prescribed empty-entry waits of 150 ms are taken out.
-        state.counters["entry_waits_s"] = waits;
-        state.counters["ratio_raw"] = write / bare;
-        state.counters["ratio_minus_14x150ms"] = (write - waits) / bare;
+        state.counters["ratio"] = write / bare;
         if (host.Message() != QStringLiteral("写完成!"))
             state.SkipWithError("the write failed");
     }

@@ -231,10 +231,6 @@ void CPanelWriter::SendStep()
         return;
     }
     Entry& entry = Current();
-    if (entry.total == 0) {
-        ReArm(EmptyEntryWaitMs);
-        return;
-    }
     if (entry.sent == 0)
         m_nextAddress = FirstAddress();
     const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, entry.total - entry.sent));
@@ -252,13 +248,16 @@ void CPanelWriter::SendStep()
     ArmAfterSending(int(m_lastFrame.size()), FrameWaitMs);
 }
 
+// Moves to the entry whose next frame goes out now. Empty entries and unselected groups hold nothing to
+// wait for, so they are passed in the same step.
 bool CPanelWriter::Advance()
 {
     const Entry& entry = Current();
-    if (entry.total == 0) {
+    if (entry.total != 0 && entry.sent == entry.total && ++m_entry == SendGroups::EntriesPerGroup) {
         ++m_group;
         m_entry = 0;
-    } else if (entry.sent == entry.total && ++m_entry == SendGroups::EntriesPerGroup) {
+    }
+    while (m_group < SendGroups::GroupCount && Current().total == 0) {
         ++m_group;
         m_entry = 0;
     }

@@ -91,7 +91,6 @@ public:
 
     static constexpr int RequestDelayMs = 300;
     static constexpr int FrameWaitMs = 150;
-    static constexpr int EmptyEntryWaitMs = 150;
     static constexpr int KnownMessageWaitMs = 200;
     static constexpr int OtherMessageWaitMs = 500;
     static constexpr int RepeatWaitMs = 300;

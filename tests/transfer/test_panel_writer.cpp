@@ -341,14 +341,39 @@ private slots:
         Request(Mode::Regions, {});
         RunAnswering(Transport::Serial);
         QVERIFY(Frames(Transport::Serial).empty());
-        std::vector<int> expected{300};
-        expected.insert(expected.end(), 17, 150);
-        QCOMPARE(m_host->arms, expected);
+        // The request's wait is the only one: the empty groups are passed in the first step.
+        QCOMPARE(m_host->arms, std::vector<int>{300});
+        QCOMPARE(m_host->armed, -1);
         QCOMPARE(m_host->statuses, QStringList{QStringLiteral("写完毕!")});
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_serial->openedPort, 4);
         QVERIFY(!m_serial->open);
         QVERIFY(!m_image->IsOpen());
+    }
+
+    // Every wait of a single-item write is the answer wait of a frame just sent: the groups before and
+    // after the item and the empty fifth entry of a four-entry group hold the transfer for nothing.
+    void singleItemWaitsOnlyForAnswers_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("passwords, the first group") << 0 << 27;
+        QTest::newRow("centre parameters, four entries") << 2 << 4;
+        QTest::newRow("telephone ringing, the last group") << 15 << 5;
+    }
+    void singleItemWaitsOnlyForAnswers()
+    {
+        QFETCH(int, group);
+        QFETCH(int, frames);
+        Request(Mode::Regions, SendGroups::GroupSet().set(size_t(group)));
+        RunAnswering(Transport::Serial);
+        const auto sent = Frames(Transport::Serial);
+        QCOMPARE(int(sent.size()), frames);
+        std::vector<int> expected{300};
+        for (const QByteArray& frame : sent)
+            expected.push_back(150 + PanelFrames::LineTimeMs(int(frame.size()), 9600));
+        QCOMPARE(m_host->arms, expected);
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
     }
 
     void ipItemSendsGroupsElevenAndTwelve()

@@ -61,6 +61,32 @@ WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transp
     return request;
 }
 
+// The window side of a transfer with a real one-shot timer, keeping every wait the writer arms.
+class CArmRecordingHost : public IWriterHost
+{
+public:
+    CArmRecordingHost() { m_timer.setSingleShot(true); }
+    QTimer& Timer() { return m_timer; }
+    void ArmTimer(int milliseconds) override
+    {
+        arms.push_back(milliseconds);
+        m_timer.start(milliseconds);
+    }
+    void CancelTimer() override { m_timer.stop(); }
+    void SetStatusText(const QString& text) override { statuses << text; }
+    void EnableWriteControls() override { ++enables; }
+    void ShowProgress(qint64, qint64) override {}
+    void ShowMessage(const QString& text) override { messages << text; }
+
+    std::vector<int> arms;
+    QStringList statuses;
+    QStringList messages;
+    int enables = 0;
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestTransferEndToEnd : public QObject
@@ -178,6 +204,51 @@ private slots:
         QByteArray expected(0x90000, char(0xFF));
         expected.replace(address, content.size(), content);
         QVERIFY(simulator->Memory() == expected);
+    }
+
+    // The real links against the simulator: every timer wait after the request's is a frame's answer
+    // wait, so nothing ticked ends in the first step and one item sends its frames back to back.
+    void onlyAnswerWaits_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("nothing ticked, serial") << false << -1 << 0;
+        QTest::newRow("nothing ticked, udp") << true << -1 << 0;
+        QTest::newRow("passwords, serial") << false << 0 << 27;
+        QTest::newRow("printer, udp") << true << 1 << 5;
+    }
+    void onlyAnswerWaits()
+    {
+        QFETCH(bool, udp);
+        QFETCH(int, group);
+        QFETCH(int, frames);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CArmRecordingHost host;
+        CConfigImage image;
+        QVERIFY(!FillImage(image).isEmpty());
+        CSerialLink serial;
+        CUdpLink link;
+        CPanelWriter writer(host, image, serial, link);
+        connect(&host.Timer(), &QTimer::timeout, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
+        connect(&serial, &CSerialLink::BytesArrived, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
+        connect(&link, &CUdpLink::DatagramReceived, &host.Timer(),
+                [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
+        QVERIFY(!udp || link.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator->UdpPort())).Ok());
+        SendGroups::GroupSet groups;
+        if (group >= 0)
+            groups.set(size_t(group));
+        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups));
+        QVERIFY(QTest::qWaitFor([&host] { return host.enables > 0; }, 60000));
+        QCOMPARE(host.messages, QStringList{Completed});
+        QCOMPARE(host.statuses.last(), QStringLiteral("写完毕!"));
+        QCOMPARE(host.arms.front(), CPanelWriter::RequestDelayMs);
+        QVERIFY(simulator->Stop());
+        // One wait per frame on the line (a slow answer's repetition included), none between them.
+        const int framesOnLine = simulator->Count("good frames");
+        QVERIFY(framesOnLine >= frames);
+        QCOMPARE(int(host.arms.size()), 1 + framesOnLine);
     }
 
     void tenSilencesFail()
