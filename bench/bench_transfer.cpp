@@ -125,9 +125,9 @@ public:
     void CancelTimer() override { m_timer.stop(); }
     void SetStatusText(const QString&) override {}
     void EnableWriteControls() override { m_loop.quit(); }
-    void ShowProgress(qint64 sentBytes, qint64) override
+    void ShowProgress(const TransferProgress& progress) override
     {
-        if (sentBytes == 0)
+        if (progress.sentBytes == 0)
             m_clock.start();
     }
     void ShowMessage(const QString& text) override { m_message = text; }

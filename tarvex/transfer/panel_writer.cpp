@@ -132,11 +132,14 @@ void CPanelWriter::Start()
     m_reader.Clear();
     if (!OpenSource() || !OpenTransport())
         return;
-    m_requestTotal = 0;
+    m_progress = {};
     for (const auto& group : m_entries)
-        for (const Entry& entry : group)
-            m_requestTotal += entry.total;
-    m_requestSent = 0;
+        for (const Entry& entry : group) {
+            m_progress.totalBytes += entry.total;
+            m_progress.totalFrames += int((entry.total + PanelFrames::MaxDataBytes - 1) / PanelFrames::MaxDataBytes);
+        }
+    m_paceClock.start();
+    m_pacedByLine = m_request.transport == WriteRequest::Transport::Serial;
     m_running = true;
     m_awaiting = false;
     m_timeouts = 0;
@@ -236,7 +239,8 @@ void CPanelWriter::SendStep()
     const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, entry.total - entry.sent));
     const QByteArray data = NextData(count);
     entry.sent += quint32(count);
-    m_requestSent += count;
+    m_progress.sentBytes += count;
+    ++m_progress.sentFrames;
     const QByteArray frame = PanelFrames::WriteFrame(m_guardCode, m_nextAddress, data);
     m_nextAddress += quint32(count);
     m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
@@ -457,7 +461,15 @@ void CPanelWriter::ArmAfterSending(int sentBytes, int milliseconds)
     m_host.ArmTimer(milliseconds + (serial ? m_serial.LineTimeMs(sentBytes) : 0));
 }
 
+TransferProgress CPanelWriter::Progress() const
+{
+    TransferProgress progress = m_progress;
+    progress.msLeft = m_pacedByLine ? TransferEstimate::LineMsLeft(progress, SerialBaudRate)
+                                    : TransferEstimate::PacedMsLeft(progress, m_paceClock.isValid() ? m_paceClock.elapsed() : 0);
+    return progress;
+}
+
 void CPanelWriter::ReportProgress()
 {
-    m_host.ShowProgress(m_requestSent, m_requestTotal);
+    m_host.ShowProgress(Progress());
 }

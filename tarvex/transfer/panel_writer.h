@@ -3,8 +3,10 @@
 #include "base/result.h"
 #include "transfer/panel_messages.h"
 #include "transfer/send_groups.h"
+#include "transfer/transfer_progress.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -51,7 +53,7 @@ public:
     virtual void CancelTimer() = 0;
     virtual void SetStatusText(const QString& text) = 0;
     virtual void EnableWriteControls() = 0;
-    virtual void ShowProgress(qint64 sentBytes, qint64 totalBytes) = 0;
+    virtual void ShowProgress(const TransferProgress& progress) = 0;
     virtual void ShowMessage(const QString& text) = 0;
 };
 
@@ -113,6 +115,8 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsRequested() const { return m_requested; }
     Outcome LastOutcome() const { return m_outcome; }
+    // Where the transfer running or last run stands, its time left estimated now.
+    TransferProgress Progress() const;
     // Data from the panel that was no valid message, in the transfer running or last run, and the text
     // that reports it (empty when there was none).
     int IgnoredMessages() const { return m_reader.Ignored(); }
@@ -166,8 +170,10 @@ private:
     int m_entry = 0;
     quint32 m_nextAddress = 0;
     std::array<std::array<Entry, SendGroups::EntriesPerGroup>, SendGroups::GroupCount> m_entries{};
-    qint64 m_requestTotal = 0;
-    qint64 m_requestSent = 0;
+    TransferProgress m_progress;
+    // Runs from the transfer's start; the pace of a UDP transfer is measured with it.
+    QElapsedTimer m_paceClock;
+    bool m_pacedByLine = true;
     QByteArray m_guardCode;
     QByteArray m_bootText;
     QByteArray m_lastFrame;

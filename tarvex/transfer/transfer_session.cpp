@@ -9,6 +9,15 @@ CTransferSession::CTransferSession(QObject* parent)
     connect(&m_serial, &CSerialLink::BytesArrived, this,
             [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
     connect(&m_udp, &CUdpLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
+    // The time left moves on while the panel is slow or silent, so it is shown anew between frames.
+    m_progressRefresh.setInterval(ProgressRefreshMs);
+    connect(&m_progressRefresh, &QTimer::timeout, this, [this] { emit ProgressChanged(m_writer.Progress()); });
+}
+
+void CTransferSession::Abort()
+{
+    m_writer.Abort();
+    m_progressRefresh.stop();
 }
 
 CTransferSession::~CTransferSession()
@@ -45,12 +54,15 @@ void CTransferSession::SetStatusText(const QString& text)
 
 void CTransferSession::EnableWriteControls()
 {
+    m_progressRefresh.stop();
     emit WriteControlsEnabled();
 }
 
-void CTransferSession::ShowProgress(qint64 sentBytes, qint64 totalBytes)
+void CTransferSession::ShowProgress(const TransferProgress& progress)
 {
-    emit ProgressChanged(sentBytes, totalBytes);
+    if (m_writer.IsRunning())
+        m_progressRefresh.start();
+    emit ProgressChanged(progress);
 }
 
 void CTransferSession::ShowMessage(const QString& text)

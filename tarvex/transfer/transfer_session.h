@@ -21,7 +21,7 @@ public:
 
     void Request(const WriteRequest& request) { m_writer.Request(request); }
     // Ends whatever is requested or running, silently.
-    void Abort() { m_writer.Abort(); }
+    void Abort();
 
     CPanelWriter& Writer() { return m_writer; }
     CSerialLink& Serial() { return m_serial; }
@@ -31,7 +31,8 @@ public:
 signals:
     void StatusTextChanged(const QString& text);
     void WriteControlsEnabled();
-    void ProgressChanged(qint64 sentBytes, qint64 totalBytes);
+    // On every frame sent, and once a second between them while the transfer runs.
+    void ProgressChanged(const TransferProgress& progress);
     // A message of the transfer for the user ("写完成!", a failure); the window shows it at once, before
     // the transfer goes on.
     void MessageToShow(const QString& text);
@@ -42,10 +43,13 @@ private:
     void CancelTimer() override;
     void SetStatusText(const QString& text) override;
     void EnableWriteControls() override;
-    void ShowProgress(qint64 sentBytes, qint64 totalBytes) override;
+    void ShowProgress(const TransferProgress& progress) override;
     void ShowMessage(const QString& text) override;
 
+    static constexpr int ProgressRefreshMs = 1000;
+
     QTimer m_timer;
+    QTimer m_progressRefresh;
     QDeadlineTimer m_timerDeadline;
     CConfigImage m_image;
     CSerialLink m_serial;

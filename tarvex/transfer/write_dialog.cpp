@@ -171,9 +171,12 @@ QLayout* CWriteDialog::BuildStatusRow()
     m_progress->setAccessibleName(QStringLiteral("发送进度"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progressText = new QLabel(this);
+    m_progressText->setAccessibleName(QStringLiteral("帧数和剩余时间"));
     row->addWidget(label);
     row->addWidget(m_status, 2);
     row->addWidget(m_progress, 1);
+    row->addWidget(m_progressText);
     return row;
 }
 
@@ -259,10 +262,11 @@ void CWriteDialog::SetWriteControlsEnabled(bool enabled)
     m_comList->setEnabled(enabled);
 }
 
-void CWriteDialog::OnProgress(qint64 sentBytes, qint64 totalBytes)
+void CWriteDialog::OnProgress(const TransferProgress& progress)
 {
-    m_progress->setRange(0, int(std::max<qint64>(totalBytes, 1)));
-    m_progress->setValue(int(sentBytes));
+    m_progress->setRange(0, int(std::max<qint64>(progress.totalBytes, 1)));
+    m_progress->setValue(int(progress.sentBytes));
+    m_progressText->setText(ProgressText(progress));
 }
 
 void CWriteDialog::WriteNames()

@@ -11,6 +11,7 @@ class CConfigStore;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -48,7 +49,7 @@ private:
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
-    void OnProgress(qint64 sentBytes, qint64 totalBytes);
+    void OnProgress(const TransferProgress& progress);
 
     void WriteNames();
     void WriteSelectedItems();
@@ -73,4 +74,5 @@ private:
     std::vector<QPushButton*> m_writeButtons;
     QLineEdit* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
 };

@@ -269,6 +269,10 @@ private slots:
         QCOMPARE(PanelFrames::Checksum(first.left(20)), quint8(first.back()));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("00.0-->100"));
         QCOMPARE(m_host->armed, 150 + PanelFrames::LineTimeMs(21, 9600));
+        // 26 frames to go, each with its header and the panel's answer, at the line rate.
+        QCOMPARE(m_host->progress.sentFrames, 1);
+        QCOMPARE(m_host->progress.totalFrames, 27);
+        QCOMPARE(m_host->progress.msLeft, qint64(PanelFrames::LineTimeMs(3296 + 26 * 20, 9600)));
 
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
         QCOMPARE(m_serial->written.size(), size_t(2));
@@ -683,6 +687,9 @@ private slots:
         QCOMPARE(m_host->statuses.last(), QStringLiteral("07.0-->12"));
         QCOMPARE(m_host->sent, qint64(70 * 128));
         QCOMPARE(m_host->total, qint64(150528));
+        QCOMPARE(m_host->progress.sentFrames, 70);
+        QCOMPARE(m_host->progress.totalFrames, 1176);
+        QVERIFY(m_host->progress.msLeft >= 0);
     }
 
     void abortEndsTransfer()

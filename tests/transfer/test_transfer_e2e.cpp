@@ -75,7 +75,7 @@ public:
     void CancelTimer() override { m_timer.stop(); }
     void SetStatusText(const QString& text) override { statuses << text; }
     void EnableWriteControls() override { ++enables; }
-    void ShowProgress(qint64, qint64) override {}
+    void ShowProgress(const TransferProgress&) override {}
     void ShowMessage(const QString& text) override { messages << text; }
 
     std::vector<int> arms;
@@ -257,7 +257,14 @@ private slots:
         QVERIFY(simulator->IsReady());
         CTransferSession session;
         QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
+        std::vector<TransferProgress> shown;
+        connect(&session, &CTransferSession::ProgressChanged, &session,
+                [&shown](const TransferProgress& progress) { shown.push_back(progress); });
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Serial)), QStringList{Failed});
+        // Three seconds of silence after the first frame: the progress is shown anew every second.
+        QVERIFY(shown.size() >= 4);
+        QCOMPARE(shown.back().sentFrames, 1);
+        QCOMPARE(shown.back().totalFrames, 10);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("通讯失败!"));
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(!session.Writer().IsRunning());
@@ -362,7 +369,9 @@ private slots:
                                                QStringLiteral("IP参数配置,1")});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
-        QVERIFY(QString::fromUtf8(cli.readAllStandardOutput()).contains(Completed));
+        const QString output = QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY(output.contains(Completed));
+        QVERIFY2(output.contains(QStringLiteral("100% 14/14帧 剩余0:00\n")), qPrintable(output));
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 9 + 5);
         // The command assembled the store into the image before sending, as the dialog does.

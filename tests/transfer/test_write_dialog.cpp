@@ -38,6 +38,14 @@ QLineEdit* FieldOf(const QWidget& dialog, const QString& caption)
     return label ? qobject_cast<QLineEdit*>(label->buddy()) : nullptr;
 }
 
+QLabel* ProgressLabel(const QWidget& dialog)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->accessibleName() == QStringLiteral("帧数和剩余时间"))
+            return label;
+    return nullptr;
+}
+
 void WriteSettings(const QByteArray& text)
 {
     QFile file(QStringLiteral("Tarvex.ini"));
@@ -224,6 +232,7 @@ private slots:
         auto* progress = dialog.findChild<QProgressBar*>();
         QCOMPARE(progress->maximum(), 322);
         QCOMPARE(progress->value(), 322);
+        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("9/9帧 剩余0:00"));
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 9);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));

@@ -152,19 +152,22 @@ bool OutputIsTerminal()
 #endif
 }
 
-// A bar redrawn in place on a terminal; in a log or a pipe one line for every tenth of the way.
-void PrintProgress(qint64 sentBytes, qint64 totalBytes)
+// A bar redrawn in place on a terminal; in a log or a pipe one line for every tenth of the way. Both show
+// the frames sent and the time left.
+void PrintProgress(const TransferProgress& progress)
 {
     constexpr int Width = 40;
     static int lastTenth = -1;
-    const int percent = totalBytes > 0 ? int(sentBytes * 100 / totalBytes) : 100;
+    const int percent = progress.totalBytes > 0 ? int(progress.sentBytes * 100 / progress.totalBytes) : 100;
+    const QByteArray text = ProgressText(progress).toUtf8();
     if (OutputIsTerminal()) {
         const int filled = percent * Width / 100;
-        std::fprintf(stdout, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(),
-                     QByteArray(Width - filled, ' ').constData(), percent);
+        // The trailing spaces wipe what a longer line drawn before left behind.
+        std::fprintf(stdout, "\r[%s%s] %3d%% %s   ", QByteArray(filled, '#').constData(),
+                     QByteArray(Width - filled, ' ').constData(), percent, text.constData());
     } else if (percent / 10 != lastTenth) {
         lastTenth = percent / 10;
-        std::fprintf(stdout, "%3d%%\n", percent);
+        std::fprintf(stdout, "%3d%% %s\n", percent, text.constData());
     }
     std::fflush(stdout);
 }
