@@ -242,6 +242,8 @@ void CPanelWriter::SendStep()
     m_progress.sentBytes += count;
     ++m_progress.sentFrames;
     const QByteArray frame = PanelFrames::WriteFrame(m_guardCode, m_nextAddress, data);
+    m_lastAddress = m_nextAddress;
+    m_lastData = data;
     m_nextAddress += quint32(count);
     m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
                                                                        : frame;
@@ -362,6 +364,8 @@ void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
         accepted = true;
         m_awaiting = false;
         m_timeouts = 0;
+        if (m_group < SendGroups::RegionGroupCount)
+            m_host.RegionFrameAccepted(m_lastAddress, m_lastData);
         SendStep();
         if (!m_running)
             return;

@@ -55,6 +55,8 @@ public:
     virtual void EnableWriteControls() = 0;
     virtual void ShowProgress(const TransferProgress& progress) = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // The panel accepted these bytes of a region group for its memory from this address on.
+    virtual void RegionFrameAccepted(quint32 address, const QByteArray& bytes) = 0;
 };
 
 // One press of a write button: what to send and over which transport.
@@ -177,6 +179,8 @@ private:
     QByteArray m_guardCode;
     QByteArray m_bootText;
     QByteArray m_lastFrame;
+    quint32 m_lastAddress = 0;
+    QByteArray m_lastData;
     bool m_strictAnswers = true;
     CPanelMessageReader m_reader;
     QFile m_voiceFile;

@@ -1,5 +1,9 @@
 #include "transfer/transfer_session.h"
 
+#include "base/app_settings.h"
+
+#include <utility>
+
 CTransferSession::CTransferSession(QObject* parent)
     : QObject(parent), m_writer(*this, m_image, m_serial, m_udp)
 {
@@ -14,15 +18,50 @@ CTransferSession::CTransferSession(QObject* parent)
     connect(&m_progressRefresh, &QTimer::timeout, this, [this] { emit ProgressChanged(m_writer.Progress()); });
 }
 
+void CTransferSession::Request(const WriteRequest& request)
+{
+    if (m_writer.IsRunning())
+        return;
+    m_request = request;
+    m_writer.Request(request);
+}
+
 void CTransferSession::Abort()
 {
     m_writer.Abort();
     m_progressRefresh.stop();
+    SavePanelCopy();
+}
+
+QString CTransferSession::PanelCopyPath() const
+{
+    if (m_request.transport == WriteRequest::Transport::Serial)
+        return CPanelCopy::PathFor(AppSettings::SerialDevice(m_request.portNumber));
+    return CPanelCopy::PathFor(m_udp.TargetAddress().toString() + u':' + QString::number(m_udp.TargetPort()));
+}
+
+void CTransferSession::RegionFrameAccepted(quint32 address, const QByteArray& bytes)
+{
+    if (m_copyPath.isEmpty()) {
+        m_copyPath = PanelCopyPath();
+        m_copy.Load(m_copyPath);
+    }
+    m_copy.Record(address, bytes);
+}
+
+// Once per transfer, at its end: what the panel accepted, whether the transfer completed or not.
+void CTransferSession::SavePanelCopy()
+{
+    if (m_copyPath.isEmpty())
+        return;
+    const QString path = std::exchange(m_copyPath, QString());
+    if (!m_copy.Save(path))
+        emit MessageToShow(QStringLiteral("主机记录%1保存失败!").arg(path));
 }
 
 CTransferSession::~CTransferSession()
 {
-    m_writer.Abort();
+    Abort();
     m_udp.Stop();
 }
 
@@ -55,6 +94,7 @@ void CTransferSession::SetStatusText(const QString& text)
 void CTransferSession::EnableWriteControls()
 {
     m_progressRefresh.stop();
+    SavePanelCopy();
     emit WriteControlsEnabled();
 }
 

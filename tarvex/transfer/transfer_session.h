@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/config_image.h"
+#include "transfer/panel_copy.h"
 #include "transfer/panel_writer.h"
 #include "transfer/serial_link.h"
 #include "transfer/udp_link.h"
@@ -19,9 +20,11 @@ public:
     explicit CTransferSession(QObject* parent = nullptr);
     ~CTransferSession() override;
 
-    void Request(const WriteRequest& request) { m_writer.Request(request); }
-    // Ends whatever is requested or running, silently.
+    void Request(const WriteRequest& request);
+    // Ends whatever is requested or running, silently; what the panel accepted is kept in its copy.
     void Abort();
+    // The file of the panel copy of the target the last request went to.
+    QString PanelCopyPath() const;
 
     CPanelWriter& Writer() { return m_writer; }
     CSerialLink& Serial() { return m_serial; }
@@ -45,6 +48,8 @@ private:
     void EnableWriteControls() override;
     void ShowProgress(const TransferProgress& progress) override;
     void ShowMessage(const QString& text) override;
+    void RegionFrameAccepted(quint32 address, const QByteArray& bytes) override;
+    void SavePanelCopy();
 
     static constexpr int ProgressRefreshMs = 1000;
 
@@ -55,4 +60,8 @@ private:
     CSerialLink m_serial;
     CUdpLink m_udp;
     CPanelWriter m_writer;
+    WriteRequest m_request;
+    // The copy of the panel the running transfer writes to, loaded at its first accepted frame.
+    CPanelCopy m_copy;
+    QString m_copyPath;
 };

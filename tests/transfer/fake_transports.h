@@ -27,6 +27,8 @@ public:
         total = shown.totalBytes;
     }
     void ShowMessage(const QString& text) override { messages << text; }
+    void RegionFrameAccepted(quint32 address, const QByteArray& bytes) override { accepted.emplace_back(address, bytes); }
+    std::vector<std::pair<quint32, QByteArray>> accepted;
 
     int armed = -1;
     std::vector<int> arms;

@@ -281,6 +281,10 @@ private slots:
         QCOMPARE(FrameAddress(second), quint32(0x0FAA));
         QCOMPARE(FrameData(second).size(), 96);
         QCOMPARE(m_host->statuses.last(), QStringLiteral("00.1-->100"));
+        // Only the answered frame is taken as what the panel holds.
+        QCOMPARE(m_host->accepted.size(), size_t(1));
+        QCOMPARE(m_host->accepted[0].first, quint32(4000));
+        QCOMPARE(m_host->accepted[0].second, QByteArray(6, 'p'));
     }
 
     void bootText()
@@ -297,6 +301,7 @@ private slots:
         QCOMPARE(quint8(frames.back().at(2)), quint8(0x81));
         QCOMPARE(frames.back().at(frames.back().size() - 2), '\0');
         QCOMPARE(sent, CMemoryMap::BootText());
+        QVERIFY(m_host->accepted.empty());
         QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!"));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_host->enables, 1);

@@ -5,6 +5,7 @@
 
 #include "image/memory_map.h"
 #include "store/config_database.h"
+#include "transfer/panel_copy.h"
 #include "transfer/transfer_session.h"
 
 #include <QFile>
@@ -50,6 +51,19 @@ QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& g
     return memory;
 }
 
+// The frames of a group as a write cuts them: the address and length of each, in sending order.
+std::vector<std::pair<quint32, int>> FramesOf(int group)
+{
+    std::vector<std::pair<quint32, int>> frames;
+    for (const QString& name : SendGroups::Regions(group)) {
+        MemoryRegion region;
+        CMemoryMap::Find(name, region);
+        for (quint32 offset = 0; offset < region.Span(); offset += 128)
+            frames.emplace_back(region.address + offset, int(std::min<quint32>(128, region.Span() - offset)));
+    }
+    return frames;
+}
+
 WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transport,
                          SendGroups::GroupSet groups = {})
 {
@@ -77,6 +91,7 @@ public:
     void EnableWriteControls() override { ++enables; }
     void ShowProgress(const TransferProgress&) override {}
     void ShowMessage(const QString& text) override { messages << text; }
+    void RegionFrameAccepted(quint32, const QByteArray&) override {}
 
     std::vector<int> arms;
     QStringList statuses;
@@ -249,6 +264,55 @@ private slots:
         const int framesOnLine = simulator->Count("good frames");
         QVERIFY(framesOnLine >= frames);
         QCOMPARE(int(host.arms.size()), 1 + framesOnLine);
+    }
+
+    // The panel copy holds exactly the frames the panel accepted, however the transfer ended.
+    void panelCopyKeepsWhatWasAccepted_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<int>("silentFrom");
+        QTest::addColumn<bool>("interrupt");
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("completed over udp") << true << 0 << false << 27;
+        QTest::newRow("failed over serial") << false << 4 << false << 3;
+        QTest::newRow("interrupted over udp") << true << 4 << true << 3;
+    }
+    void panelCopyKeepsWhatWasAccepted()
+    {
+        QFETCH(bool, udp);
+        QFETCH(int, silentFrom);
+        QFETCH(bool, interrupt);
+        QFETCH(int, accepted);
+        QStringList options;
+        if (silentFrom > 0)
+            options << QStringLiteral("--silent") << QStringLiteral("%1-1000").arg(silentFrom);
+        auto simulator = StartSimulator(udp, options);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        const QByteArray image = FillImage(session.Image());
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        if (interrupt)
+            connect(&session, &CTransferSession::ProgressChanged, &session, [&session, silentFrom](const TransferProgress& progress) {
+                if (progress.sentFrames == silentFrom)
+                    session.Abort();
+            }, Qt::QueuedConnection);
+        QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
+        session.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::GroupSet().set(0)));
+        QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty() || (interrupt && !session.Writer().IsRunning() && !session.Writer().IsRequested()); }, 30000));
+        const QString path = session.PanelCopyPath();
+        QCOMPARE(path, udp ? QStringLiteral("panels/127.0.0.1_%1.pel").arg(simulator->UdpPort())
+                           : CPanelCopy::PathFor(m_pty->First()));
+        QCOMPARE(QFileInfo(path).size(), qint64(CPanelCopy::FileSize));
+        CPanelCopy copy;
+        QVERIFY(copy.Load(path));
+        const auto frames = FramesOf(0);
+        for (int i = 0; i < int(frames.size()); ++i) {
+            const auto [address, length] = frames[size_t(i)];
+            QVERIFY2(copy.Holds(address, image.mid(address, length)) == (i < accepted), qPrintable(QString::number(i)));
+        }
+        // Nothing of another group was written, so nothing of it is known.
+        const auto [otherAddress, otherLength] = FramesOf(1).front();
+        QVERIFY(!copy.Holds(otherAddress, image.mid(otherAddress, otherLength)));
     }
 
     void tenSilencesFail()
