@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
+#include "transfer/panel_copy.h"
 #include "transfer/panel_frames.h"
 
 #include <algorithm>
@@ -46,6 +47,11 @@ WriteRequest WriteRequest::Of(Kind kind, SendGroups::GroupSet selected)
     case Kind::All:
         request.groups = SendGroups::AllRegionGroups();
         request.sendsStore = true;
+        break;
+    case Kind::Changed:
+        request.groups = SendGroups::AllRegionGroups();
+        request.sendsStore = true;
+        request.changedOnly = true;
         break;
     case Kind::BootText:
         request.mode = Mode::BootText;
@@ -130,14 +136,15 @@ void CPanelWriter::Start()
     m_guardCode = AppSettings::GuardCode();
     m_strictAnswers = AppSettings::StrictAnswers();
     m_reader.Clear();
-    if (!OpenSource() || !OpenTransport())
+    if (!OpenSource())
         return;
-    m_progress = {};
-    for (const auto& group : m_entries)
-        for (const Entry& entry : group) {
-            m_progress.totalBytes += entry.total;
-            m_progress.totalFrames += int((entry.total + PanelFrames::MaxDataBytes - 1) / PanelFrames::MaxDataBytes);
-        }
+    CountFramesToSend();
+    if (m_request.changedOnly && m_progress.totalFrames == 0) {
+        StopUnchanged();
+        return;
+    }
+    if (!OpenTransport())
+        return;
     m_paceClock.start();
     m_pacedByLine = m_request.transport == WriteRequest::Transport::Serial;
     m_running = true;
@@ -200,6 +207,45 @@ void CPanelWriter::SizeRegionEntries()
     }
 }
 
+// The frames and bytes this transfer sends: every frame of its entries, or for a write of the changes
+// those whose bytes the panel does not hold yet.
+void CPanelWriter::CountFramesToSend()
+{
+    m_progress = {};
+    for (m_group = 0; m_group < SendGroups::GroupCount; ++m_group)
+        for (m_entry = 0; m_entry < SendGroups::EntriesPerGroup; ++m_entry) {
+            const quint32 total = Current().total;
+            const quint32 first = total == 0 ? 0 : FirstAddress();
+            for (quint32 offset = 0; offset < total; offset += PanelFrames::MaxDataBytes) {
+                const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, total - offset));
+                QByteArray data;
+                if (m_request.panelCopy && m_group < SendGroups::RegionGroupCount && m_image.Read(first + offset, count, data)
+                    && PanelHolds(first + offset, data))
+                    continue;
+                m_progress.totalBytes += count;
+                ++m_progress.totalFrames;
+            }
+        }
+    m_group = m_request.mode == WriteRequest::Mode::Regions ? 0 : m_request.mode == WriteRequest::Mode::BootText
+                                                                       ? SendGroups::BootTextGroup
+                                                                       : SendGroups::VoiceFileGroup;
+    m_entry = 0;
+}
+
+bool CPanelWriter::PanelHolds(quint32 address, const QByteArray& data) const
+{
+    return m_request.panelCopy && m_group < SendGroups::RegionGroupCount && m_request.panelCopy->Holds(address, data);
+}
+
+void CPanelWriter::StopUnchanged()
+{
+    CloseSource();
+    m_request = {};
+    m_outcome = Outcome::Unchanged;
+    m_host.SetStatusText(QStringLiteral("没有改动"));
+    m_host.EnableWriteControls();
+}
+
 bool CPanelWriter::OpenTransport()
 {
     if (m_request.transport == WriteRequest::Transport::Serial) {
@@ -229,15 +275,24 @@ void CPanelWriter::SendStep()
 {
     if (!m_running)
         return;
-    if (!Advance()) {
-        Complete();
-        return;
-    }
+    QByteArray data;
+    int count = 0;
+    // Frames the panel already holds are passed over, as if sent.
+    do {
+        if (!data.isEmpty()) {
+            Current().sent += quint32(count);
+            m_nextAddress += quint32(count);
+        }
+        if (!Advance()) {
+            Complete();
+            return;
+        }
+        if (Current().sent == 0)
+            m_nextAddress = FirstAddress();
+        count = int(std::min<quint32>(PanelFrames::MaxDataBytes, Current().total - Current().sent));
+        data = NextData(count);
+    } while (PanelHolds(m_nextAddress, data));
     Entry& entry = Current();
-    if (entry.sent == 0)
-        m_nextAddress = FirstAddress();
-    const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, entry.total - entry.sent));
-    const QByteArray data = NextData(count);
     entry.sent += quint32(count);
     m_progress.sentBytes += count;
     ++m_progress.sentFrames;

@@ -12,9 +12,11 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class CConfigImage;
 class CConfigStore;
+class CPanelCopy;
 
 // What the write protocol needs of the serial transport.
 class ISerialTransport
@@ -65,7 +67,7 @@ struct WriteRequest
     enum class Mode { Regions, BootText, VoiceFile };
     enum class Transport { Serial, Udp };
     // The writes a user can start, by the write dialog's buttons or tarvex-cli write's options.
-    enum class Kind { Names, SelectedItems, All, BootText, VoiceFile };
+    enum class Kind { Names, SelectedItems, All, Changed, BootText, VoiceFile };
 
     // What a write sends; selected holds the ticked items' groups and is used by SelectedItems only. The
     // transport is left to the caller.
@@ -77,6 +79,10 @@ struct WriteRequest
     int portNumber = 1;
     // The write sends the store as it is now: the store-derived regions go into the image first.
     bool sendsStore = false;
+    // Only the frames whose bytes differ from what the panel holds go out (the write of the changes).
+    bool changedOnly = false;
+    // What the panel holds, for a write of the changes; without it every frame goes out.
+    std::shared_ptr<const CPanelCopy> panelCopy;
 };
 
 // Before a write that sends the store, writes the store-derived regions into the image; nothing for the
@@ -91,7 +97,7 @@ class CPanelWriter
 {
 public:
     enum class StepSource { Timer, Datagram, SerialData };
-    enum class Outcome { None, Completed, Failed, StoppedAtStart, Aborted };
+    enum class Outcome { None, Completed, Unchanged, Failed, StoppedAtStart, Aborted };
 
     static constexpr int RequestDelayMs = 300;
     static constexpr int FrameWaitMs = 150;
@@ -134,6 +140,9 @@ private:
     void Start();
     bool OpenSource();
     void SizeRegionEntries();
+    void CountFramesToSend();
+    bool PanelHolds(quint32 address, const QByteArray& data) const;
+    void StopUnchanged();
     bool OpenTransport();
     void StopAtStart(const QString& message);
     void SendStep();

@@ -23,7 +23,20 @@ void CTransferSession::Request(const WriteRequest& request)
     if (m_writer.IsRunning())
         return;
     m_request = request;
-    m_writer.Request(request);
+    WriteRequest sent = request;
+    if (request.changedOnly) {
+        auto copy = std::make_shared<CPanelCopy>();
+        if (copy->Load(PanelCopyPath()) && copy->KnowsAny())
+            sent.panelCopy = std::move(copy);
+        else
+            emit StatusTextChanged(NoPanelCopyText());
+    }
+    m_writer.Request(sent);
+}
+
+QString CTransferSession::NoPanelCopyText()
+{
+    return QStringLiteral("没有主机记录，发送全部配置");
 }
 
 void CTransferSession::Abort()

@@ -23,6 +23,8 @@ public:
     void Request(const WriteRequest& request);
     // Ends whatever is requested or running, silently; what the panel accepted is kept in its copy.
     void Abort();
+    // What the status box says when a write of the changes finds no copy of the panel and sends everything.
+    static QString NoPanelCopyText();
     // The file of the panel copy of the target the last request went to.
     QString PanelCopyPath() const;
 

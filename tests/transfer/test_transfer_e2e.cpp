@@ -315,6 +315,45 @@ private slots:
         QVERIFY(!copy.Holds(otherAddress, image.mid(otherAddress, otherLength)));
     }
 
+    // Without a panel copy the write of the changes sends everything; after one zone name changes it sends
+    // the one frame holding it; with nothing changed it sends nothing. The panel ends equal to the image.
+    void changedSendsOnlyTheDifference_data() { transports_data(); }
+    void changedSendsOnlyTheDifference()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QByteArray image = FillImage(session.Image());
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::AllRegionGroups());
+        changed.changedOnly = true;
+        QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(status.first().at(0).toString(), CTransferSession::NoPanelCopyText());
+        QCOMPARE(session.Writer().Progress().sentFrames, 1865);
+
+        MemoryRegion zoneNames;
+        QVERIFY(CMemoryMap::Find(QStringLiteral("ZONE-NAME"), zoneNames));
+        const quint32 zoneName = zoneNames.address + 16 * 300 + 2;
+        QVERIFY(session.Image().OpenForWrite() && session.Image().Fill(zoneName, 3, 'N') && session.Image().Close());
+        image.replace(zoneName, 3, "NNN");
+        status.clear();
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(session.Writer().Progress().sentFrames, 1);
+        QCOMPARE(session.Writer().Progress().totalFrames, 1);
+
+        status.clear();
+        QVERIFY(Run(session, changed).isEmpty());
+        QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::Unchanged);
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("没有改动"));
+        QVERIFY(!session.Serial().IsOpen());
+
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865 + 1);
+        QVERIFY(simulator->Memory() == ExpectedMemory(image, SendGroups::AllRegionGroups()));
+    }
+
     void tenSilencesFail()
     {
         auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("all")});
@@ -442,6 +481,30 @@ private slots:
         QByteArray content;
         QVERIFY(image.OpenForRead() && image.Read(0, CConfigImage::ImageSize, content) && image.Close());
         QVERIFY(simulator->Memory() == ExpectedMemory(content, SendGroups::GroupSet().set(1).set(11).set(12)));
+    }
+
+    void commandLineWritesChanges()
+    {
+        QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        const QStringList arguments{QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                    QStringLiteral("--sport"), QStringLiteral("0"), QStringLiteral("--dport"),
+                                    QString::number(simulator->UdpPort()), QStringLiteral("--changed")};
+        QProcess first;
+        first.start(QStringLiteral(TARVEX_CLI), arguments);
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        const QString firstOutput = QString::fromUtf8(first.readAllStandardOutput());
+        QVERIFY(firstOutput.contains(CTransferSession::NoPanelCopyText()));
+        QVERIFY(firstOutput.contains(Completed));
+        QProcess second;
+        second.start(QStringLiteral(TARVEX_CLI), arguments);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("没有改动"));
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865);
     }
 
     void commandLineFailure()

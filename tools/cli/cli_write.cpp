@@ -37,6 +37,7 @@ bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::Grou
     options.request.mode = chosen.mode;
     options.request.groups = chosen.groups;
     options.request.sendsStore = chosen.sendsStore;
+    options.request.changedOnly = chosen.changedOnly;
     return true;
 }
 
@@ -97,6 +98,8 @@ QString ParseOne(QStringList& arguments, WriteOptions& options)
         options.destinationPort = value();
     } else if (option == QLatin1String("--all")) {
         ok = ChooseMode(options, WriteRequest::Kind::All);
+    } else if (option == QLatin1String("--changed")) {
+        ok = ChooseMode(options, WriteRequest::Kind::Changed);
     } else if (option == QLatin1String("--names")) {
         ok = ChooseMode(options, WriteRequest::Kind::Names);
     } else if (option == QLatin1String("--boot")) {
@@ -122,7 +125,7 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
     }
     if (!transport || !options.chosenMode)
         return QStringLiteral("write: give --serial N or --udp IP --sport P --dport P, and one of "
-                              "--all, --names, --boot, --voice, --items LIST");
+                              "--all, --changed, --names, --boot, --voice, --items LIST");
     if (options.request.transport == WriteRequest::Transport::Udp)
         return CheckUdpTarget(options);
     return {};
@@ -196,12 +199,19 @@ int RunWrite(const QStringList& arguments)
         QEventLoop loop;
         QObject::connect(&session, &CTransferSession::ProgressChanged, &loop, &PrintProgress);
         QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(&session, &CTransferSession::StatusTextChanged, &loop, [&messages](const QString& text) {
+            if (text == CTransferSession::NoPanelCopyText())
+                messages << text;
+        });
         session.Request(options.request);
         loop.exec();
         if (OutputIsTerminal())
             std::fprintf(stdout, "\n");
     }
-    const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
+    const CPanelWriter::Outcome outcome = session.Writer().LastOutcome();
+    if (outcome == CPanelWriter::Outcome::Unchanged)
+        messages << QStringLiteral("没有改动");
+    const bool completed = outcome == CPanelWriter::Outcome::Completed || outcome == CPanelWriter::Outcome::Unchanged;
     if (const QString ignored = session.Writer().IgnoredMessagesText(); !ignored.isEmpty())
         messages.prepend(ignored);
     PrintMessages(messages, completed ? stdout : stderr);
@@ -210,7 +220,7 @@ int RunWrite(const QStringList& arguments)
 
 const CliRegistrar registrar{CliCommand{
     "write",
-    "write (--serial N | --udp IP --sport P --dport P) (--all | --names | --boot | --voice | --items LIST)",
+    "write (--serial N | --udp IP --sport P --dport P) (--all | --changed | --names | --boot | --voice | --items LIST)",
     &RunWrite}};
 
 } // namespace
