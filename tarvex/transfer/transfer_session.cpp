@@ -2,6 +2,8 @@
 
 #include "base/app_settings.h"
 
+#include <QFile>
+
 #include <utility>
 
 CTransferSession::CTransferSession(QObject* parent)
@@ -46,11 +48,17 @@ void CTransferSession::Abort()
     SavePanelCopy();
 }
 
-QString CTransferSession::PanelCopyPath() const
+QString CTransferSession::PanelCopyPath(const WriteRequest& request) const
 {
-    if (m_request.transport == WriteRequest::Transport::Serial)
-        return CPanelCopy::PathFor(AppSettings::SerialDevice(m_request.portNumber));
+    if (request.transport == WriteRequest::Transport::Serial)
+        return CPanelCopy::PathFor(AppSettings::SerialDevice(request.portNumber));
     return CPanelCopy::PathFor(m_udp.TargetAddress().toString() + u':' + QString::number(m_udp.TargetPort()));
+}
+
+void CTransferSession::ForgetPanelCopy(const WriteRequest& request)
+{
+    if (!m_writer.IsRunning() && !m_writer.IsRequested())
+        QFile::remove(PanelCopyPath(request));
 }
 
 void CTransferSession::RegionFrameAccepted(quint32 address, const QByteArray& bytes)

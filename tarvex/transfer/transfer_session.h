@@ -25,8 +25,11 @@ public:
     void Abort();
     // What the status box says when a write of the changes finds no copy of the panel and sends everything.
     static QString NoPanelCopyText();
-    // The file of the panel copy of the target the last request went to.
-    QString PanelCopyPath() const;
+    // The file of the panel copy of the target the last request went to, or of the target of a request.
+    QString PanelCopyPath() const { return PanelCopyPath(m_request); }
+    QString PanelCopyPath(const WriteRequest& request) const;
+    // Forgets what the request's target was sent: its next write of the changes sends everything.
+    void ForgetPanelCopy(const WriteRequest& request);
 
     CPanelWriter& Writer() { return m_writer; }
     CSerialLink& Serial() { return m_serial; }

@@ -54,8 +54,12 @@ private:
     void WriteNames();
     void WriteSelectedItems();
     void WriteAll();
+    void WriteChanges();
+    void ForgetPanelCopy();
     void WriteBootText();
     void WriteVoiceFile();
+    // The write of this kind to the transport and port the dialog shows.
+    WriteRequest ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected = {}) const;
     void RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
 
     WriteTargetMemory& m_memory;
