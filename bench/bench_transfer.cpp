@@ -125,12 +125,13 @@ public:
     void CancelTimer() override { m_timer.stop(); }
     void SetStatusText(const QString&) override {}
     void EnableWriteControls() override { m_loop.quit(); }
-    void ShowProgress(qint64 sentBytes, qint64) override
+    void ShowProgress(const TransferProgress& progress) override
     {
-        if (sentBytes == 0)
+        if (progress.sentBytes == 0)
             m_clock.start();
     }
     void ShowMessage(const QString& text) override { m_message = text; }
+    void RegionFrameAccepted(quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
     double Run(CPanelWriter& writer, const WriteRequest& request)
@@ -243,9 +244,6 @@ WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport 
     return request;
 }
 
-// Empty entries each hold the transfer for one frame wait; a full write meets 14 of them.
-constexpr int EmptyEntryStopsOfFullWrite = 14;
-
 void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
 {
     CBenchFolder folder("[Network]\nLocalAddress=127.0.0.1\n");
@@ -267,14 +265,10 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
         const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
         const double bare = BareLoopSeconds(FrameSizes(groups));
-        const double waits = EmptyEntryStopsOfFullWrite * CPanelWriter::EmptyEntryWaitMs / 1000.0;
         state.SetIterationTime(write);
         state.counters["write_s"] = write;
         state.counters["bare_s"] = bare;
-        // The raw ratio, and the ratio once the 14 prescribed empty-entry waits of 150 ms are taken out.
-        state.counters["entry_waits_s"] = waits;
-        state.counters["ratio_raw"] = write / bare;
-        state.counters["ratio_minus_14x150ms"] = (write - waits) / bare;
+        state.counters["ratio"] = write / bare;
         if (host.Message() != QStringLiteral("写完成!"))
             state.SkipWithError("the write failed");
     }

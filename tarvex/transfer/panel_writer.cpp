@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
+#include "transfer/panel_copy.h"
 #include "transfer/panel_frames.h"
 
 #include <algorithm>
@@ -46,6 +47,11 @@ WriteRequest WriteRequest::Of(Kind kind, SendGroups::GroupSet selected)
     case Kind::All:
         request.groups = SendGroups::AllRegionGroups();
         request.sendsStore = true;
+        break;
+    case Kind::Changed:
+        request.groups = SendGroups::AllRegionGroups();
+        request.sendsStore = true;
+        request.changedOnly = true;
         break;
     case Kind::BootText:
         request.mode = Mode::BootText;
@@ -130,13 +136,17 @@ void CPanelWriter::Start()
     m_guardCode = AppSettings::GuardCode();
     m_strictAnswers = AppSettings::StrictAnswers();
     m_reader.Clear();
-    if (!OpenSource() || !OpenTransport())
+    if (!OpenSource())
         return;
-    m_requestTotal = 0;
-    for (const auto& group : m_entries)
-        for (const Entry& entry : group)
-            m_requestTotal += entry.total;
-    m_requestSent = 0;
+    CountFramesToSend();
+    if (m_request.changedOnly && m_progress.totalFrames == 0) {
+        StopUnchanged();
+        return;
+    }
+    if (!OpenTransport())
+        return;
+    m_paceClock.start();
+    m_pacedByLine = m_request.transport == WriteRequest::Transport::Serial;
     m_running = true;
     m_awaiting = false;
     m_timeouts = 0;
@@ -197,6 +207,45 @@ void CPanelWriter::SizeRegionEntries()
     }
 }
 
+// The frames and bytes this transfer sends: every frame of its entries, or for a write of the changes
+// those whose bytes the panel does not hold yet.
+void CPanelWriter::CountFramesToSend()
+{
+    m_progress = {};
+    for (m_group = 0; m_group < SendGroups::GroupCount; ++m_group)
+        for (m_entry = 0; m_entry < SendGroups::EntriesPerGroup; ++m_entry) {
+            const quint32 total = Current().total;
+            const quint32 first = total == 0 ? 0 : FirstAddress();
+            for (quint32 offset = 0; offset < total; offset += PanelFrames::MaxDataBytes) {
+                const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, total - offset));
+                QByteArray data;
+                if (m_request.panelCopy && m_group < SendGroups::RegionGroupCount && m_image.Read(first + offset, count, data)
+                    && PanelHolds(first + offset, data))
+                    continue;
+                m_progress.totalBytes += count;
+                ++m_progress.totalFrames;
+            }
+        }
+    m_group = m_request.mode == WriteRequest::Mode::Regions ? 0 : m_request.mode == WriteRequest::Mode::BootText
+                                                                       ? SendGroups::BootTextGroup
+                                                                       : SendGroups::VoiceFileGroup;
+    m_entry = 0;
+}
+
+bool CPanelWriter::PanelHolds(quint32 address, const QByteArray& data) const
+{
+    return m_request.panelCopy && m_group < SendGroups::RegionGroupCount && m_request.panelCopy->Holds(address, data);
+}
+
+void CPanelWriter::StopUnchanged()
+{
+    CloseSource();
+    m_request = {};
+    m_outcome = Outcome::Unchanged;
+    m_host.SetStatusText(QStringLiteral("没有改动"));
+    m_host.EnableWriteControls();
+}
+
 bool CPanelWriter::OpenTransport()
 {
     if (m_request.transport == WriteRequest::Transport::Serial) {
@@ -226,22 +275,30 @@ void CPanelWriter::SendStep()
 {
     if (!m_running)
         return;
-    if (!Advance()) {
-        Complete();
-        return;
-    }
+    QByteArray data;
+    int count = 0;
+    // Frames the panel already holds are passed over, as if sent.
+    do {
+        if (!data.isEmpty()) {
+            Current().sent += quint32(count);
+            m_nextAddress += quint32(count);
+        }
+        if (!Advance()) {
+            Complete();
+            return;
+        }
+        if (Current().sent == 0)
+            m_nextAddress = FirstAddress();
+        count = int(std::min<quint32>(PanelFrames::MaxDataBytes, Current().total - Current().sent));
+        data = NextData(count);
+    } while (PanelHolds(m_nextAddress, data));
     Entry& entry = Current();
-    if (entry.total == 0) {
-        ReArm(EmptyEntryWaitMs);
-        return;
-    }
-    if (entry.sent == 0)
-        m_nextAddress = FirstAddress();
-    const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, entry.total - entry.sent));
-    const QByteArray data = NextData(count);
     entry.sent += quint32(count);
-    m_requestSent += count;
+    m_progress.sentBytes += count;
+    ++m_progress.sentFrames;
     const QByteArray frame = PanelFrames::WriteFrame(m_guardCode, m_nextAddress, data);
+    m_lastAddress = m_nextAddress;
+    m_lastData = data;
     m_nextAddress += quint32(count);
     m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
                                                                        : frame;
@@ -252,13 +309,16 @@ void CPanelWriter::SendStep()
     ArmAfterSending(int(m_lastFrame.size()), FrameWaitMs);
 }
 
+// Moves to the entry whose next frame goes out now. Empty entries and unselected groups hold nothing to
+// wait for, so they are passed in the same step.
 bool CPanelWriter::Advance()
 {
     const Entry& entry = Current();
-    if (entry.total == 0) {
+    if (entry.total != 0 && entry.sent == entry.total && ++m_entry == SendGroups::EntriesPerGroup) {
         ++m_group;
         m_entry = 0;
-    } else if (entry.sent == entry.total && ++m_entry == SendGroups::EntriesPerGroup) {
+    }
+    while (m_group < SendGroups::GroupCount && Current().total == 0) {
         ++m_group;
         m_entry = 0;
     }
@@ -359,6 +419,8 @@ void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
         accepted = true;
         m_awaiting = false;
         m_timeouts = 0;
+        if (m_group < SendGroups::RegionGroupCount)
+            m_host.RegionFrameAccepted(m_lastAddress, m_lastData);
         SendStep();
         if (!m_running)
             return;
@@ -458,7 +520,15 @@ void CPanelWriter::ArmAfterSending(int sentBytes, int milliseconds)
     m_host.ArmTimer(milliseconds + (serial ? m_serial.LineTimeMs(sentBytes) : 0));
 }
 
+TransferProgress CPanelWriter::Progress() const
+{
+    TransferProgress progress = m_progress;
+    progress.msLeft = m_pacedByLine ? TransferEstimate::LineMsLeft(progress, SerialBaudRate)
+                                    : TransferEstimate::PacedMsLeft(progress, m_paceClock.isValid() ? m_paceClock.elapsed() : 0);
+    return progress;
+}
+
 void CPanelWriter::ReportProgress()
 {
-    m_host.ShowProgress(m_requestSent, m_requestTotal);
+    m_host.ShowProgress(Progress());
 }

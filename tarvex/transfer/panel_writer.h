@@ -3,16 +3,20 @@
 #include "base/result.h"
 #include "transfer/panel_messages.h"
 #include "transfer/send_groups.h"
+#include "transfer/transfer_progress.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class CConfigImage;
 class CConfigStore;
+class CPanelCopy;
 
 // What the write protocol needs of the serial transport.
 class ISerialTransport
@@ -51,8 +55,10 @@ public:
     virtual void CancelTimer() = 0;
     virtual void SetStatusText(const QString& text) = 0;
     virtual void EnableWriteControls() = 0;
-    virtual void ShowProgress(qint64 sentBytes, qint64 totalBytes) = 0;
+    virtual void ShowProgress(const TransferProgress& progress) = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // The panel accepted these bytes of a region group for its memory from this address on.
+    virtual void RegionFrameAccepted(quint32 address, const QByteArray& bytes) = 0;
 };
 
 // One press of a write button: what to send and over which transport.
@@ -61,7 +67,7 @@ struct WriteRequest
     enum class Mode { Regions, BootText, VoiceFile };
     enum class Transport { Serial, Udp };
     // The writes a user can start, by the write dialog's buttons or tarvex-cli write's options.
-    enum class Kind { Names, SelectedItems, All, BootText, VoiceFile };
+    enum class Kind { Names, SelectedItems, All, Changed, BootText, VoiceFile };
 
     // What a write sends; selected holds the ticked items' groups and is used by SelectedItems only. The
     // transport is left to the caller.
@@ -73,6 +79,10 @@ struct WriteRequest
     int portNumber = 1;
     // The write sends the store as it is now: the store-derived regions go into the image first.
     bool sendsStore = false;
+    // Only the frames whose bytes differ from what the panel holds go out (the write of the changes).
+    bool changedOnly = false;
+    // What the panel holds, for a write of the changes; without it every frame goes out.
+    std::shared_ptr<const CPanelCopy> panelCopy;
 };
 
 // Before a write that sends the store, writes the store-derived regions into the image; nothing for the
@@ -87,11 +97,10 @@ class CPanelWriter
 {
 public:
     enum class StepSource { Timer, Datagram, SerialData };
-    enum class Outcome { None, Completed, Failed, StoppedAtStart, Aborted };
+    enum class Outcome { None, Completed, Unchanged, Failed, StoppedAtStart, Aborted };
 
     static constexpr int RequestDelayMs = 300;
     static constexpr int FrameWaitMs = 150;
-    static constexpr int EmptyEntryWaitMs = 150;
     static constexpr int KnownMessageWaitMs = 200;
     static constexpr int OtherMessageWaitMs = 500;
     static constexpr int RepeatWaitMs = 300;
@@ -114,6 +123,8 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsRequested() const { return m_requested; }
     Outcome LastOutcome() const { return m_outcome; }
+    // Where the transfer running or last run stands, its time left estimated now.
+    TransferProgress Progress() const;
     // Data from the panel that was no valid message, in the transfer running or last run, and the text
     // that reports it (empty when there was none).
     int IgnoredMessages() const { return m_reader.Ignored(); }
@@ -129,6 +140,9 @@ private:
     void Start();
     bool OpenSource();
     void SizeRegionEntries();
+    void CountFramesToSend();
+    bool PanelHolds(quint32 address, const QByteArray& data) const;
+    void StopUnchanged();
     bool OpenTransport();
     void StopAtStart(const QString& message);
     void SendStep();
@@ -167,11 +181,15 @@ private:
     int m_entry = 0;
     quint32 m_nextAddress = 0;
     std::array<std::array<Entry, SendGroups::EntriesPerGroup>, SendGroups::GroupCount> m_entries{};
-    qint64 m_requestTotal = 0;
-    qint64 m_requestSent = 0;
+    TransferProgress m_progress;
+    // Runs from the transfer's start; the pace of a UDP transfer is measured with it.
+    QElapsedTimer m_paceClock;
+    bool m_pacedByLine = true;
     QByteArray m_guardCode;
     QByteArray m_bootText;
     QByteArray m_lastFrame;
+    quint32 m_lastAddress = 0;
+    QByteArray m_lastData;
     bool m_strictAnswers = true;
     CPanelMessageReader m_reader;
     QFile m_voiceFile;

@@ -1,5 +1,11 @@
 #include "transfer/transfer_session.h"
 
+#include "base/app_settings.h"
+
+#include <QFile>
+
+#include <utility>
+
 CTransferSession::CTransferSession(QObject* parent)
     : QObject(parent), m_writer(*this, m_image, m_serial, m_udp)
 {
@@ -9,11 +15,74 @@ CTransferSession::CTransferSession(QObject* parent)
     connect(&m_serial, &CSerialLink::BytesArrived, this,
             [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
     connect(&m_udp, &CUdpLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
+    // The time left moves on while the panel is slow or silent, so it is shown anew between frames.
+    m_progressRefresh.setInterval(ProgressRefreshMs);
+    connect(&m_progressRefresh, &QTimer::timeout, this, [this] { emit ProgressChanged(m_writer.Progress()); });
+}
+
+void CTransferSession::Request(const WriteRequest& request)
+{
+    if (m_writer.IsRunning())
+        return;
+    m_request = request;
+    WriteRequest sent = request;
+    if (request.changedOnly) {
+        auto copy = std::make_shared<CPanelCopy>();
+        if (copy->Load(PanelCopyPath()) && copy->KnowsAny())
+            sent.panelCopy = std::move(copy);
+        else
+            emit StatusTextChanged(NoPanelCopyText());
+    }
+    m_writer.Request(sent);
+}
+
+QString CTransferSession::NoPanelCopyText()
+{
+    return QStringLiteral("没有主机记录，发送全部配置");
+}
+
+void CTransferSession::Abort()
+{
+    m_writer.Abort();
+    m_progressRefresh.stop();
+    SavePanelCopy();
+}
+
+QString CTransferSession::PanelCopyPath(const WriteRequest& request) const
+{
+    if (request.transport == WriteRequest::Transport::Serial)
+        return CPanelCopy::PathFor(AppSettings::SerialDevice(request.portNumber));
+    return CPanelCopy::PathFor(m_udp.TargetAddress().toString() + u':' + QString::number(m_udp.TargetPort()));
+}
+
+void CTransferSession::ForgetPanelCopy(const WriteRequest& request)
+{
+    if (!m_writer.IsRunning() && !m_writer.IsRequested())
+        QFile::remove(PanelCopyPath(request));
+}
+
+void CTransferSession::RegionFrameAccepted(quint32 address, const QByteArray& bytes)
+{
+    if (m_copyPath.isEmpty()) {
+        m_copyPath = PanelCopyPath();
+        m_copy.Load(m_copyPath);
+    }
+    m_copy.Record(address, bytes);
+}
+
+// Once per transfer, at its end: what the panel accepted, whether the transfer completed or not.
+void CTransferSession::SavePanelCopy()
+{
+    if (m_copyPath.isEmpty())
+        return;
+    const QString path = std::exchange(m_copyPath, QString());
+    if (!m_copy.Save(path))
+        emit MessageToShow(QStringLiteral("主机记录%1保存失败!").arg(path));
 }
 
 CTransferSession::~CTransferSession()
 {
-    m_writer.Abort();
+    Abort();
     m_udp.Stop();
 }
 
@@ -45,12 +114,16 @@ void CTransferSession::SetStatusText(const QString& text)
 
 void CTransferSession::EnableWriteControls()
 {
+    m_progressRefresh.stop();
+    SavePanelCopy();
     emit WriteControlsEnabled();
 }
 
-void CTransferSession::ShowProgress(qint64 sentBytes, qint64 totalBytes)
+void CTransferSession::ShowProgress(const TransferProgress& progress)
 {
-    emit ProgressChanged(sentBytes, totalBytes);
+    if (m_writer.IsRunning())
+        m_progressRefresh.start();
+    emit ProgressChanged(progress);
 }
 
 void CTransferSession::ShowMessage(const QString& text)

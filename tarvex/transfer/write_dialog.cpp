@@ -146,6 +146,8 @@ QLayout* CWriteDialog::BuildButtonRow()
     connect(AddWriteButton(row, QStringLiteral("写入选择的配置项")), &QPushButton::clicked, this,
             &CWriteDialog::WriteSelectedItems);
     connect(AddWriteButton(row, QStringLiteral("写入所有的配置")), &QPushButton::clicked, this, &CWriteDialog::WriteAll);
+    connect(AddWriteButton(row, QStringLiteral("写入改动")), &QPushButton::clicked, this, &CWriteDialog::WriteChanges);
+    connect(AddWriteButton(row, QStringLiteral("清除记录")), &QPushButton::clicked, this, &CWriteDialog::ForgetPanelCopy);
     connect(AddWriteButton(row, QStringLiteral("写引导文件")), &QPushButton::clicked, this, &CWriteDialog::WriteBootText);
     connect(AddWriteButton(row, QStringLiteral("写声音文件")), &QPushButton::clicked, this, &CWriteDialog::WriteVoiceFile);
     return row;
@@ -171,9 +173,12 @@ QLayout* CWriteDialog::BuildStatusRow()
     m_progress->setAccessibleName(QStringLiteral("发送进度"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progressText = new QLabel(this);
+    m_progressText->setAccessibleName(QStringLiteral("帧数和剩余时间"));
     row->addWidget(label);
     row->addWidget(m_status, 2);
     row->addWidget(m_progress, 1);
+    row->addWidget(m_progressText);
     return row;
 }
 
@@ -259,10 +264,11 @@ void CWriteDialog::SetWriteControlsEnabled(bool enabled)
     m_comList->setEnabled(enabled);
 }
 
-void CWriteDialog::OnProgress(qint64 sentBytes, qint64 totalBytes)
+void CWriteDialog::OnProgress(const TransferProgress& progress)
 {
-    m_progress->setRange(0, int(std::max<qint64>(totalBytes, 1)));
-    m_progress->setValue(int(sentBytes));
+    m_progress->setRange(0, int(std::max<qint64>(progress.totalBytes, 1)));
+    m_progress->setValue(int(progress.sentBytes));
+    m_progressText->setText(ProgressText(progress));
 }
 
 void CWriteDialog::WriteNames()
@@ -286,6 +292,24 @@ void CWriteDialog::WriteAll()
     RequestWrite(WriteRequest::Kind::All);
 }
 
+void CWriteDialog::WriteChanges()
+{
+    RequestWrite(WriteRequest::Kind::Changed);
+}
+
+// A panel reset or programmed elsewhere no longer holds what its copy says: the next write of the changes
+// then sends everything.
+void CWriteDialog::ForgetPanelCopy()
+{
+    const WriteRequest target = ChosenTarget(WriteRequest::Kind::Changed);
+    if (target.transport == WriteRequest::Transport::Udp && !m_session.Udp().IsStarted()) {
+        ShowWarning(QStringLiteral("请先启动UDP"));
+        return;
+    }
+    m_session.ForgetPanelCopy(target);
+    m_status->setText(QStringLiteral("已清除主机记录"));
+}
+
 void CWriteDialog::WriteBootText()
 {
     RequestWrite(WriteRequest::Kind::BootText);
@@ -296,11 +320,17 @@ void CWriteDialog::WriteVoiceFile()
     RequestWrite(WriteRequest::Kind::VoiceFile);
 }
 
-void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected)
+WriteRequest CWriteDialog::ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected) const
 {
     WriteRequest request = WriteRequest::Of(kind, selected);
     request.transport = m_udpRadio->isChecked() ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
     request.portNumber = m_comList->currentIndex() + 1;
+    return request;
+}
+
+void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected)
+{
+    const WriteRequest request = ChosenTarget(kind, selected);
     const CResult assembled = AssembleBeforeWrite(request, m_store, m_session.Image());
     ShowMessages(assembled);
     // Nothing is sent, and the write controls stay as they were, ready for the next press.

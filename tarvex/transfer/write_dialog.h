@@ -11,6 +11,7 @@ class CConfigStore;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -48,13 +49,17 @@ private:
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
-    void OnProgress(qint64 sentBytes, qint64 totalBytes);
+    void OnProgress(const TransferProgress& progress);
 
     void WriteNames();
     void WriteSelectedItems();
     void WriteAll();
+    void WriteChanges();
+    void ForgetPanelCopy();
     void WriteBootText();
     void WriteVoiceFile();
+    // The write of this kind to the transport and port the dialog shows.
+    WriteRequest ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected = {}) const;
     void RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
 
     WriteTargetMemory& m_memory;
@@ -73,4 +78,5 @@ private:
     std::vector<QPushButton*> m_writeButtons;
     QLineEdit* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
 };

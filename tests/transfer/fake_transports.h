@@ -20,12 +20,15 @@ public:
     void CancelTimer() override { armed = -1; }
     void SetStatusText(const QString& text) override { statuses << text; }
     void EnableWriteControls() override { ++enables; }
-    void ShowProgress(qint64 sentBytes, qint64 totalBytes) override
+    void ShowProgress(const TransferProgress& shown) override
     {
-        sent = sentBytes;
-        total = totalBytes;
+        progress = shown;
+        sent = shown.sentBytes;
+        total = shown.totalBytes;
     }
     void ShowMessage(const QString& text) override { messages << text; }
+    void RegionFrameAccepted(quint32 address, const QByteArray& bytes) override { accepted.emplace_back(address, bytes); }
+    std::vector<std::pair<quint32, QByteArray>> accepted;
 
     int armed = -1;
     std::vector<int> arms;
@@ -33,6 +36,7 @@ public:
     int enables = 0;
     qint64 sent = 0;
     qint64 total = 0;
+    TransferProgress progress;
     QStringList messages;
 };
 

@@ -262,8 +262,9 @@ private slots:
         QVERIFY(panel.IsOpen());
         CTransferSession session;
         QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        // The last acknowledgement goes out in the step that completes, so the panel reads it afterwards.
+        QTRY_COMPARE(int(panel.Received().size()), 2 * BootTextFrames);
         QVERIFY(EachFrameOnce(panel));
-        QCOMPARE(int(panel.Received().size()), 2 * BootTextFrames);
         for (size_t i = 0; i < panel.Received().size(); ++i)
             QCOMPARE(quint8(panel.Received()[i].at(3)), i % 2 == 0 ? PanelFrames::WriteCommand : PanelFrames::AckCommand);
         QCOMPARE(panel.Received()[1], PanelFrames::ReportAck(char(0xFF), char(0xFF)));

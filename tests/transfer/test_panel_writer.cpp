@@ -269,6 +269,10 @@ private slots:
         QCOMPARE(PanelFrames::Checksum(first.left(20)), quint8(first.back()));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("00.0-->100"));
         QCOMPARE(m_host->armed, 150 + PanelFrames::LineTimeMs(21, 9600));
+        // 26 frames to go, each with its header and the panel's answer, at the line rate.
+        QCOMPARE(m_host->progress.sentFrames, 1);
+        QCOMPARE(m_host->progress.totalFrames, 27);
+        QCOMPARE(m_host->progress.msLeft, qint64(PanelFrames::LineTimeMs(3296 + 26 * 20, 9600)));
 
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
         QCOMPARE(m_serial->written.size(), size_t(2));
@@ -277,6 +281,10 @@ private slots:
         QCOMPARE(FrameAddress(second), quint32(0x0FAA));
         QCOMPARE(FrameData(second).size(), 96);
         QCOMPARE(m_host->statuses.last(), QStringLiteral("00.1-->100"));
+        // Only the answered frame is taken as what the panel holds.
+        QCOMPARE(m_host->accepted.size(), size_t(1));
+        QCOMPARE(m_host->accepted[0].first, quint32(4000));
+        QCOMPARE(m_host->accepted[0].second, QByteArray(6, 'p'));
     }
 
     void bootText()
@@ -293,6 +301,7 @@ private slots:
         QCOMPARE(quint8(frames.back().at(2)), quint8(0x81));
         QCOMPARE(frames.back().at(frames.back().size() - 2), '\0');
         QCOMPARE(sent, CMemoryMap::BootText());
+        QVERIFY(m_host->accepted.empty());
         QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!"));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_host->enables, 1);
@@ -341,14 +350,39 @@ private slots:
         Request(Mode::Regions, {});
         RunAnswering(Transport::Serial);
         QVERIFY(Frames(Transport::Serial).empty());
-        std::vector<int> expected{300};
-        expected.insert(expected.end(), 17, 150);
-        QCOMPARE(m_host->arms, expected);
+        // The request's wait is the only one: the empty groups are passed in the first step.
+        QCOMPARE(m_host->arms, std::vector<int>{300});
+        QCOMPARE(m_host->armed, -1);
         QCOMPARE(m_host->statuses, QStringList{QStringLiteral("写完毕!")});
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_serial->openedPort, 4);
         QVERIFY(!m_serial->open);
         QVERIFY(!m_image->IsOpen());
+    }
+
+    // Every wait of a single-item write is the answer wait of a frame just sent: the groups before and
+    // after the item and the empty fifth entry of a four-entry group hold the transfer for nothing.
+    void singleItemWaitsOnlyForAnswers_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("passwords, the first group") << 0 << 27;
+        QTest::newRow("centre parameters, four entries") << 2 << 4;
+        QTest::newRow("telephone ringing, the last group") << 15 << 5;
+    }
+    void singleItemWaitsOnlyForAnswers()
+    {
+        QFETCH(int, group);
+        QFETCH(int, frames);
+        Request(Mode::Regions, SendGroups::GroupSet().set(size_t(group)));
+        RunAnswering(Transport::Serial);
+        const auto sent = Frames(Transport::Serial);
+        QCOMPARE(int(sent.size()), frames);
+        std::vector<int> expected{300};
+        for (const QByteArray& frame : sent)
+            expected.push_back(150 + PanelFrames::LineTimeMs(int(frame.size()), 9600));
+        QCOMPARE(m_host->arms, expected);
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
     }
 
     void ipItemSendsGroupsElevenAndTwelve()
@@ -673,6 +707,9 @@ private slots:
         QCOMPARE(m_host->statuses.last(), QStringLiteral("07.0-->12"));
         QCOMPARE(m_host->sent, qint64(70 * 128));
         QCOMPARE(m_host->total, qint64(150528));
+        QCOMPARE(m_host->progress.sentFrames, 70);
+        QCOMPARE(m_host->progress.totalFrames, 1176);
+        QVERIFY(m_host->progress.msLeft >= 0);
     }
 
     void abortEndsTransfer()

@@ -5,6 +5,7 @@
 
 #include "image/memory_map.h"
 #include "store/config_database.h"
+#include "transfer/panel_copy.h"
 #include "transfer/transfer_session.h"
 
 #include <QFile>
@@ -91,6 +92,19 @@ QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected
     return memory == expected ? QByteArray() : QByteArray("bytes outside every region");
 }
 
+// The frames of a group as a write cuts them: the address and length of each, in sending order.
+std::vector<std::pair<quint32, int>> FramesOf(int group)
+{
+    std::vector<std::pair<quint32, int>> frames;
+    for (const QString& name : SendGroups::Regions(group)) {
+        MemoryRegion region;
+        CMemoryMap::Find(name, region);
+        for (quint32 offset = 0; offset < region.Span(); offset += 128)
+            frames.emplace_back(region.address + offset, int(std::min<quint32>(128, region.Span() - offset)));
+    }
+    return frames;
+}
+
 WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transport,
                          SendGroups::GroupSet groups = {})
 {
@@ -101,6 +115,33 @@ WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transp
     request.portNumber = 1;
     return request;
 }
+
+// The window side of a transfer with a real one-shot timer, keeping every wait the writer arms.
+class CArmRecordingHost : public IWriterHost
+{
+public:
+    CArmRecordingHost() { m_timer.setSingleShot(true); }
+    QTimer& Timer() { return m_timer; }
+    void ArmTimer(int milliseconds) override
+    {
+        arms.push_back(milliseconds);
+        m_timer.start(milliseconds);
+    }
+    void CancelTimer() override { m_timer.stop(); }
+    void SetStatusText(const QString& text) override { statuses << text; }
+    void EnableWriteControls() override { ++enables; }
+    void ShowProgress(const TransferProgress&) override {}
+    void ShowMessage(const QString& text) override { messages << text; }
+    void RegionFrameAccepted(quint32, const QByteArray&) override {}
+
+    std::vector<int> arms;
+    QStringList statuses;
+    QStringList messages;
+    int enables = 0;
+
+private:
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -221,13 +262,153 @@ private slots:
         QVERIFY(simulator->Memory() == expected);
     }
 
+    // The real links against the simulator: every timer wait after the request's is a frame's answer
+    // wait, so nothing ticked ends in the first step and one item sends its frames back to back.
+    void onlyAnswerWaits_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("nothing ticked, serial") << false << -1 << 0;
+        QTest::newRow("nothing ticked, udp") << true << -1 << 0;
+        QTest::newRow("passwords, serial") << false << 0 << 27;
+        QTest::newRow("printer, udp") << true << 1 << 5;
+    }
+    void onlyAnswerWaits()
+    {
+        QFETCH(bool, udp);
+        QFETCH(int, group);
+        QFETCH(int, frames);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CArmRecordingHost host;
+        CConfigImage image;
+        QVERIFY(!FillImage(image).isEmpty());
+        CSerialLink serial;
+        CUdpLink link;
+        CPanelWriter writer(host, image, serial, link);
+        connect(&host.Timer(), &QTimer::timeout, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
+        connect(&serial, &CSerialLink::BytesArrived, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
+        connect(&link, &CUdpLink::DatagramReceived, &host.Timer(),
+                [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
+        QVERIFY(!udp || link.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator->UdpPort())).Ok());
+        SendGroups::GroupSet groups;
+        if (group >= 0)
+            groups.set(size_t(group));
+        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups));
+        QVERIFY(QTest::qWaitFor([&host] { return host.enables > 0; }, 60000));
+        QCOMPARE(host.messages, QStringList{Completed});
+        QCOMPARE(host.statuses.last(), QStringLiteral("写完毕!"));
+        QCOMPARE(host.arms.front(), CPanelWriter::RequestDelayMs);
+        QVERIFY(simulator->Stop());
+        // One wait per frame on the line (a slow answer's repetition included), none between them.
+        const int framesOnLine = simulator->Count("good frames");
+        QVERIFY(framesOnLine >= frames);
+        QCOMPARE(int(host.arms.size()), 1 + framesOnLine);
+    }
+
+    // The panel copy holds exactly the frames the panel accepted, however the transfer ended.
+    void panelCopyKeepsWhatWasAccepted_data()
+    {
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<int>("silentFrom");
+        QTest::addColumn<bool>("interrupt");
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("completed over udp") << true << 0 << false << 27;
+        QTest::newRow("failed over serial") << false << 4 << false << 3;
+        QTest::newRow("interrupted over udp") << true << 4 << true << 3;
+    }
+    void panelCopyKeepsWhatWasAccepted()
+    {
+        QFETCH(bool, udp);
+        QFETCH(int, silentFrom);
+        QFETCH(bool, interrupt);
+        QFETCH(int, accepted);
+        QStringList options;
+        if (silentFrom > 0)
+            options << QStringLiteral("--silent") << QStringLiteral("%1-1000").arg(silentFrom);
+        auto simulator = StartSimulator(udp, options);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        const QByteArray image = FillImage(session.Image());
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        if (interrupt)
+            connect(&session, &CTransferSession::ProgressChanged, &session, [&session, silentFrom](const TransferProgress& progress) {
+                if (progress.sentFrames == silentFrom)
+                    session.Abort();
+            }, Qt::QueuedConnection);
+        QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
+        session.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::GroupSet().set(0)));
+        QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty() || (interrupt && !session.Writer().IsRunning() && !session.Writer().IsRequested()); }, 30000));
+        const QString path = session.PanelCopyPath();
+        QCOMPARE(path, udp ? QStringLiteral("panels/127.0.0.1_%1.pel").arg(simulator->UdpPort())
+                           : CPanelCopy::PathFor(m_pty->First()));
+        QCOMPARE(QFileInfo(path).size(), qint64(CPanelCopy::FileSize));
+        CPanelCopy copy;
+        QVERIFY(copy.Load(path));
+        const auto frames = FramesOf(0);
+        for (int i = 0; i < int(frames.size()); ++i) {
+            const auto [address, length] = frames[size_t(i)];
+            QVERIFY2(copy.Holds(address, image.mid(address, length)) == (i < accepted), qPrintable(QString::number(i)));
+        }
+        // Nothing of another group was written, so nothing of it is known.
+        const auto [otherAddress, otherLength] = FramesOf(1).front();
+        QVERIFY(!copy.Holds(otherAddress, image.mid(otherAddress, otherLength)));
+    }
+
+    // Without a panel copy the write of the changes sends everything; after one zone name changes it sends
+    // the one frame holding it; with nothing changed it sends nothing. The panel ends equal to the image.
+    void changedSendsOnlyTheDifference_data() { transports_data(); }
+    void changedSendsOnlyTheDifference()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QByteArray image = FillImage(session.Image());
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::AllRegionGroups());
+        changed.changedOnly = true;
+        QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(status.first().at(0).toString(), CTransferSession::NoPanelCopyText());
+        QCOMPARE(session.Writer().Progress().sentFrames, 1865);
+
+        MemoryRegion zoneNames;
+        QVERIFY(CMemoryMap::Find(QStringLiteral("ZONE-NAME"), zoneNames));
+        const quint32 zoneName = zoneNames.address + 16 * 300 + 2;
+        QVERIFY(session.Image().OpenForWrite() && session.Image().Fill(zoneName, 3, 'N') && session.Image().Close());
+        image.replace(zoneName, 3, "NNN");
+        status.clear();
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(session.Writer().Progress().sentFrames, 1);
+        QCOMPARE(session.Writer().Progress().totalFrames, 1);
+
+        status.clear();
+        QVERIFY(Run(session, changed).isEmpty());
+        QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::Unchanged);
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("没有改动"));
+        QVERIFY(!session.Serial().IsOpen());
+
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865 + 1);
+        QVERIFY(simulator->Memory() == ExpectedMemory(image, SendGroups::AllRegionGroups()));
+    }
+
     void tenSilencesFail()
     {
         auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("all")});
         QVERIFY(simulator->IsReady());
         CTransferSession session;
         QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
+        std::vector<TransferProgress> shown;
+        connect(&session, &CTransferSession::ProgressChanged, &session,
+                [&shown](const TransferProgress& progress) { shown.push_back(progress); });
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Serial)), QStringList{Failed});
+        // Three seconds of silence after the first frame: the progress is shown anew every second.
+        QVERIFY(shown.size() >= 4);
+        QCOMPARE(shown.back().sentFrames, 1);
+        QCOMPARE(shown.back().totalFrames, 10);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("通讯失败!"));
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(!session.Writer().IsRunning());
@@ -332,7 +513,9 @@ private slots:
                                                QStringLiteral("IP参数配置,1")});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
-        QVERIFY(QString::fromUtf8(cli.readAllStandardOutput()).contains(Completed));
+        const QString output = QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY(output.contains(Completed));
+        QVERIFY2(output.contains(QStringLiteral("100% 14/14帧 剩余0:00\n")), qPrintable(output));
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 9 + 5);
         // The command assembled the store into the image before sending, as the dialog does.
@@ -340,6 +523,30 @@ private slots:
         QVERIFY(image.OpenForRead() && image.Read(0, CConfigImage::ImageSize, content) && image.Close());
         const QByteArray expected = ExpectedMemory(content, SendGroups::GroupSet().set(1).set(11).set(12));
         QCOMPARE(FirstWrongRegion(simulator->Memory(), expected), QByteArray());
+    }
+
+    void commandLineWritesChanges()
+    {
+        QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        const QStringList arguments{QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                    QStringLiteral("--sport"), QStringLiteral("0"), QStringLiteral("--dport"),
+                                    QString::number(simulator->UdpPort()), QStringLiteral("--changed")};
+        QProcess first;
+        first.start(QStringLiteral(TARVEX_CLI), arguments);
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        const QString firstOutput = QString::fromUtf8(first.readAllStandardOutput());
+        QVERIFY(firstOutput.contains(CTransferSession::NoPanelCopyText()));
+        QVERIFY(firstOutput.contains(Completed));
+        QProcess second;
+        second.start(QStringLiteral(TARVEX_CLI), arguments);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("没有改动"));
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865);
     }
 
     void commandLineFailure()

@@ -38,6 +38,14 @@ QLineEdit* FieldOf(const QWidget& dialog, const QString& caption)
     return label ? qobject_cast<QLineEdit*>(label->buddy()) : nullptr;
 }
 
+QLabel* ProgressLabel(const QWidget& dialog)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->accessibleName() == QStringLiteral("帧数和剩余时间"))
+            return label;
+    return nullptr;
+}
+
 void WriteSettings(const QByteArray& text)
 {
     QFile file(QStringLiteral("Tarvex.ini"));
@@ -46,7 +54,8 @@ void WriteSettings(const QByteArray& text)
 }
 
 const QStringList WriteButtons{QStringLiteral("写入汉字名称"), QStringLiteral("写入选择的配置项"), QStringLiteral("写入所有的配置"),
-                               QStringLiteral("写引导文件"), QStringLiteral("写声音文件")};
+                               QStringLiteral("写引导文件"), QStringLiteral("写声音文件"), QStringLiteral("写入改动"),
+                               QStringLiteral("清除记录")};
 
 } // namespace
 
@@ -224,6 +233,7 @@ private slots:
         auto* progress = dialog.findChild<QProgressBar*>();
         QCOMPARE(progress->maximum(), 322);
         QCOMPARE(progress->value(), 322);
+        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("9/9帧 剩余0:00"));
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 9);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
@@ -281,6 +291,43 @@ private slots:
         QFile image(QStringLiteral("PanelCfgV30.pel"));
         QVERIFY(image.open(QIODevice::ReadOnly));
         QVERIFY(image.readAll() == QByteArray(327680, char(0xFF)));
+    }
+
+    // "写入改动" sends everything to a panel it has no copy of, nothing once the panel holds it all, and
+    // everything again after "清除记录".
+    void writeChangesAndForgetThePanelCopy()
+    {
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        StartUdpTowards(dialog, simulator);
+        auto* status = FieldOf(dialog, QStringLiteral("状态:"));
+        const auto press = [&](const QString& caption) {
+            m_sink->Clear();
+            QTest::mouseClick(Find<QPushButton>(dialog, caption), Qt::LeftButton);
+        };
+        press(QStringLiteral("写入改动"));
+        QCOMPARE(status->text(), CTransferSession::NoPanelCopyText());
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        const QString copy = dialog.Session().PanelCopyPath();
+        QVERIFY(QFile::exists(copy));
+
+        press(QStringLiteral("写入改动"));
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(status->text(), QStringLiteral("没有改动"));
+        QVERIFY(m_sink->warnings.isEmpty());
+        QVERIFY(WriteControlsEnabled(dialog, true));
+
+        press(QStringLiteral("清除记录"));
+        QCOMPARE(status->text(), QStringLiteral("已清除主机记录"));
+        QVERIFY(!QFile::exists(copy));
+        press(QStringLiteral("写入改动"));
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 2 * 1865);
     }
 
     void closingDuringTransferEndsIt()

@@ -37,6 +37,7 @@ bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::Grou
     options.request.mode = chosen.mode;
     options.request.groups = chosen.groups;
     options.request.sendsStore = chosen.sendsStore;
+    options.request.changedOnly = chosen.changedOnly;
     return true;
 }
 
@@ -97,6 +98,8 @@ QString ParseOne(QStringList& arguments, WriteOptions& options)
         options.destinationPort = value();
     } else if (option == QLatin1String("--all")) {
         ok = ChooseMode(options, WriteRequest::Kind::All);
+    } else if (option == QLatin1String("--changed")) {
+        ok = ChooseMode(options, WriteRequest::Kind::Changed);
     } else if (option == QLatin1String("--names")) {
         ok = ChooseMode(options, WriteRequest::Kind::Names);
     } else if (option == QLatin1String("--boot")) {
@@ -122,7 +125,7 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
     }
     if (!transport || !options.chosenMode)
         return QStringLiteral("write: give --serial N or --udp IP --sport P --dport P, and one of "
-                              "--all, --names, --boot, --voice, --items LIST");
+                              "--all, --changed, --names, --boot, --voice, --items LIST");
     if (options.request.transport == WriteRequest::Transport::Udp)
         return CheckUdpTarget(options);
     return {};
@@ -152,19 +155,22 @@ bool OutputIsTerminal()
 #endif
 }
 
-// A bar redrawn in place on a terminal; in a log or a pipe one line for every tenth of the way.
-void PrintProgress(qint64 sentBytes, qint64 totalBytes)
+// A bar redrawn in place on a terminal; in a log or a pipe one line for every tenth of the way. Both show
+// the frames sent and the time left.
+void PrintProgress(const TransferProgress& progress)
 {
     constexpr int Width = 40;
     static int lastTenth = -1;
-    const int percent = totalBytes > 0 ? int(sentBytes * 100 / totalBytes) : 100;
+    const int percent = progress.totalBytes > 0 ? int(progress.sentBytes * 100 / progress.totalBytes) : 100;
+    const QByteArray text = ProgressText(progress).toUtf8();
     if (OutputIsTerminal()) {
         const int filled = percent * Width / 100;
-        std::fprintf(stdout, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(),
-                     QByteArray(Width - filled, ' ').constData(), percent);
+        // The trailing spaces wipe what a longer line drawn before left behind.
+        std::fprintf(stdout, "\r[%s%s] %3d%% %s   ", QByteArray(filled, '#').constData(),
+                     QByteArray(Width - filled, ' ').constData(), percent, text.constData());
     } else if (percent / 10 != lastTenth) {
         lastTenth = percent / 10;
-        std::fprintf(stdout, "%3d%%\n", percent);
+        std::fprintf(stdout, "%3d%% %s\n", percent, text.constData());
     }
     std::fflush(stdout);
 }
@@ -193,12 +199,19 @@ int RunWrite(const QStringList& arguments)
         QEventLoop loop;
         QObject::connect(&session, &CTransferSession::ProgressChanged, &loop, &PrintProgress);
         QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(&session, &CTransferSession::StatusTextChanged, &loop, [&messages](const QString& text) {
+            if (text == CTransferSession::NoPanelCopyText())
+                messages << text;
+        });
         session.Request(options.request);
         loop.exec();
         if (OutputIsTerminal())
             std::fprintf(stdout, "\n");
     }
-    const bool completed = session.Writer().LastOutcome() == CPanelWriter::Outcome::Completed;
+    const CPanelWriter::Outcome outcome = session.Writer().LastOutcome();
+    if (outcome == CPanelWriter::Outcome::Unchanged)
+        messages << QStringLiteral("没有改动");
+    const bool completed = outcome == CPanelWriter::Outcome::Completed || outcome == CPanelWriter::Outcome::Unchanged;
     if (const QString ignored = session.Writer().IgnoredMessagesText(); !ignored.isEmpty())
         messages.prepend(ignored);
     PrintMessages(messages, completed ? stdout : stderr);
@@ -207,7 +220,7 @@ int RunWrite(const QStringList& arguments)
 
 const CliRegistrar registrar{CliCommand{
     "write",
-    "write (--serial N | --udp IP --sport P --dport P) (--all | --names | --boot | --voice | --items LIST)",
+    "write (--serial N | --udp IP --sport P --dport P) (--all | --changed | --names | --boot | --voice | --items LIST)",
     &RunWrite}};
 
 } // namespace
