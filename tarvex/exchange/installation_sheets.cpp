@@ -64,6 +64,17 @@ CResult CheckPath(const QString& path)
     return CResult::Failure(QStringLiteral("文件必须以 .xls 或 .csv 结尾：") + path);
 }
 
+// A table file chosen in place of the name of the set ("site_设备表.csv" for "site.csv").
+QString SetPath(const QString& path)
+{
+    if (!IsTextFile(path))
+        return path;
+    for (const QString& table : TableNames())
+        if (path.chopped(4).endsWith(u'_' + table))
+            return path.chopped(5 + table.size()) + path.right(4);
+    return path;
+}
+
 std::unique_ptr<CSheetTable> OpenTable(const QString& path, const QString& table)
 {
     return std::make_unique<CSheetTable>(TableFile(path, table), IsWorkbook(path) ? table : TextSeparator, false);
@@ -431,8 +442,9 @@ QString TableFile(const QString& path, const QString& table)
     return path.chopped(4) + u'_' + table + path.right(4);
 }
 
-CResult Export(const CConfigStore& store, const QString& path)
+CResult Export(const CConfigStore& store, const QString& chosenPath)
 {
+    const QString path = SetPath(chosenPath);
     CResult result = CheckPath(path);
     if (!result)
         return result;
@@ -447,8 +459,9 @@ CResult Export(const CConfigStore& store, const QString& path)
                                     rows.buzzers.size()));
 }
 
-CResult Import(CConfigStore& store, const QString& path, bool replace)
+CResult Import(CConfigStore& store, const QString& chosenPath, bool replace)
 {
+    const QString path = SetPath(chosenPath);
     CResult result = CheckPath(path);
     if (!result)
         return result;

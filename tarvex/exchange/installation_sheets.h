@@ -9,7 +9,7 @@ class CConfigStore;
 // Devices, zones, zone linkages and buzzer linkages to and from sheets: a workbook (a path ending in
 // ".xls", one sheet per table) or delimited text files (a path ending in ".csv", one file per table, the
 // table's name added to the file name: "site.csv" holds "site_设备表.csv" and so on). The field names are
-// the editors' captions.
+// the editors' captions. One of the text files may stand for them all.
 namespace InstallationSheets {
 
 // The four table names, in the order they are written and read.
