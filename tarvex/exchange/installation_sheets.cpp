@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace InstallationSheets {
@@ -104,6 +105,13 @@ struct ExportRows
     Rows devices, zones, links, buzzers;
 };
 
+struct TableOut
+{
+    const QString& name;
+    const QStringList& fields;
+    const Rows& rows;
+};
+
 void AddZoneRows(ExportRows& rows, const DeviceRecord& d)
 {
     const QStringList owner{CommText(d.CommID()), QString::number(d.TerID)};
@@ -133,6 +141,19 @@ ExportRows RowsOf(const CConfigStore& store)
         AddZoneRows(rows, d);
     });
     return rows;
+}
+
+// The sheet table keeps a row as its values in quotes joined by the separator, unescaped: a value holding
+// quote, separator, quote would read back as two. Such a row is refused rather than written wrong.
+CResult CheckValues(const QString& path, const QString& table, const Rows& rows)
+{
+    const QString separator = IsWorkbook(path) ? QStringLiteral(",;.?") : TextSeparator;
+    const QString breaking = u'"' + separator + u'"';
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        for (const QString& value : rows[i])
+            if (value.contains(breaking))
+                return CResult::Failure(QStringLiteral("%1 第%2行：“%3”含有 %4，无法导出").arg(table).arg(i + 2).arg(value, breaking));
+    return {};
 }
 
 CResult WriteTable(const QString& path, const QString& table, const QStringList& fields, const Rows& rows)
@@ -449,11 +470,16 @@ CResult Export(const CConfigStore& store, const QString& chosenPath)
     if (!result)
         return result;
     const ExportRows rows = RowsOf(store);
-    for (const CResult& written : {WriteTable(path, DeviceTable, DeviceFields, rows.devices),
-                                   WriteTable(path, ZoneTable, ZoneFields, rows.zones),
-                                   WriteTable(path, LinkTable, LinkFields, rows.links),
-                                   WriteTable(path, BuzzerTable, BuzzerFields, rows.buzzers)})
-        if (!result.Add(written))
+    const std::array<TableOut, 4> tables{{{DeviceTable, DeviceFields, rows.devices},
+                                          {ZoneTable, ZoneFields, rows.zones},
+                                          {LinkTable, LinkFields, rows.links},
+                                          {BuzzerTable, BuzzerFields, rows.buzzers}}};
+    // Every table is checked before the first is written, so a refused export leaves the files as they were.
+    for (const TableOut& table : tables)
+        if (!result.Add(CheckValues(path, table.name, table.rows)))
+            return result;
+    for (const TableOut& table : tables)
+        if (!result.Add(WriteTable(path, table.name, table.fields, table.rows)))
             return result;
     return result.Inform(CountsText(QStringLiteral("已导出"), rows.devices.size(), rows.zones.size(), rows.links.size(),
                                     rows.buzzers.size()));

@@ -201,6 +201,16 @@ private slots:
         QCOMPARE(Dump(store), before);
     }
 
+    void aValueTheTextFileCannotHoldIsNotExported()
+    {
+        QTemporaryDir sheets;
+        CConfigStore store;
+        AddDevice(store, 0, 1, {QStringLiteral("甲\",\"乙"), 2, QStringLiteral("1"), 8, 0});
+        const CResult exported = InstallationSheets::Export(store, sheets.filePath(QStringLiteral("site.csv")));
+        QVERIFY(!exported);
+        QCOMPARE(exported.Texts(), QStringList{QStringLiteral("设备表 第2行：“甲\",\"乙”含有 \",\"，无法导出")});
+    }
+
     void aTableWithoutAFieldIsRefused()
     {
         CWorkFolder folder;
