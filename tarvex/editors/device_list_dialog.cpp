@@ -1,15 +1,20 @@
 #include "editors/device_list_dialog.h"
 
+#include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_edit.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/display_link_dialog.h"
+#include "editors/import_errors_dialog.h"
 #include "editors/zone_list_dialog.h"
+#include "exchange/installation_sheets.h"
 #include "store/config_store.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/ky_list_ctrl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -54,6 +59,10 @@ void CDeviceListDialog::BuildControls()
     AddCommandButton(buttons, QStringLiteral("备用"), this, &CDeviceListDialog::OpenDisplayLinks)->setEnabled(false);
     AddCommandButton(buttons, QStringLiteral("联动显示/蜂鸣器"), this, &CDeviceListDialog::OpenBuzzerLinks);
     AddCommandButton(buttons, QStringLiteral("防区信息"), this, &CDeviceListDialog::OpenZones);
+    AddCommandButton(buttons, QStringLiteral("导出"), this, &CDeviceListDialog::OnExport);
+    AddCommandButton(buttons, QStringLiteral("导入"), this, &CDeviceListDialog::OnImport);
+    m_replace = new QCheckBox(QStringLiteral("替换现有内容"), this);
+    buttons->addWidget(m_replace);
     buttons->addStretch();
     layout->addLayout(buttons, 1, 1);
 }
@@ -128,4 +137,53 @@ void CDeviceListDialog::OpenDisplayLinks()
 {
     if (DeviceRecord* device = ChosenDevice())
         CDisplayLinkDialog(m_store, device, this).exec();
+}
+
+namespace {
+
+const QString SheetFilter = QStringLiteral("Excel 工作簿 (*.xls);;文本文件 (*.csv)");
+
+// The file dialog of Qt itself, the same on every platform and drivable by the tests.
+QString ChooseSheetFile(QWidget* parent, QFileDialog::AcceptMode mode)
+{
+    QFileDialog chooser(parent, mode == QFileDialog::AcceptSave ? QStringLiteral("导出") : QStringLiteral("导入"),
+                        QString(), SheetFilter);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(mode);
+    chooser.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return {};
+    return chooser.selectedFiles().first();
+}
+
+} // namespace
+
+void CDeviceListDialog::OnExport()
+{
+    if (const QString path = ChooseSheetFile(this, QFileDialog::AcceptSave); !path.isEmpty())
+        ExportTo(path);
+}
+
+void CDeviceListDialog::OnImport()
+{
+    if (const QString path = ChooseSheetFile(this, QFileDialog::AcceptOpen); !path.isEmpty())
+        ImportFrom(path);
+}
+
+void CDeviceListDialog::ExportTo(const QString& path)
+{
+    ShowMessages(InstallationSheets::Export(m_store, path));
+}
+
+void CDeviceListDialog::ImportFrom(const QString& path)
+{
+    const bool replace = m_replace->isChecked();
+    if (replace && !AskQuestion(QStringLiteral("导入将替换现有的全部设备、防区和联动，确定要导入吗？")))
+        return;
+    const CResult imported = InstallationSheets::Import(m_store, path, replace);
+    FillRows();
+    if (imported)
+        ShowMessages(imported);
+    else
+        CImportErrorsDialog(imported.Texts(), this).exec();
 }

@@ -2,6 +2,7 @@
 
 #include "editors/record_list_dialog.h"
 
+class QCheckBox;
 class QComboBox;
 struct DeviceRecord;
 
@@ -21,6 +22,13 @@ public slots:
     void OpenZones();
     void OpenBuzzerLinks();
     void OpenDisplayLinks();
+    // "导出" and "导入" ask for the file, then export to it or import from it.
+    void OnExport();
+    void OnImport();
+    // The sheets (".xls" or ".csv") the installation goes to, and those it comes from: with
+    // "替换现有内容" ticked they replace it once the user has agreed, otherwise they add to it.
+    void ExportTo(const QString& path);
+    void ImportFrom(const QString& path);
 
 private:
     int RecordCount() const override;
@@ -34,4 +42,5 @@ private:
     DeviceRecord* ChosenDevice() const;
 
     QComboBox* m_communicator = nullptr;
+    QCheckBox* m_replace = nullptr;
 };

@@ -3,9 +3,11 @@
 
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,6 +23,17 @@ int Usage()
     for (const CliCommand& command : Commands())
         std::fprintf(stderr, "  %s\n", command.usage);
     return 2;
+}
+
+// The report lays out text, which needs the fonts a GUI application brings; it opens no window, so it
+// runs without a display too.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[])
+{
+    if (argc < 2 || std::strcmp(argv[1], "report") != 0)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 } // namespace
@@ -57,8 +70,8 @@ int CliUsageFail(const QString& message)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
+    const auto app = MakeApplication(argc, argv);
+    QStringList arguments = app->arguments().mid(1);
     if (arguments.isEmpty())
         return Usage();
     const QString name = arguments.takeFirst();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <QDateTime>
+#include <QString>
+
+class CConfigStore;
+
+// The programming report: a title page (site file, date and time, counts), then per communicator its
+// devices, their zones, zone linkages and buzzer linkages, then keyboards, telephone and SMS numbers,
+// system and network settings, IC card groups and the voice file, as the installer files it.
+namespace ProgrammingReport {
+
+struct Options
+{
+    bool showPasswords = false;
+    QDateTime made = QDateTime::currentDateTime();
+};
+
+// The report as rich text; every password is "******" unless showPasswords.
+QString Html(const CConfigStore& store, const Options& options);
+
+// Writes the report as an A4 PDF with the CJK font embedded and "第 N 页 / 共 M 页" under every page. Needs
+// a QGuiApplication (for the fonts).
+CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options);
+
+} // namespace ProgrammingReport
