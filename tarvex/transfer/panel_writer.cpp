@@ -212,6 +212,7 @@ void CPanelWriter::SizeRegionEntries()
 void CPanelWriter::CountFramesToSend()
 {
     m_progress = {};
+    const int firstGroup = m_group;
     for (m_group = 0; m_group < SendGroups::GroupCount; ++m_group)
         for (m_entry = 0; m_entry < SendGroups::EntriesPerGroup; ++m_entry) {
             const quint32 total = Current().total;
@@ -226,9 +227,7 @@ void CPanelWriter::CountFramesToSend()
                 ++m_progress.totalFrames;
             }
         }
-    m_group = m_request.mode == WriteRequest::Mode::Regions ? 0 : m_request.mode == WriteRequest::Mode::BootText
-                                                                       ? SendGroups::BootTextGroup
-                                                                       : SendGroups::VoiceFileGroup;
+    m_group = firstGroup;
     m_entry = 0;
 }
 

@@ -549,6 +549,47 @@ private slots:
         QCOMPARE(simulator->Count("good frames"), 1865);
     }
 
+    // A write killed outright leaves the panel copy whole: the copy of the write before it, or the new one.
+    void panelCopySurvivesKill()
+    {
+        const QStringList arguments{QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"), QStringLiteral("--names")};
+        CConfigImage image;
+        QByteArray content = FillImage(image);
+        QVERIFY(!content.isEmpty());
+        const QString path = CPanelCopy::PathFor(m_pty->First());
+        {
+            auto simulator = StartSimulator(false);
+            QVERIFY(simulator->IsReady());
+            QProcess first;
+            first.start(QStringLiteral(TARVEX_CLI), arguments);
+            QVERIFY(first.waitForFinished(60000));
+            QCOMPARE(first.exitCode(), 0);
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        MemoryRegion names;
+        QVERIFY(CMemoryMap::Find(QStringLiteral("ZDSB-NAME"), names));
+        QVERIFY(image.OpenForWrite() && image.Fill(names.address, 16, 'K') && image.Close());
+        content.replace(names.address, 16, QByteArray(16, 'K'));
+        auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("20-1000")});
+        QVERIFY(simulator->IsReady());
+        QProcess second;
+        second.start(QStringLiteral(TARVEX_CLI), arguments);
+        QVERIFY(second.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&second] { return second.canReadLine() || second.state() == QProcess::NotRunning; }, 10000));
+        QTest::qWait(500);
+        second.kill();
+        QVERIFY(second.waitForFinished(10000));
+        CPanelCopy copy;
+        QVERIFY(copy.Load(path));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray after = saved.readAll();
+        QVERIFY(after == before || copy.Holds(names.address, content.mid(names.address, 128)));
+    }
+
     void commandLineFailure()
     {
         QFile ini(QStringLiteral("Tarvex.ini"));
