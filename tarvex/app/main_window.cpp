@@ -12,6 +12,7 @@
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
 #include "kalvo.h"
+#include "report/programming_report.h"
 #include "settings/ic_card_dialog.h"
 #include "settings/keyboard_dialog.h"
 #include "settings/network_dialog.h"
@@ -21,6 +22,7 @@
 #include "widgets/picture_widgets.h"
 #include "widgets/zone_button.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +33,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -221,6 +225,8 @@ QWidget* CMainWindow::CreateCommandButtons()
     m_systemButton = CreateButton(QStringLiteral("系统配置"));
     m_icCardButton = CreateButton(QStringLiteral("IC卡/录音"));
     m_writeButton = CreateButton(QStringLiteral("写入"));
+    m_reportButton = CreateButton(QStringLiteral("打印报告"));
+    m_showPasswords = new QCheckBox(QStringLiteral("显示密码"), this);
     grid->addWidget(m_backupButton, 0, 0);
     grid->addWidget(m_restoreButton, 0, 1);
     grid->addWidget(m_keyboardButton, 1, 0);
@@ -229,6 +235,8 @@ QWidget* CMainWindow::CreateCommandButtons()
     grid->addWidget(m_systemButton, 1, 1);
     grid->addWidget(m_icCardButton, 2, 1);
     grid->addWidget(m_writeButton, 3, 1);
+    grid->addWidget(m_reportButton, 4, 0);
+    grid->addWidget(m_showPasswords, 4, 1);
     return box;
 }
 
@@ -373,6 +381,7 @@ void CMainWindow::ConnectCommands()
     connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
     connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
     connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
+    connect(m_reportButton, &QPushButton::clicked, this, &CMainWindow::OnPrintReport);
     connect(m_deviceConfigButton, &QPushButton::clicked, this, [this] { CDeviceListDialog(m_store, this).exec(); });
     connect(m_keyboardButton, &QPushButton::clicked, this, [this] { CKeyboardDialog(m_image, this).exec(); });
     connect(m_phoneButton, &QPushButton::clicked, this, [this] { CPhoneDialog(m_image, this).exec(); });
@@ -816,4 +825,20 @@ void CMainWindow::Leave()
     m_tick.stop();
     StopBuzzerAnimation();
     done(QDialog::Accepted);
+}
+
+void CMainWindow::OnPrintReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("编程报告"));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("打印报告"));
+    ProgrammingReport::Options options;
+    options.showPasswords = m_showPasswords->isChecked();
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter* target) {
+        if (const CResult painted = ProgrammingReport::Paint(m_store, *target, options); !painted)
+            ShowMessages(painted);
+    });
+    preview.exec();
 }

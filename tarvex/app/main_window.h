@@ -16,6 +16,7 @@ class CAlarmTextPanel;
 class CPictureLabel;
 class CZoneButton;
 class QAction;
+class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -136,6 +137,9 @@ private:
     void OnClearLinkageText();
     void OnBackupDefaultData();
     void OnRestoreDefaultData();
+    // "打印报告": the programming report in a print preview, from which it prints; passwords show only
+    // with "显示密码" ticked.
+    void OnPrintReport();
     void OnAbout();
 
     void Leave();
@@ -205,4 +209,6 @@ private:
     QPushButton* m_systemButton = nullptr;
     QPushButton* m_icCardButton = nullptr;
     QPushButton* m_writeButton = nullptr;
+    QPushButton* m_reportButton = nullptr;
+    QCheckBox* m_showPasswords = nullptr;
 };

@@ -258,18 +258,13 @@ QString Html(const CConfigStore& store, const Options& options)
            VoiceSection() + QStringLiteral("</body></html>");
 }
 
-CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Options& options)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setTitle(QStringLiteral("编程报告"));
     QPainter painter;
-    if (!painter.begin(&writer))
-        return CResult::Failure(QStringLiteral("无法创建报告文件：") + path);
-
+    if (!painter.begin(&device))
+        return CResult::Failure(QStringLiteral("无法生成报告"));
     QTextDocument document;
-    document.documentLayout()->setPaintDevice(&writer);
+    document.documentLayout()->setPaintDevice(&device);
     document.setDefaultFont(QFont(ReportFont, 10));
     document.setHtml(Html(store, options));
     const QRectF page = painter.viewport();
@@ -279,7 +274,7 @@ CResult WritePdf(const CConfigStore& store, const QString& path, const Options& 
     const int pages = document.pageCount();
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
-            writer.newPage();
+            device.newPage();
         painter.save();
         painter.translate(0, -p * body.height());
         document.drawContents(&painter, QRectF(0, p * body.height(), body.width(), body.height()));
@@ -288,8 +283,18 @@ CResult WritePdf(const CConfigStore& store, const QString& path, const Options& 
         DrawFooter(painter, QRectF(0, body.height(), body.width(), footer), p + 1, pages);
     }
     if (!painter.end())
-        return CResult::Failure(QStringLiteral("报告写入失败：") + path);
+        return CResult::Failure(QStringLiteral("报告写入失败"));
     return CResult().Inform(QStringLiteral("已生成报告：%1 页").arg(pages));
+}
+
+CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    writer.setTitle(QStringLiteral("编程报告"));
+    const CResult painted = Paint(store, writer, options);
+    return painted ? painted : CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
 }
 
 } // namespace ProgrammingReport

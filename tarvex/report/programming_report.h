@@ -6,6 +6,7 @@
 #include <QString>
 
 class CConfigStore;
+class QPagedPaintDevice;
 
 // The programming report: a title page (site file, date and time, counts), then per communicator its
 // devices, their zones, zone linkages and buzzer linkages, then keyboards, telephone and SMS numbers,
@@ -21,8 +22,11 @@ struct Options
 // The report as rich text; every password is "******" unless showPasswords.
 QString Html(const CConfigStore& store, const Options& options);
 
-// Writes the report as an A4 PDF with the CJK font embedded and "第 N 页 / 共 M 页" under every page. Needs
-// a QGuiApplication (for the fonts).
+// Draws the report on the pages of a device (a PDF writer, a printer, a print preview) with "第 N 页 /
+// 共 M 页" under every page. Needs a QGuiApplication (for the fonts).
+CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Options& options);
+
+// Paints the report into an A4 PDF; the CJK font is embedded.
 CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options);
 
 } // namespace ProgrammingReport
