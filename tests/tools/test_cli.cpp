@@ -61,6 +61,7 @@ private slots:
         CWorkFolder folder;
         const CliResult first = RunCli({QStringLiteral("init-db")});
         QCOMPARE(first.code, 0);
+        QCOMPARE(first.err, QByteArray());
         QCOMPARE(QString::fromUtf8(first.out).split(u'\n', Qt::SkipEmptyParts),
                  (QStringList{QStringLiteral("./DB/VeVovoro.rev: made, empty"), QStringLiteral("./DB/Default.mdb: made, empty"),
                               QStringLiteral("PanelCfgV30.pel: made, every byte 0xFF")}));

@@ -118,10 +118,14 @@ bool PrepareImage()
 {
     CConfigImage image;
     const bool existed = QFileInfo::exists(image.Path());
+    // Making a missing image notes first that it could not be opened; that is only worth telling when
+    // the image could not be made either.
     const bool exists = image.EnsureExists();
-    CliPrint(image.TakeMessages());
-    if (!exists)
+    const CResult noted = image.TakeMessages();
+    if (!exists) {
+        CliPrint(noted);
         return false;
+    }
     Report(image.Path() + (existed ? QStringLiteral(": exists, left as it is") : QStringLiteral(": made, every byte 0xFF")));
     return true;
 }
