@@ -50,12 +50,34 @@ void FillFullStore(CConfigStore& store)
     });
 }
 
+// True when the store holds every device, zone and linkage FillFullStore means to make.
+bool StoreIsFull(const CConfigStore& store)
+{
+    int devices = 0;
+    int zones = 0;
+    int links = 0;
+    int buzzers = 0;
+    store.ForEachDevice([&](const DeviceRecord& device) {
+        ++devices;
+        buzzers += int(device.buzzerLinks.size());
+        for (const auto& zone : device.zones) {
+            ++zones;
+            links += int(zone->linkages.size());
+        }
+    });
+    return devices == 384 && zones == 3072 && links == 24576 && buzzers == 3072;
+}
+
 void BM_AssembleImage(benchmark::State& state)
 {
     CConfigImage image;
     image.EnsureExists();
-    for (auto _ : state)
-        AssembleImage(*g_store, image);
+    for (auto _ : state) {
+        if (!AssembleImage(*g_store, image).Ok()) {
+            state.SkipWithError("the assembly failed");
+            break;
+        }
+    }
 }
 
 void BM_WriteImageOnce(benchmark::State& state)
@@ -65,7 +87,10 @@ void BM_WriteImageOnce(benchmark::State& state)
         QSaveFile file(QStringLiteral("Plain.pel"));
         file.open(QIODevice::WriteOnly);
         file.write(content);
-        file.commit();
+        if (!file.commit()) {
+            state.SkipWithError("the file cannot be written");
+            break;
+        }
     }
 }
 
@@ -82,5 +107,7 @@ int main(int argc, char** argv)
     CConfigStore store;
     FillFullStore(store);
     g_store = &store;
+    if (!FixtureHolds(StoreIsFull(store), "the store is not full"))
+        return 1;
     return RunWithRatios(argc, argv, {{"BM_AssembleImage", "BM_WriteImageOnce", 3.0}});
 }

@@ -17,8 +17,11 @@ void BM_LoadAll(benchmark::State& state)
 {
     for (auto _ : state) {
         CConfigStore store;
-        CConfigDatabase(store).LoadAll();
-        benchmark::DoNotOptimize(store.Communicator(2).devices.size());
+        const bool loaded = CConfigDatabase(store).LoadAll().Ok();
+        if (!loaded || store.Communicator(2).devices.size() != 128) {
+            state.SkipWithError("the load failed or lost devices");
+            break;
+        }
     }
 }
 
@@ -26,7 +29,8 @@ long long ReadTable(QSqlDatabase db, const QString& table)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT * FROM ") + table);
+    if (!query.exec(QStringLiteral("SELECT * FROM ") + table))
+        return -1;
     const int columns = query.record().count();
     long long sum = 0;
     while (query.next())
@@ -39,11 +43,20 @@ void BM_SelectPerTable(benchmark::State& state)
 {
     for (auto _ : state) {
         CDbConnection connection;
-        CConfigDatabase::Connect(connection);
+        if (!CConfigDatabase::Connect(connection)) {
+            state.SkipWithError("no connection");
+            break;
+        }
         long long sum = 0;
-        for (const char* table : {"tb_Ter", "tb_Zone", "tb_Link", "tb_LinkFeng"})
-            sum += ReadTable(connection.Database(), QString::fromLatin1(table));
+        for (const char* table : {"tb_Ter", "tb_Zone", "tb_Link", "tb_LinkFeng"}) {
+            const long long tableSum = ReadTable(connection.Database(), QString::fromLatin1(table));
+            if (tableSum < 0)
+                state.SkipWithError("a table cannot be read");
+            sum += tableSum;
+        }
         benchmark::DoNotOptimize(sum);
+        if (state.error_occurred())
+            break;
     }
 }
 
@@ -57,5 +70,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     FullDatabaseFolder folder;
     g_folder = &folder;
+    if (!FixtureHolds(FullDatabaseFolder::Holds(), "the database lacks rows"))
+        return 1;
     return RunWithRatios(argc, argv, {{"BM_LoadAll", "BM_SelectPerTable", 3.0}});
 }

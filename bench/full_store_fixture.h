@@ -3,7 +3,10 @@
 #include "store/config_database.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <utility>
 
 // A working folder with a full-capacity database: 384 devices, 3072 zones, 24576 zone linkages and 3072
 // buzzer linkages.
@@ -22,6 +25,23 @@ public:
             for (int t = 0; t < 128; ++t)
                 AddDevice(connection, c, t);
         connection.Commit();
+    }
+
+    // True when every table holds the rows the constructor meant to write.
+    static bool Holds()
+    {
+        CDbConnection connection;
+        if (!CConfigDatabase::Connect(connection))
+            return false;
+        const std::pair<const char*, int> expected[] = {{"tb_Ter", 384}, {"tb_Zone", 3072}, {"tb_Link", 24576},
+                                                         {"tb_LinkFeng", 3072}};
+        for (const auto& [table, rows] : expected) {
+            QSqlQuery query(connection.Database());
+            if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)) || !query.next()
+                || query.value(0).toInt() != rows)
+                return false;
+        }
+        return true;
     }
 
 private:

@@ -22,8 +22,10 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // A run that reported an error measured nothing; its ratio is not printed.
         for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -43,6 +45,14 @@ private:
     std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_times;
 };
+
+// A fixture that was not built as intended would be measured as fast; the benchmark program stops instead.
+inline bool FixtureHolds(bool holds, const char* what)
+{
+    if (!holds)
+        std::fprintf(stderr, "the fixture is broken: %s\n", what);
+    return holds;
+}
 
 inline int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios)
 {

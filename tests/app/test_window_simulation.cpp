@@ -20,11 +20,18 @@ private slots:
         QCOMPARE(zone.condition, quint8(1));
         QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_alarm_disarmed"));
         QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_closed"));
+        // What is drawn: the condition bulb on the left is red, the arm bulb on the right blue, the lamp lit.
+        CZoneButton& button = *f.window.ZoneButton(4);
+        QVERIFY(PixelsOfHue(button, PictureColour::Red, 0.0, 0.5) > 50);
+        QCOMPARE(PixelsOfHue(button, PictureColour::Red, 0.5, 1.0), 0);
+        QVERIFY(PixelsOfHue(button, PictureColour::Blue, 0.5, 1.0) > 50);
+        QVERIFY(PixelsOfHue(*f.window.Lamp(12), PictureColour::Red) > 50);
 
         f.window.OnSimulationTick();
         QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_closed"));
         f.window.OnSimulationTick();
         QCOMPARE(f.window.Lamp(12)->PictureName(), QStringLiteral("lamp_open"));
+        QCOMPARE(PixelsOfHue(*f.window.Lamp(12), PictureColour::Red), 0);
         QCOMPARE(device.outputs[11].cause, int(CauseNone));
     }
 
@@ -41,6 +48,9 @@ private slots:
 
         f.window.ZoneCommand(1, QStringLiteral("布防"));
         QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_normal_armed"));
+        QVERIFY(PixelsOfHue(*f.window.ZoneButton(1), PictureColour::Green, 0.0, 0.5) > 50);
+        QVERIFY(PixelsOfHue(*f.window.ZoneButton(1), PictureColour::Orange, 0.5, 1.0) > 50);
+        QCOMPARE(PixelsOfHue(*f.window.ZoneButton(1), PictureColour::Blue), 0);
         QCOMPARE(f.window.Lamp(1)->PictureName(), QStringLiteral("lamp_closed"));
         QCOMPARE(f.window.Lamp(2)->PictureName(), QStringLiteral("lamp_open"));
         QCOMPARE(other.outputs[1].state, quint8(OutputClosedByArm));
@@ -121,16 +131,25 @@ private slots:
         f.window.ZoneCommand(1, QStringLiteral("模拟报警"));
         QCOMPARE(f.window.AlarmText()->text(), QStringLiteral("仓库—报警"));
         QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+        QCOMPARE(PixelsOfHue(*f.window.Buzzer(), PictureColour::Blue), 0);
         f.window.OnBuzzerFrame();
         const QString first = f.window.Buzzer()->PictureName();
+        const int firstBlue = PixelsOfHue(*f.window.Buzzer(), PictureColour::Blue);
+        const int firstWaves = PixelsOfHue(*f.window.Buzzer(), PictureColour::Red);
         f.window.OnBuzzerFrame();
         const QString second = f.window.Buzzer()->PictureName();
+        const int secondBlue = PixelsOfHue(*f.window.Buzzer(), PictureColour::Blue);
+        const int secondWaves = PixelsOfHue(*f.window.Buzzer(), PictureColour::Red);
         QVERIFY(first != second);
+        // Both frames draw the sounding speaker in blue, one of them with its red waves.
+        QVERIFY(firstBlue > 50 && secondBlue > 50);
+        QVERIFY((firstWaves > 0) != (secondWaves > 0));
         QVERIFY(first == QStringLiteral("buzzer_sounding") || first == QStringLiteral("buzzer_waves"));
         f.window.OnBuzzerFrame();
         QCOMPARE(f.window.Buzzer()->PictureName(), first);
         f.window.OnBuzzerStop();
         QCOMPARE(f.window.Buzzer()->PictureName(), QStringLiteral("buzzer_silent"));
+        QCOMPARE(PixelsOfHue(*f.window.Buzzer(), PictureColour::Blue), 0);
     }
 
     void buzzerAnimatesForTheCountdownOfTheShownDevice()

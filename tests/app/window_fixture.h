@@ -25,6 +25,34 @@ inline QStringList ChildTexts(const QTreeWidgetItem* node)
     return texts;
 }
 
+// The pixels of the widget as it is drawn, between the given fractions of its width, whose hue lies
+// within 15 degrees of the colour's; only clearly coloured pixels count, so grey and beige never do.
+inline int PixelsOfHue(QWidget& widget, const QColor& colour, double fromX = 0.0, double toX = 1.0)
+{
+    const QImage image = widget.grab().toImage();
+    const int hue = colour.hsvHue();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = int(image.width() * fromX); x < int(image.width() * toX); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = qAbs(pixel.hsvHue() - hue);
+            if (pixel.hsvSaturation() > 120 && pixel.value() > 60 && qMin(distance, 360 - distance) <= 15)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The colours the pictures are drawn in: a lamp lit red, zone bulbs for condition and arm state, the
+// buzzer's speaker.
+namespace PictureColour {
+const QColor Red(220, 30, 30);
+const QColor Green(30, 180, 60);
+const QColor Purple(140, 50, 190);
+const QColor Orange(245, 140, 20);
+const QColor Blue(40, 90, 220);
+} // namespace PictureColour
+
 inline QString ConnectFailedText()
 {
     return QStringLiteral("连接数据库失败") + CConfigDatabase::DisplayPath(CConfigDatabase::DatabasePath());

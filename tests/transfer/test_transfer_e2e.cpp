@@ -4,6 +4,7 @@
 #include "work_folder.h"
 
 #include "image/memory_map.h"
+#include "transfer/send_groups.h"
 #include "store/config_database.h"
 #include "transfer/panel_copy.h"
 #include "transfer/transfer_session.h"
@@ -226,6 +227,55 @@ private slots:
         QCOMPARE(simulator->Count("good frames"), 1865);
         QCOMPARE(simulator->Count("bad frames"), 0);
         QCOMPARE(FirstWrongRegion(simulator->Memory(), ExpectedMemory(image, groups)), QByteArray());
+    }
+
+    // Each item, by caption or by the number of one of its groups, sends exactly its own regions: every
+    // image byte is distinct, so a region missing, added or swapped between groups shows. Each row takes
+    // about three seconds, as the empty groups are stepped through 150 ms apart.
+    void eachItemSendsItsRegions_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QList<int>>("groups");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("密码") << QStringLiteral("密码") << QList<int>{0} << 27;
+        QTest::newRow("打印机参数") << QStringLiteral("打印机参数") << QList<int>{1} << 5;
+        QTest::newRow("中心参数/IC卡") << QStringLiteral("中心参数/IC卡") << QList<int>{2} << 4;
+        QTest::newRow("设备属性") << QStringLiteral("设备属性") << QList<int>{3} << 3;
+        QTest::newRow("设备名称") << QStringLiteral("设备名称") << QList<int>{4} << 48;
+        QTest::newRow("防区类型") << QStringLiteral("防区类型") << QList<int>{5} << 24;
+        QTest::newRow("防区名称") << QStringLiteral("防区名称") << QList<int>{6} << 384;
+        QTest::newRow("防区联动/语音") << QStringLiteral("防区联动/语音") << QList<int>{7} << 1176;
+        QTest::newRow("设备联动显示/提醒") << QStringLiteral("设备联动显示/提醒") << QList<int>{8} << 120;
+        QTest::newRow("键盘时间参数") << QStringLiteral("键盘时间参数") << QList<int>{9} << 4;
+        QTest::newRow("键盘设备分配") << QStringLiteral("键盘设备分配") << QList<int>{10} << 48;
+        QTest::newRow("IP参数配置") << QStringLiteral("IP参数配置") << QList<int>{11, 12} << 4 + 5;
+        QTest::newRow("电话/短信号码") << QStringLiteral("电话/短信号码") << QList<int>{13} << 3;
+        QTest::newRow("电话中心参数") << QStringLiteral("电话中心参数") << QList<int>{14} << 5;
+        QTest::newRow("电话振铃/恢复上报") << QStringLiteral("电话振铃/恢复上报") << QList<int>{15} << 5;
+        QTest::newRow("group 12 is the whole IP item") << QStringLiteral("12") << QList<int>{11, 12} << 4 + 5;
+        QTest::newRow("two items") << QStringLiteral("设备名称,5") << QList<int>{4, 5} << 48 + 24;
+    }
+    void eachItemSendsItsRegions()
+    {
+        QFETCH(QString, items);
+        QFETCH(QList<int>, groups);
+        QFETCH(int, frames);
+        SendGroups::GroupSet expectedGroups;
+        for (int g : groups)
+            expectedGroups.set(size_t(g));
+        SendGroups::GroupSet parsed;
+        QVERIFY(SendGroups::ParseItems(items, parsed));
+        QCOMPARE(parsed.to_ulong(), expectedGroups.to_ulong());
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        const QByteArray image = FillImage(session.Image());
+        QVERIFY(StartUdp(session, *simulator));
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, WriteRequest::Transport::Udp, parsed)),
+                 QStringList{Completed});
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), frames);
+        QCOMPARE(FirstWrongRegion(simulator->Memory(), ExpectedMemory(image, expectedGroups)), QByteArray());
     }
 
     void bootTextAndVoiceFile_data()
