@@ -12,9 +12,9 @@ namespace StoreBuilder {
 
 struct DeviceFields
 {
-    QString name;
+    QString name{};
     int type = 0;
-    QString password;
+    QString password{};
     int outputs = 0;
     int checkTime = 0;
 };
