@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "work_folder.h"
 
 #include <QFile>
@@ -5,20 +6,6 @@
 #include <QtTest>
 
 namespace {
-
-struct CliResult
-{
-    int code;
-    QByteArray out, err;
-};
-
-CliResult RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVEX_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray Show()
 {

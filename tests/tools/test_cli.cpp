@@ -1,6 +1,7 @@
 #include "image/config_image.h"
 #include "store/config_database.h"
 
+#include "cli_run.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -14,20 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-struct CliResult
-{
-    int code;
-    QByteArray out, err;
-};
-
-CliResult RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVEX_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QJsonObject Device(const QJsonObject& store, int commId, int index)
 {
