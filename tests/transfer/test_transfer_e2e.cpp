@@ -97,11 +97,9 @@ QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected
 std::vector<std::pair<quint32, int>> FramesOf(int group)
 {
     std::vector<std::pair<quint32, int>> frames;
-    for (const QString& name : SendGroups::Regions(group)) {
-        MemoryRegion region;
-        CMemoryMap::Find(name, region);
-        for (quint32 offset = 0; offset < region.Span(); offset += 128)
-            frames.emplace_back(region.address + offset, int(std::min<quint32>(128, region.Span() - offset)));
+    for (const RegionSpan& region : GroupSpans[size_t(group)]) {
+        for (int offset = 0; offset < region.span; offset += 128)
+            frames.emplace_back(region.address + quint32(offset), std::min(128, region.span - offset));
     }
     return frames;
 }
