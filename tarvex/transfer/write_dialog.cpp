@@ -68,7 +68,6 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
         m_comList->addItem(QStringLiteral("COM%1").arg(n));
     m_comList->setCurrentIndex(0);
     m_stopButton->hide();
-    SetUdpFieldsEnabled(false);
     ShowRememberedValues();
     m_serialRadio->setChecked(true);
 }
@@ -85,8 +84,9 @@ QWidget* CWriteDialog::BuildTransportGroup()
     layout->addWidget(BuildSerialGroup());
     layout->addWidget(m_udpRadio);
     layout->addWidget(BuildUdpGroup());
-    connect(m_serialRadio, &QRadioButton::clicked, this, &CWriteDialog::ChooseSerial);
-    connect(m_udpRadio, &QRadioButton::clicked, this, &CWriteDialog::ChooseUdp);
+    // However a radio button is chosen (mouse, keyboard, assistive technology), its toggle follows.
+    connect(m_serialRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowChosenTransport);
+    connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowChosenTransport);
     return group;
 }
 
@@ -131,6 +131,9 @@ QWidget* CWriteDialog::BuildItemGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("选择配置项"), this);
     auto* grid = new QGridLayout(group);
+    // The captions are long and of very different lengths: each column keeps clear of the next.
+    constexpr int ColumnGap = 18;
+    grid->setHorizontalSpacing(ColumnGap);
     for (const SendGroups::WriteItem& item : SendGroups::WriteItems()) {
         auto* box = new QCheckBox(item.caption, group);
         grid->addWidget(box, item.row, item.column);
@@ -210,23 +213,15 @@ void CWriteDialog::done(int result)
     QDialog::done(result);
 }
 
-void CWriteDialog::ChooseSerial()
+void CWriteDialog::ShowChosenTransport()
 {
-    SetUdpFieldsEnabled(false);
-}
-
-void CWriteDialog::ChooseUdp()
-{
-    SetUdpFieldsEnabled(true);
-}
-
-void CWriteDialog::SetUdpFieldsEnabled(bool enabled)
-{
-    m_targetIp->setEnabled(enabled);
-    m_sourcePort->setEnabled(enabled);
-    m_destinationPort->setEnabled(enabled);
-    m_startButton->setEnabled(enabled);
-    m_comList->setEnabled(!enabled);
+    const bool udp = m_udpRadio->isChecked();
+    const bool udpEditable = udp && !m_session.Udp().IsStarted();
+    m_targetIp->setEnabled(udpEditable);
+    m_sourcePort->setEnabled(udpEditable);
+    m_destinationPort->setEnabled(udpEditable);
+    m_startButton->setEnabled(udpEditable);
+    m_comList->setEnabled(!udp && !m_writing);
 }
 
 void CWriteDialog::StartUdp()
@@ -235,24 +230,21 @@ void CWriteDialog::StartUdp()
     ShowMessages(started);
     if (!started)
         return;
-    SetUdpFieldsEnabled(false);
-    m_startButton->setEnabled(false);
-    m_comList->setEnabled(false);
     m_serialRadio->setEnabled(false);
     m_udpRadio->setEnabled(false);
     m_startButton->hide();
     m_stopButton->show();
+    ShowChosenTransport();
 }
 
 void CWriteDialog::StopUdp()
 {
     m_session.Udp().Stop();
-    SetUdpFieldsEnabled(true);
     m_serialRadio->setEnabled(true);
     m_udpRadio->setEnabled(true);
-    m_comList->setEnabled(false);
     m_stopButton->hide();
     m_startButton->show();
+    ShowChosenTransport();
 }
 
 void CWriteDialog::SetWriteControlsEnabled(bool enabled)
@@ -261,7 +253,9 @@ void CWriteDialog::SetWriteControlsEnabled(bool enabled)
         button->setEnabled(enabled);
     for (QCheckBox* box : m_itemBoxes)
         box->setEnabled(enabled);
-    m_comList->setEnabled(enabled);
+    // The COM list is a write control of the serial transport only.
+    m_writing = !enabled;
+    ShowChosenTransport();
 }
 
 void CWriteDialog::OnProgress(const TransferProgress& progress)

@@ -43,9 +43,9 @@ private:
     void ConnectSession();
     void ShowRememberedValues();
 
-    void ChooseSerial();
-    void ChooseUdp();
-    void SetUdpFieldsEnabled(bool enabled);
+    // Enables exactly the controls of the transport the radio buttons show: the COM list for serial
+    // (not while a write runs), the target and "启动" for UDP while its socket is not started.
+    void ShowChosenTransport();
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
@@ -79,4 +79,5 @@ private:
     QLineEdit* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
+    bool m_writing = false;
 };

@@ -69,7 +69,8 @@ private:
     WriteTargetMemory m_memory;
     CConfigStore m_store;
 
-    // The write controls are exactly the write buttons, the item check boxes and the COM list.
+    // The write controls are exactly the write buttons, the item check boxes and, while "串口发送" is
+    // chosen, the COM list: with "UDP发送" chosen the COM list stays disabled.
     static bool WriteControlsEnabled(const QWidget& dialog, bool enabled)
     {
         for (const QString& caption : WriteButtons)
@@ -78,7 +79,43 @@ private:
         for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
             if (box->isEnabled() != enabled)
                 return false;
-        return dialog.findChild<QComboBox*>()->isEnabled() == enabled;
+        const bool serial = Find<QRadioButton>(dialog, QStringLiteral("串口发送"))->isChecked();
+        return dialog.findChild<QComboBox*>()->isEnabled() == (enabled && serial);
+    }
+
+    // Exactly the controls of the chosen, not started transport are enabled: the COM list for serial, the
+    // target address, both ports and "启动" for UDP.
+    static bool ShowsTransport(const QWidget& dialog, bool udp)
+    {
+        const bool chosen = Find<QRadioButton>(dialog, udp ? QStringLiteral("UDP发送") : QStringLiteral("串口发送"))->isChecked();
+        const QWidget* udpControls[] = {FieldOf(dialog, QStringLiteral("目的IP:")), FieldOf(dialog, QStringLiteral("源端口:")),
+                                        FieldOf(dialog, QStringLiteral("目的端口:")), Find<QPushButton>(dialog, QStringLiteral("启动"))};
+        for (const QWidget* control : udpControls)
+            if (control->isEnabled() != udp)
+                return false;
+        return chosen && dialog.findChild<QComboBox*>()->isEnabled() == !udp;
+    }
+
+    // Chooses a transport the way the row names: a mouse click, the arrow keys of the focused pair, the
+    // toggle action of assistive technology, or the program setting the button.
+    static void Choose(const QWidget& dialog, const QString& way, bool udp)
+    {
+        QRadioButton* serialRadio = Find<QRadioButton>(dialog, QStringLiteral("串口发送"));
+        QRadioButton* udpRadio = Find<QRadioButton>(dialog, QStringLiteral("UDP发送"));
+        QRadioButton* target = udp ? udpRadio : serialRadio;
+        if (way == QStringLiteral("mouse")) {
+            // On the button's circle: a radio button takes only clicks on its circle and caption.
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
+        } else if (way == QStringLiteral("keyboard")) {
+            QRadioButton* from = udp ? serialRadio : udpRadio;
+            from->setFocus();
+            QTest::keyClick(from, udp ? Qt::Key_Down : Qt::Key_Up);
+        } else if (way == QStringLiteral("assistive toggle")) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            target->setChecked(true);
+        }
     }
 
     // Chooses UDP towards the simulator and presses "启动".
@@ -150,17 +187,41 @@ private slots:
         QCOMPARE(Find<QLabel>(dialog, QStringLiteral("选择:"))->buddy(), comList);
     }
 
+    void radioButtonsSwitchTheFields_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"mouse", "keyboard", "assistive toggle", "program"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
     void radioButtonsSwitchTheFields()
     {
+        QFETCH(QString, way);
         CWriteDialog dialog(m_memory, m_store);
-        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
-        QVERIFY(FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
-        QVERIFY(FieldOf(dialog, QStringLiteral("源端口:"))->isEnabled());
-        QVERIFY(Find<QPushButton>(dialog, QStringLiteral("启动"))->isEnabled());
-        QVERIFY(!dialog.findChild<QComboBox*>()->isEnabled());
-        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("串口发送")), Qt::LeftButton);
-        QVERIFY(!FieldOf(dialog, QStringLiteral("目的端口:"))->isEnabled());
-        QVERIFY(dialog.findChild<QComboBox*>()->isEnabled());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(ShowsTransport(dialog, false));
+        Choose(dialog, way, true);
+        QVERIFY(ShowsTransport(dialog, true));
+        Choose(dialog, way, false);
+        QVERIFY(ShowsTransport(dialog, false));
+    }
+
+    // The transport chosen while a write runs takes effect when the write ends; the COM list stays
+    // disabled until then.
+    void transportChosenDuringAWriteAppliesAtItsEnd()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        Find<QRadioButton>(dialog, QStringLiteral("UDP发送"))->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入所有的配置")), Qt::LeftButton);
+        Find<QRadioButton>(dialog, QStringLiteral("串口发送"))->setChecked(true);
+        QVERIFY(WriteControlsEnabled(dialog, false));
+        QVERIFY(!FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+        QVERIFY(ended.wait(3000));
+        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("请先启动UDP")});
+        QVERIFY(WriteControlsEnabled(dialog, true));
+        QVERIFY(ShowsTransport(dialog, false));
     }
 
     void udpWithoutStart()
@@ -173,6 +234,7 @@ private slots:
         QVERIFY(ended.wait(3000));
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("请先启动UDP")});
         QVERIFY(WriteControlsEnabled(dialog, true));
+        QVERIFY(ShowsTransport(dialog, true));
     }
 
     void startAndStopUdp()
@@ -328,6 +390,29 @@ private slots:
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 2 * 1865);
+    }
+
+    // Each item box has room beside and below its neighbours: what it draws (its box and caption) stays
+    // clear of the next box by a gap a reader sees.
+    void itemBoxesKeepTheirDistance()
+    {
+        CWriteDialog dialog(m_memory, m_store);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        constexpr int LeastGap = 12;
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 15);
+        for (const QCheckBox* box : boxes) {
+            const QRect drawn(box->mapTo(&dialog, QPoint(0, 0)), box->sizeHint());
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+            for (const QCheckBox* other : boxes) {
+                if (other == box)
+                    continue;
+                const QRect otherDrawn(other->mapTo(&dialog, QPoint(0, 0)), other->sizeHint());
+                const QRect apart = drawn.adjusted(-LeastGap, -LeastGap / 3, LeastGap, LeastGap / 3);
+                QVERIFY2(!apart.intersects(otherDrawn), qPrintable(box->text() + QStringLiteral(" / ") + other->text()));
+            }
+        }
     }
 
     void closingDuringTransferEndsIt()
