@@ -6,26 +6,17 @@ namespace DeviceNodeText {
 
 QString RootText()
 {
-    return QStringLiteral("s所有设备");
+    return QStringLiteral("所有设备");
 }
 
 QString CommunicatorText(const CommunicatorRecord& communicator)
 {
-    return QStringLiteral("c通讯机 %1").arg(communicator.CommID + 1);
+    return QStringLiteral("通讯机 %1").arg(communicator.CommID + 1);
 }
 
 QString DeviceText(const DeviceRecord& device)
 {
     return QString::number(device.TerID) + QLatin1Char(':') + device.TerName;
-}
-
-Kind KindOf(const QString& text)
-{
-    if (text.startsWith(QLatin1Char('s')))
-        return Root;
-    if (text.startsWith(QLatin1Char('c')))
-        return Communicator;
-    return Device;
 }
 
 int CommunicatorPosition(const QString& text)

@@ -19,11 +19,13 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
+#include "widgets/lined_tree_widget.h"
 #include "widgets/picture_widgets.h"
 #include "widgets/zone_button.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -78,6 +80,24 @@ QLabel* Caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QTreeWidgetItem* NewNode(Kind kind, const QString& text)
+{
+    auto* node = new QTreeWidgetItem(QStringList{text});
+    node->setData(0, KindRole, kind);
+    return node;
+}
+
+Kind KindOfNode(const QTreeWidgetItem& node)
+{
+    return Kind(node.data(0, KindRole).toInt());
+}
+
+// The window itself, a box that only arranges controls, or a group's frame.
+bool IsBackground(const QWidget* widget)
+{
+    return !widget || widget->metaObject() == &QWidget::staticMetaObject || qobject_cast<const QGroupBox*>(widget);
 }
 
 QMenu* CreateMenu(QWidget* parent, const char* name)
@@ -157,7 +177,7 @@ QWidget* CMainWindow::CreateTreeColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_tree = new QTreeWidget(column);
+    m_tree = new CLinedTreeWidget(column);
     m_tree->setObjectName(QStringLiteral("deviceTree"));
     m_tree->setAccessibleName(QStringLiteral("设备树"));
     m_tree->setHeaderHidden(true);
@@ -227,6 +247,7 @@ QWidget* CMainWindow::CreateCommandButtons()
     m_writeButton = CreateButton(QStringLiteral("写入"));
     m_reportButton = CreateButton(QStringLiteral("打印报告"));
     m_showPasswords = new QCheckBox(QStringLiteral("显示密码"), this);
+    m_aboutButton = CreateButton(QStringLiteral("关于 Tarvex(&A)..."));
     grid->addWidget(m_backupButton, 0, 0);
     grid->addWidget(m_restoreButton, 0, 1);
     grid->addWidget(m_keyboardButton, 1, 0);
@@ -237,6 +258,7 @@ QWidget* CMainWindow::CreateCommandButtons()
     grid->addWidget(m_writeButton, 3, 1);
     grid->addWidget(m_reportButton, 4, 0);
     grid->addWidget(m_showPasswords, 4, 1);
+    grid->addWidget(m_aboutButton, 5, 1);
     return box;
 }
 
@@ -303,7 +325,7 @@ QWidget* CMainWindow::CreateOutputGroup()
 QPushButton* CMainWindow::CreateButton(const QString& caption)
 {
     auto* button = new QPushButton(caption, this);
-    button->setAccessibleName(caption);
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     // Enter does nothing in this window, so no button may take it as its own.
     button->setAutoDefault(false);
     return button;
@@ -311,10 +333,9 @@ QPushButton* CMainWindow::CreateButton(const QString& caption)
 
 void CMainWindow::CreateMenus()
 {
-    // The about box is reached from the window's own menu, on a right click on the window's background.
-    m_aboutAction = new QAction(QStringLiteral("关于 Tarvex(&A)..."), this);
-    addAction(m_aboutAction);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The window's own menu, opened by a right click on the window's background.
+    m_windowMenu = CreateMenu(this, "windowMenu");
+    m_aboutAction = m_windowMenu->addAction(QStringLiteral("关于 Tarvex(&A)..."));
 
     m_communicatorMenu = CreateMenu(this, "communicatorMenu");
     m_addDeviceAction = m_communicatorMenu->addAction(QStringLiteral("添加设备"));
@@ -378,6 +399,7 @@ void CMainWindow::ConnectCommands()
     connect(m_clearTextAction, &QAction::triggered, this, &CMainWindow::OnClearDisplayText);
     connect(m_stopBuzzerAction, &QAction::triggered, this, &CMainWindow::OnStopBuzzer);
     connect(m_aboutAction, &QAction::triggered, this, &CMainWindow::OnAbout);
+    connect(m_aboutButton, &QPushButton::clicked, this, &CMainWindow::OnAbout);
     connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
     connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
     connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
@@ -403,8 +425,7 @@ void CMainWindow::PrepareControls()
     LoadPictures();
     ShowOutputLamps(nullptr);
     ShowZoneButtons(nullptr);
-    m_alarmText->clear();
-    m_alarmText->FitFont();
+    m_alarmText->ShowText({});
     for (CPictureLabel* bulb : m_legendBulbs)
         SetPicture(*bulb, bulb->objectName());
     SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
@@ -421,13 +442,18 @@ void CMainWindow::BuildDeviceTree()
 {
     m_tree->clear();
     m_deviceNodes.clear();
-    auto* root = new QTreeWidgetItem(m_tree, QStringList{RootText()});
+    QTreeWidgetItem* root = NewNode(Root, RootText());
+    m_tree->addTopLevelItem(root);
     for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
         const CommunicatorRecord& communicator = m_store.Communicator(commId);
-        m_communicatorNodes[commId] = new QTreeWidgetItem(root, QStringList{CommunicatorText(communicator)});
-        for (const auto& device : communicator.devices)
-            m_deviceNodes.insert(device.get(),
-                                 new QTreeWidgetItem(m_communicatorNodes[commId], QStringList{DeviceText(*device)}));
+        QTreeWidgetItem* communicatorNode = NewNode(Communicator, CommunicatorText(communicator));
+        root->addChild(communicatorNode);
+        m_communicatorNodes[commId] = communicatorNode;
+        for (const auto& device : communicator.devices) {
+            QTreeWidgetItem* deviceNode = NewNode(Device, DeviceText(*device));
+            communicatorNode->addChild(deviceNode);
+            m_deviceNodes.insert(device.get(), deviceNode);
+        }
     }
     root->setExpanded(true);
 }
@@ -452,7 +478,7 @@ void CMainWindow::OnDeviceAdded(DeviceRecord* added, int position)
     int index = 0;
     if (position > 0 && position < int(devices.size()))
         index = parent->indexOfChild(DeviceNode(*devices[position - 1])) + 1;
-    auto* node = new QTreeWidgetItem(QStringList{DeviceText(device)});
+    QTreeWidgetItem* node = NewNode(Device, DeviceText(device));
     parent->insertChild(index, node);
     m_deviceNodes.insert(&device, node);
     parent->setExpanded(true);
@@ -481,7 +507,7 @@ void CMainWindow::OnDeviceRemoving(DeviceRecord* device)
 DeviceRecord* CMainWindow::DeviceOfNode(const QTreeWidgetItem* node) const
 {
     const QTreeWidgetItem* parent = node ? node->parent() : nullptr;
-    if (!parent || KindOf(node->text(0)) != Device)
+    if (!parent || KindOfNode(*node) != Device)
         return nullptr;
     const int number = DeviceNumber(node->text(0));
     if (number < 0)
@@ -518,7 +544,7 @@ void CMainWindow::OnTreeContextMenu(const QPoint& position)
         return;
     m_tree->setCurrentItem(node);
     const QPoint globalPosition = m_tree->viewport()->mapToGlobal(position);
-    switch (KindOf(node->text(0))) {
+    switch (KindOfNode(*node)) {
     case Root:
         break;
     case Communicator:
@@ -579,7 +605,7 @@ void CMainWindow::ShowOutputLamps(const DeviceRecord* device)
 
 void CMainWindow::ShowAlarmText(const DeviceRecord& device)
 {
-    m_alarmText->setText(device.displayText);
+    m_alarmText->ShowText(device.displayText);
 }
 
 void CMainWindow::RestartBuzzer(const DeviceRecord& device)
@@ -735,7 +761,7 @@ void CMainWindow::OnManualDisconnect()
 void CMainWindow::OnClearDisplayText()
 {
     if (m_selectedDevice && CLinkageSimulation::ClearDisplayText(*m_selectedDevice))
-        m_alarmText->clear();
+        m_alarmText->ShowText({});
 }
 
 void CMainWindow::OnStopBuzzer()
@@ -789,6 +815,15 @@ void CMainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CMainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The controls without a menu of their own pass their right clicks on to the window, which opens
+    // its menu for none of them.
+    if (IsBackground(childAt(event->pos())))
+        PopupMenu(*m_windowMenu, event->globalPos());
+    event->accept();
 }
 
 void CMainWindow::closeEvent(QCloseEvent* event)

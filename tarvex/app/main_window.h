@@ -77,6 +77,7 @@ protected:
     virtual bool StartNewInstance();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -179,6 +180,7 @@ private:
     QMenu* m_textPanelMenu = nullptr;
     QMenu* m_buzzerMenu = nullptr;
     QMenu* m_zoneMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
 
     // The menus' commands; "预留" is always disabled.
     QAction* m_addDeviceAction = nullptr;
@@ -211,4 +213,5 @@ private:
     QPushButton* m_writeButton = nullptr;
     QPushButton* m_reportButton = nullptr;
     QCheckBox* m_showPasswords = nullptr;
+    QPushButton* m_aboutButton = nullptr;
 };

@@ -34,6 +34,8 @@ CAlarmTextPanel::CAlarmTextPanel(QWidget* parent) : CClickLabel(parent)
     colours.setColor(QPalette::Window, QColor(255, 255, 150));
     colours.setColor(QPalette::WindowText, Qt::red);
     setPalette(colours);
+    // The layout gives the panel its room; neither the text nor its font asks for more.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     FitFont();
 }
 
@@ -43,10 +45,36 @@ void CAlarmTextPanel::resizeEvent(QResizeEvent* event)
     FitFont();
 }
 
+void CAlarmTextPanel::ShowText(const QString& text)
+{
+    setText(text);
+    FitFont();
+}
+
 void CAlarmTextPanel::FitFont()
 {
+    // The largest size that fits, searched between 1 and the size the height gives.
+    int fitting = 1;
+    int tooLarge = qMax(1, 3 * contentsRect().height()) + 1;
+    while (tooLarge - fitting > 1) {
+        const int middle = fitting + (tooLarge - fitting) / 2;
+        if (Fits(middle))
+            fitting = middle;
+        else
+            tooLarge = middle;
+    }
+    setFont(FontOfSize(fitting));
+}
+
+bool CAlarmTextPanel::Fits(int tenthsOfPoint) const
+{
+    const QSize needed = QFontMetrics(FontOfSize(tenthsOfPoint)).size(0, text());
+    return needed.width() <= contentsRect().width() && needed.height() <= contentsRect().height();
+}
+
+QFont CAlarmTextPanel::FontOfSize(int tenthsOfPoint) const
+{
     QFont font(QStringLiteral("宋体"));
-    const int tenthsOfPoint = 3 * contentsRect().height();
-    font.setPointSizeF(qMax(1, tenthsOfPoint) / 10.0);
-    setFont(font);
+    font.setPointSizeF(tenthsOfPoint / 10.0);
+    return font;
 }

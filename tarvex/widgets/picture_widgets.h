@@ -35,7 +35,9 @@ private:
 };
 
 // The alarm text panel: centred red text on light yellow in "宋体", sized to three times the panel's
-// height in tenths of a point so that the text fills the panel whatever size the window is fitted to.
+// height in tenths of a point so that the text fills the panel whatever size the window is fitted to. A
+// text too wide for that size is shown at the largest size at which it fits; the text never changes the
+// panel's own size.
 class CAlarmTextPanel : public CClickLabel
 {
     Q_OBJECT
@@ -43,9 +45,15 @@ class CAlarmTextPanel : public CClickLabel
 public:
     explicit CAlarmTextPanel(QWidget* parent = nullptr);
 
-    // Sets the font for the panel's current height (done again on every resize).
+    // Shows the text, an empty one clearing the panel, at the size that fits it.
+    void ShowText(const QString& text);
+    // Sets the font for the panel's current height and text (done again on every resize).
     void FitFont();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool Fits(int tenthsOfPoint) const;
+    QFont FontOfSize(int tenthsOfPoint) const;
 };

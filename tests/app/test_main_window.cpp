@@ -2,6 +2,9 @@
 #include "app/loading_window.h"
 #include "window_fixture.h"
 
+#include "dialog_driver.h"
+
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -68,10 +71,10 @@ private slots:
         QCOMPARE(sink.warnings.count(ConnectFailedText()), 1);
         QTreeWidgetItem* root = window.Tree()->topLevelItem(0);
         QCOMPARE(window.Tree()->topLevelItemCount(), 1);
-        QCOMPARE(root->text(0), QStringLiteral("s所有设备"));
+        QCOMPARE(root->text(0), QStringLiteral("所有设备"));
         QVERIFY(root->isExpanded());
         QCOMPARE(ChildTexts(root),
-                 (QStringList{QStringLiteral("c通讯机 1"), QStringLiteral("c通讯机 2"), QStringLiteral("c通讯机 3")}));
+                 (QStringList{QStringLiteral("通讯机 1"), QStringLiteral("通讯机 2"), QStringLiteral("通讯机 3")}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(root->child(i)->childCount(), 0);
         QVERIFY(QFile::exists(QStringLiteral("PanelCfgV30.pel")));
@@ -155,6 +158,71 @@ private slots:
         panel->resize(400, 90);
         QCOMPARE(panel->font().family(), QStringLiteral("宋体"));
         QCOMPARE(qRound(panel->font().pointSizeF() * 10), 3 * panel->contentsRect().height());
+    }
+
+    // A text too wide for the panel is shown smaller, the panel keeping its place and size.
+    void longAlarmTextShrinksItsFontNotTheLayout()
+    {
+        WindowFixture f;
+        DeviceRecord& shortText = AddDevice(f.Store(), 0, 1);
+        DeviceRecord& longText = AddDevice(f.Store(), 0, 2);
+        shortText.displayText = QStringLiteral("门—报警");
+        longText.displayText = QStringLiteral("一号楼东侧地下停车场入口处的红外对射探测器—报警").repeated(2);
+        f.window.BuildDeviceTree();
+        const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
+
+        QLabel* panel = f.window.AlarmText();
+        f.window.Select(shortText);
+        settle();
+        const QRect panelPlace = panel->geometry();
+        const QRect treePlace = f.window.Tree()->geometry();
+        const QSize windowSize = f.window.size();
+        const int height = panel->contentsRect().height();
+        QCOMPARE(qRound(panel->font().pointSizeF() * 10), 3 * height);
+
+        f.window.Select(longText);
+        settle();
+        QCOMPARE(panel->geometry(), panelPlace);
+        QCOMPARE(f.window.Tree()->geometry(), treePlace);
+        QCOMPARE(f.window.size(), windowSize);
+        QCOMPARE(panel->text(), longText.displayText);
+        const int shrunk = qRound(panel->font().pointSizeF() * 10);
+        QVERIFY(shrunk < 3 * height);
+        const auto width = [panel](int tenths) {
+            QFont font = panel->font();
+            font.setPointSizeF(tenths / 10.0);
+            return QFontMetrics(font).horizontalAdvance(panel->text());
+        };
+        QVERIFY(width(shrunk) <= panel->contentsRect().width());
+        QVERIFY(width(shrunk + 1) > panel->contentsRect().width());
+
+        f.window.Select(shortText);
+        settle();
+        QCOMPARE(panel->geometry(), panelPlace);
+        QCOMPARE(qRound(panel->font().pointSizeF() * 10), 3 * height);
+    }
+
+    // The tree is drawn with its lines: the communicators' column carries the dotted line joining them.
+    void treeDrawsItsLines()
+    {
+        WindowFixture f;
+        AddDevice(f.Store(), 0, 1);
+        f.window.BuildDeviceTree();
+        QTreeWidget* tree = f.window.Tree();
+        tree->expandAll();
+        tree->clearSelection();
+        QVERIFY(tree->rootIsDecorated());
+
+        const QImage drawn = tree->viewport()->grab().toImage();
+        const QColor base = tree->palette().color(QPalette::Base);
+        const int column = tree->indentation() + tree->indentation() / 2;
+        const QRect first = tree->visualItemRect(f.window.CommunicatorNode(0));
+        const QRect last = tree->visualItemRect(f.window.CommunicatorNode(2));
+        int linePixels = 0;
+        for (int y = first.bottom() - 2; y <= last.top() + 2; ++y)
+            for (int x = column - 1; x <= column + 1; ++x)
+                linePixels += drawn.pixelColor(x, y) != base;
+        QVERIFY2(linePixels >= (last.top() - first.bottom()) / 3, qPrintable(QString::number(linePixels)));
     }
 
     void alarmPanelShowsZoneNamesAsTyped()
@@ -313,7 +381,7 @@ private slots:
         for (int i = 1; i <= 64; ++i)
             QCOMPARE(f.window.Lamp(i)->accessibleName(), QStringLiteral("输出%1").arg(i));
         for (const QPushButton* button : f.window.findChildren<QPushButton*>())
-            QCOMPARE(button->accessibleName(), button->text());
+            QCOMPARE(button->accessibleName(), button->text().remove(QLatin1Char('&')));
         QVERIFY(!f.window.Tree()->accessibleName().isEmpty());
         QVERIFY(!f.window.AlarmText()->accessibleName().isEmpty());
         QVERIFY(!f.window.Buzzer()->accessibleName().isEmpty());
@@ -362,15 +430,57 @@ private slots:
         QCOMPARE(loads, 1);
     }
 
-    void aboutBoxIsReachedFromTheWindowMenu()
+    // Only the window's background opens the window's menu; a control without a menu of its own opens
+    // none on a right click.
+    void aboutBoxIsReachedFromTheBackgroundMenuAndItsButton()
     {
         WindowFixture f;
-        QStringList items;
-        for (const QAction* action : f.window.actions())
-            items << action->text();
-        QCOMPARE(items, QStringList{QStringLiteral("关于 Tarvex(&A)...")});
-        QCOMPARE(f.window.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(MenuLayout(f.window.Menu(QStringLiteral("windowMenu"))), QStringList{QStringLiteral("关于 Tarvex(&A)...")});
+        const auto rightClick = [](QWidget* widget, const QPoint& position) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, position, widget->mapToGlobal(position));
+            QApplication::sendEvent(widget, &event);
+        };
+        const auto middleOf = [](QWidget* widget) { return widget->rect().center(); };
+        QPushButton* writeButton = nullptr;
+        for (QPushButton* button : f.window.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("写入"))
+                writeButton = button;
+        QLabel* caption = nullptr;
+        for (QLabel* label : f.window.ZoneButton(1)->parentWidget()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("1"))
+                caption = label;
+        QWidget* controls[] = {f.window.ZoneButton(1), f.window.Lamp(5), f.window.AlarmText(), f.window.Buzzer(),
+                               f.window.findChild<CPictureLabel*>(QStringLiteral("bulb_red")), writeButton, caption};
+        for (QWidget* control : controls) {
+            QVERIFY(control);
+            rightClick(control, middleOf(control));
+        }
+        QCOMPARE(f.window.openedMenus, QStringList{});
 
+        auto* zoneGroup = qobject_cast<QGroupBox*>(f.window.ZoneButton(1)->parentWidget());
+        QVERIFY(zoneGroup);
+        rightClick(zoneGroup, QPoint(2, zoneGroup->height() - 2));
+        QCOMPARE(f.window.openedMenus, QStringList{QStringLiteral("windowMenu")});
+
+        int opened = 0;
+        const auto answerAbout = [&opened](CAboutDialog& about) {
+            ++opened;
+            about.accept();
+        };
+        auto watch = AnswerNextDialog<CAboutDialog>(answerAbout);
+        f.window.choice = QStringLiteral("关于 Tarvex(&A)...");
+        rightClick(&f.window, QPoint(1, 1));
+        f.window.choice.clear();
+        QCOMPARE(f.window.openedMenus.size(), 2);
+        QCOMPARE(opened, 1);
+
+        watch = AnswerNextDialog<CAboutDialog>(answerAbout);
+        f.window.ClickButton(QStringLiteral("关于 Tarvex(&A)..."));
+        QCOMPARE(opened, 2);
+    }
+
+    void aboutBoxShowsTheVersion()
+    {
         CAboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("关于 Tarvex"));
         QStringList texts;

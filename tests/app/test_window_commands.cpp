@@ -23,7 +23,7 @@ private slots:
         DeviceRecord& device = AddDevice(f.Store(), 0, 0);
         AddZone(device, 1);
         f.window.BuildDeviceTree();
-        auto* odd = new QTreeWidgetItem(f.window.CommunicatorNode(0), QStringList{QStringLiteral("x:坏")});
+        auto* odd = AddStrayDeviceNode(f.window.CommunicatorNode(0), QStringLiteral("x:坏"));
         f.window.Tree()->expandAll();
 
         f.window.choice = QStringLiteral("删除设备");

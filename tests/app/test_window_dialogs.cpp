@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, command);
         WindowFixture f;
-        auto* odd = new QTreeWidgetItem(f.window.CommunicatorNode(0), QStringList{QStringLiteral("7:无")});
+        auto* odd = AddStrayDeviceNode(f.window.CommunicatorNode(0), QStringLiteral("7:无"));
         f.window.Tree()->expandAll();
 
         OpenedDialog opened;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/device_node_text.h"
 #include "app/main_window.h"
 #include "recording_sink.h"
 #include "store/config_database.h"
@@ -23,6 +24,14 @@ inline QStringList ChildTexts(const QTreeWidgetItem* node)
     for (int i = 0; i < node->childCount(); ++i)
         texts << node->child(i)->text(0);
     return texts;
+}
+
+// A device node under the parent whose text names no device of the store.
+inline QTreeWidgetItem* AddStrayDeviceNode(QTreeWidgetItem* parent, const QString& text)
+{
+    auto* node = new QTreeWidgetItem(parent, QStringList{text});
+    node->setData(0, DeviceNodeText::KindRole, DeviceNodeText::Device);
+    return node;
 }
 
 // The pixels of the widget as it is drawn, between the given fractions of its width, whose hue lies
