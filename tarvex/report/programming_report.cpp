@@ -1,5 +1,7 @@
 #include "report/programming_report.h"
 
+#include "report/paged_document.h"
+
 #include "base/ipv4_address.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -9,12 +11,9 @@
 #include "settings/phone_settings.h"
 #include "settings/voice_file.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextDocument>
 
 namespace ProgrammingReport {
 
@@ -22,37 +21,6 @@ namespace {
 
 const QString Mask = QStringLiteral("******");
 const QString ReportFont = QStringLiteral("WenQuanYi Zen Hei");
-
-QString Escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
-
-// A table whose header row repeats on every page it runs onto.
-QString Table(const QStringList& header, const QList<QStringList>& rows)
-{
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><thead><tr>");
-    for (const QString& caption : header)
-        html += QStringLiteral("<th>") + Escaped(caption) + QStringLiteral("</th>");
-    html += QStringLiteral("</tr></thead>");
-    for (const QStringList& row : rows) {
-        html += QStringLiteral("<tr>");
-        for (const QString& cell : row)
-            html += QStringLiteral("<td>") + Escaped(cell) + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
-QString Heading(int level, const QString& text)
-{
-    return QStringLiteral("<h%1>%2</h%1>").arg(level).arg(Escaped(text));
-}
-
-QString Paragraph(const QString& text)
-{
-    return QStringLiteral("<p>") + Escaped(text) + QStringLiteral("</p>");
-}
 
 struct Counts
 {
@@ -73,19 +41,27 @@ Counts CountsOf(const CConfigStore& store)
     return counts;
 }
 
-QString TitlePage(const CConfigStore& store, const Options& options)
+void AddTitlePage(CPagedDocument& document, const CConfigStore& store, const Options& options)
 {
     const Counts counts = CountsOf(store);
-    return QStringLiteral("<div style=\"page-break-after: always\">") + Heading(1, QStringLiteral("编程报告")) +
-           Paragraph(QStringLiteral("配置文件：") + CConfigDatabase::DisplayPath(CConfigDatabase::DatabasePath())) +
-           Paragraph(QStringLiteral("日期时间：") + options.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
-           Paragraph(QStringLiteral("设备：%1 个，防区：%2 个，联动：%3 个").arg(counts.devices).arg(counts.zones).arg(counts.links)) +
-           QStringLiteral("</div>");
+    document.AddHeading(1, QStringLiteral("编程报告"));
+    document.AddParagraph(QStringLiteral("配置文件：") + CConfigDatabase::DisplayPath(CConfigDatabase::DatabasePath()));
+    document.AddParagraph(QStringLiteral("日期时间：") + options.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    document.AddParagraph(QStringLiteral("设备：%1 个，防区：%2 个，联动：%3 个")
+                              .arg(counts.devices)
+                              .arg(counts.zones)
+                              .arg(counts.links));
+    document.AddPageBreak();
 }
 
 QString Password(const QString& password, const Options& options)
 {
     return options.showPasswords ? password : Mask;
+}
+
+QString YesNo(bool value)
+{
+    return value ? QStringLiteral("是") : QStringLiteral("否");
 }
 
 QString TargetText(const DeviceRecord* target)
@@ -94,9 +70,9 @@ QString TargetText(const DeviceRecord* target)
                   : QStringLiteral("-");
 }
 
-QString DeviceSection(const DeviceRecord& d)
+void AddDeviceSection(CPagedDocument& document, const DeviceRecord& d)
 {
-    QString html = Heading(3, QStringLiteral("设备 %1:%2").arg(d.TerID).arg(d.TerName));
+    document.AddHeading(3, QStringLiteral("设备 %1:%2").arg(d.TerID).arg(d.TerName));
     QList<QStringList> zones, links;
     for (const auto& z : d.zones) {
         zones << QStringList{QString::number(z->ZoneID), z->ZoneName, ZoneTypeNames().value(z->ZoneType),
@@ -107,51 +83,54 @@ QString DeviceSection(const DeviceRecord& d)
                                  QString::number(l->ResetTime)};
     }
     if (!zones.isEmpty())
-        html += Table({QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("语音")}, zones);
+        document.AddTable(
+            {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("语音")},
+            std::move(zones));
     if (!links.isEmpty())
-        html += Table({QStringLiteral("防区"), QStringLiteral("联动编号"), QStringLiteral("联动设备"), QStringLiteral("输出点"),
-                       QStringLiteral("联动类型"), QStringLiteral("恢复时间")},
-                      links);
+        document.AddTable({QStringLiteral("防区"), QStringLiteral("联动编号"), QStringLiteral("联动设备"),
+                           QStringLiteral("输出点"), QStringLiteral("联动类型"), QStringLiteral("恢复时间")},
+                          std::move(links));
     QList<QStringList> others;
     for (const auto& b : d.buzzerLinks)
         others << QStringList{QStringLiteral("蜂鸣器"), TargetText(b->target), QString::number(b->ResetTime),
-                              b->CanShow ? QStringLiteral("是") : QStringLiteral("否")};
+                              YesNo(b->CanShow != 0)};
     for (const DisplayLinkRecord& s : d.displayLinks)
         others << QStringList{QStringLiteral("显示"), TargetText(s.target), QString(), QString()};
     if (!others.isEmpty())
-        html += Table({QStringLiteral("联动"), QStringLiteral("被联动设备"), QStringLiteral("响时间"), QStringLiteral("是否可显示")},
-                      others);
-    return html;
+        document.AddTable({QStringLiteral("联动"), QStringLiteral("被联动设备"), QStringLiteral("响时间"),
+                           QStringLiteral("是否可显示")},
+                          std::move(others));
 }
 
-QString CommunicatorSection(const CommunicatorRecord& comm, const Options& options)
+void AddCommunicatorSection(CPagedDocument& document, const CommunicatorRecord& comm, const Options& options)
 {
-    QString html = Heading(2, QStringLiteral("通讯机 %1").arg(comm.CommID + 1));
-    if (comm.devices.empty())
-        return html + Paragraph(QStringLiteral("无设备"));
+    document.AddHeading(2, QStringLiteral("通讯机 %1").arg(comm.CommID + 1));
+    if (comm.devices.empty()) {
+        document.AddParagraph(QStringLiteral("无设备"));
+        return;
+    }
     QList<QStringList> rows;
     for (const auto& d : comm.devices)
         rows << QStringList{QString::number(d->TerID), d->TerName, DeviceTypeNames().value(d->TerType),
                             QString::number(d->OutputNum), QString::number(d->CheckTime), Password(d->TerPsw, options)};
-    html += Table({QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("输出"),
-                   QStringLiteral("在线检测时间"), QStringLiteral("设备密码")},
-                  rows);
+    document.AddTable({QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("输出"),
+                       QStringLiteral("在线检测时间"), QStringLiteral("设备密码")},
+                      std::move(rows));
     for (const auto& d : comm.devices)
-        html += DeviceSection(*d);
-    return html;
+        AddDeviceSection(document, *d);
 }
 
-QString Missing()
+void AddMissing(CPagedDocument& document)
 {
-    return Paragraph(QStringLiteral("未设置"));
+    document.AddParagraph(QStringLiteral("未设置"));
 }
 
-QString KeyboardSection(const Options& options)
+void AddKeyboardSection(CPagedDocument& document, const Options& options)
 {
-    QString html = Heading(2, QStringLiteral("键盘"));
+    document.AddHeading(2, QStringLiteral("键盘"));
     CKeyboardSettings keyboards;
     if (!keyboards.Load())
-        return html + Missing();
+        return AddMissing(document);
     QList<QStringList> rows;
     for (int k = 0; k < KeyboardCount; ++k) {
         const KeyboardRecord& r = keyboards.Record(k);
@@ -162,10 +141,10 @@ QString KeyboardSection(const Options& options)
                             QString::number(r.alarmTime), QString::number(r.enterTime), QString::number(r.quitTime),
                             r.deviceLists[0] + u' ' + r.deviceLists[1] + u' ' + r.deviceLists[2]};
     }
-    return html + Table({QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码"),
-                         QStringLiteral("报警时间"), QStringLiteral("进入延时"), QStringLiteral("退出延时"),
-                         QStringLiteral("设备")},
-                        rows);
+    document.AddTable({QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码"),
+                       QStringLiteral("报警时间"), QStringLiteral("进入延时"), QStringLiteral("退出延时"),
+                       QStringLiteral("设备")},
+                      std::move(rows));
 }
 
 template <size_t N>
@@ -178,110 +157,119 @@ QString Numbers(const std::array<QString, N>& numbers)
     return given.isEmpty() ? QStringLiteral("-") : given.join(QStringLiteral("，"));
 }
 
-QString PhoneSection()
+void AddPhoneSection(CPagedDocument& document)
 {
-    QString html = Heading(2, QStringLiteral("电话与短信号码"));
+    document.AddHeading(2, QStringLiteral("电话与短信号码"));
     PhoneForm phone;
     if (!PhoneSettings::Load(phone))
-        return html + Missing();
-    return html + Table({QStringLiteral("号码"), QStringLiteral("内容")},
-                        {{QStringLiteral("中心号码"), Numbers(phone.centerNumbers)},
-                         {QStringLiteral("用户号码"), Numbers(phone.userNumbers)},
-                         {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)},
-                         {QStringLiteral("振铃次数"), phone.ringCount},
-                         {QStringLiteral("中心编号"), phone.centerId}});
+        return AddMissing(document);
+    document.AddTable({QStringLiteral("号码"), QStringLiteral("内容")},
+                      {{QStringLiteral("中心号码"), Numbers(phone.centerNumbers)},
+                       {QStringLiteral("用户号码"), Numbers(phone.userNumbers)},
+                       {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)},
+                       {QStringLiteral("振铃次数"), phone.ringCount},
+                       {QStringLiteral("中心编号"), phone.centerId}});
 }
 
-QString NetworkSection(const Options& options)
+QString DisarmPermissions(const NetworkForm& network)
 {
-    QString html = Heading(2, QStringLiteral("系统与网络设置"));
+    QStringList permissions;
+    for (int p = 0; p < NetworkDisarmCount; ++p)
+        permissions << QStringLiteral("密码%1 %2").arg(p + 1).arg(YesNo(network.allowDisarm[p]));
+    return permissions.join(QStringLiteral("，"));
+}
+
+// Every setting of the system dialog under the dialog's own caption.
+QList<QStringList> NetworkRows(const NetworkForm& network, const Options& options)
+{
+    QList<QStringList> rows{{QStringLiteral("管理员密码"), Password(network.adminPassword, options)}};
+    for (int a = 0; a < CenterAddressCount; ++a)
+        rows << QStringList{QStringLiteral("中心%1通讯机地址").arg(a + 1), network.centerAddresses[a]};
+    rows << QStringList{QStringLiteral("主机IP地址"), Ipv4::Text(network.masterIp)}
+         << QStringList{QStringLiteral("网关"), Ipv4::Text(network.gateway)}
+         << QStringList{QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)}
+         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)}
+         << QStringList{QStringLiteral("打印机允许"), YesNo(network.allowPrint)}
+         << QStringList{QStringLiteral("警情打印允许"), YesNo(network.alarmPrint)}
+         << QStringList{QStringLiteral("故障打印允许"), YesNo(network.faultPrint)}
+         << QStringList{QStringLiteral("操作打印允许"), YesNo(network.operationPrint)}
+         << QStringList{QStringLiteral("打印机在线检测"), network.printOnline + QStringLiteral(" 小时")}
+         << QStringList{QStringLiteral("RS232协议"), NetworkSettings::Rs232ProtocolNames().value(network.rs232)}
+         << QStringList{QStringLiteral("电池故障提醒"), YesNo(network.battery)};
+    return rows;
+}
+
+void AddNetworkSection(CPagedDocument& document, const Options& options)
+{
+    document.AddHeading(2, QStringLiteral("系统与网络设置"));
     NetworkForm network;
     if (!NetworkSettings::Load(network))
-        return html + Missing();
-    html += Table({QStringLiteral("设置"), QStringLiteral("内容")},
-                  {{QStringLiteral("管理员密码"), Password(network.adminPassword, options)},
-                   {QStringLiteral("中心地址"), Numbers(network.centerAddresses)},
-                   {QStringLiteral("主机 IP"), Ipv4::Text(network.masterIp)},
-                   {QStringLiteral("网关"), Ipv4::Text(network.gateway)},
-                   {QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)},
-                   {QStringLiteral("RS232"), NetworkSettings::Rs232ProtocolNames().value(network.rs232)}});
+        return AddMissing(document);
+    document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, NetworkRows(network, options));
     QList<QStringList> centers;
     for (int c = 0; c < IpCenterCount; ++c) {
         const IpCenterForm& center = network.centers[c];
-        centers << QStringList{QString::number(c + 1), Ipv4::Text(center.address), center.sourcePort,
+        centers << QStringList{QStringLiteral("IP中心%1").arg(c + 1), Ipv4::Text(center.address), center.sourcePort,
                                center.destinationPort, NetworkSettings::IpCenterProtocolNames().value(center.protocol)};
     }
-    return html + Table({QStringLiteral("IP 中心"), QStringLiteral("地址"), QStringLiteral("源端口"),
-                         QStringLiteral("目的端口"), QStringLiteral("协议")},
-                        centers);
+    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), QStringLiteral("源端口"),
+                       QStringLiteral("目的端口"), QStringLiteral("协议")},
+                      std::move(centers));
 }
 
-QString IcCardSection()
+void AddIcCardSection(CPagedDocument& document)
 {
-    QString html = Heading(2, QStringLiteral("IC 卡分组"));
+    document.AddHeading(2, QStringLiteral("IC 卡分组"));
     IcCardForm cards;
     if (!IcCardSettings::Load(cards))
-        return html + Missing();
+        return AddMissing(document);
     QList<QStringList> rows;
     for (int g = 0; g < IcCardGroupCount; ++g)
         rows << QStringList{QString::number(g + 1), cards.starts[g], cards.ends[g]};
-    return html + Table({QStringLiteral("组"), QStringLiteral("起始"), QStringLiteral("结束")}, rows);
+    document.AddTable({QStringLiteral("组"), QStringLiteral("起始"), QStringLiteral("结束")}, std::move(rows));
 }
 
-QString VoiceSection()
+QString VoiceText()
 {
-    QString html = Heading(2, QStringLiteral("语音文件"));
     QFile file(VoiceFilePath());
     if (!file.open(QIODevice::ReadOnly))
-        return html + Paragraph(QStringLiteral("无语音文件"));
+        return QStringLiteral("无语音文件");
     const std::optional<WavAudio> audio = ParseWav(file.readAll());
     if (!audio)
-        return html + Paragraph(QStringLiteral("语音文件不是有效的 WAV 文件"));
+        return QStringLiteral("语音文件不是有效的 WAV 文件");
     const int bytesPerSecond = audio->sampleRate * audio->channels * audio->bitsPerSample / 8;
     const double seconds = bytesPerSecond > 0 ? double(audio->samples.size()) / bytesPerSecond : 0;
-    return html + Paragraph(QStringLiteral("有语音文件，长度 %1 秒").arg(seconds, 0, 'f', 1));
+    return QStringLiteral("有语音文件，长度 %1 秒").arg(seconds, 0, 'f', 1);
 }
 
-void DrawFooter(QPainter& painter, const QRectF& area, int page, int pages)
+void AddVoiceSection(CPagedDocument& document)
 {
-    painter.drawText(area, Qt::AlignCenter, QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages));
+    document.AddHeading(2, QStringLiteral("语音文件"));
+    document.AddParagraph(VoiceText());
+}
+
+CPagedDocument Document(const CConfigStore& store, const Options& options)
+{
+    CPagedDocument document;
+    AddTitlePage(document, store, options);
+    for (int c = 0; c < CConfigStore::CommunicatorCount; ++c)
+        AddCommunicatorSection(document, store.Communicator(c), options);
+    AddKeyboardSection(document, options);
+    AddPhoneSection(document);
+    AddNetworkSection(document, options);
+    AddIcCardSection(document);
+    AddVoiceSection(document);
+    return document;
 }
 
 } // namespace
-
-QString Html(const CConfigStore& store, const Options& options)
-{
-    QString html = QStringLiteral("<html><body>") + TitlePage(store, options);
-    for (int c = 0; c < CConfigStore::CommunicatorCount; ++c)
-        html += CommunicatorSection(store.Communicator(c), options);
-    return html + KeyboardSection(options) + PhoneSection() + NetworkSection(options) + IcCardSection() +
-           VoiceSection() + QStringLiteral("</body></html>");
-}
 
 CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Options& options)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return CResult::Failure(QStringLiteral("无法生成报告"));
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&device);
-    document.setDefaultFont(QFont(ReportFont, 10));
-    document.setHtml(Html(store, options));
-    const QRectF page = painter.viewport();
-    const qreal footer = painter.fontMetrics().height() * 2.0;
-    const QSizeF body(page.width(), page.height() - footer);
-    document.setPageSize(body);
-    const int pages = document.pageCount();
-    for (int p = 0; p < pages; ++p) {
-        if (p > 0)
-            device.newPage();
-        painter.save();
-        painter.translate(0, -p * body.height());
-        document.drawContents(&painter, QRectF(0, p * body.height(), body.width(), body.height()));
-        painter.restore();
-        painter.setFont(QFont(ReportFont, 9));
-        DrawFooter(painter, QRectF(0, body.height(), body.width(), footer), p + 1, pages);
-    }
+    const int pages = Document(store, options).Paint(painter, device, ReportFont);
     if (!painter.end())
         return CResult::Failure(QStringLiteral("报告写入失败"));
     return CResult().Inform(QStringLiteral("已生成报告：%1 页").arg(pages));

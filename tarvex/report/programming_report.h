@@ -19,11 +19,9 @@ struct Options
     QDateTime made = QDateTime::currentDateTime();
 };
 
-// The report as rich text; every password is "******" unless showPasswords.
-QString Html(const CConfigStore& store, const Options& options);
-
 // Draws the report on the pages of a device (a PDF writer, a printer, a print preview) with "第 N 页 /
-// 共 M 页" under every page. Needs a QGuiApplication (for the fonts).
+// 共 M 页" under every page; every password is "******" unless showPasswords. Needs a QGuiApplication
+// (for the fonts).
 CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Options& options);
 
 // Paints the report into an A4 PDF; the CJK font is embedded.

@@ -249,19 +249,43 @@ private slots:
         QCOMPARE(DatabaseDump(), Dump(sample));
     }
 
-    // The workbook is LibreOffice Calc's "MS Excel 97" save of a device sheet typed in: its numbers are
-    // number cells, its empty check times empty cells.
+    // Workbooks LibreOffice Calc saved as "MS Excel 97": a device sheet typed in, and a whole installation
+    // with one sheet per table. Their numbers are number cells, their empty check times empty cells; a
+    // check time on the second communicator is dropped, as the device editor drops it.
+    void aWorkbookSavedByLibreOfficeImports_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("installation");
+        QTest::newRow("device sheet") << QStringLiteral("libreoffice_devices.xls")
+                                      << QStringList{QStringLiteral("D 0/1 主机 1234 2 8 0 0"),
+                                                     QStringLiteral("D 0/2 液晶 pw00 3 16 0 0"),
+                                                     QStringLiteral("D 2/5 远端 8 1 64 300 0")};
+        QTest::newRow("four sheets") << QStringLiteral("libreoffice_site.xls")
+                                     << QStringList{QStringLiteral("D 0/1 值班主机 1234 2 8 0 0"),
+                                                    QStringLiteral("Z 1 大门 1 1"),
+                                                    QStringLiteral("L 1 1/7 1 12 30"),
+                                                    QStringLiteral("L 8 2/127 7 64 5000"),
+                                                    QStringLiteral("Z 8 求助按钮 4 0"),
+                                                    QStringLiteral("B 0/2 10 1"),
+                                                    QStringLiteral("D 0/2 值班室液晶 0000 3 8 0 0"),
+                                                    QStringLiteral("D 1/7 仓库继电器 9 5 32 0 0"),
+                                                    QStringLiteral("D 2/127 围墙模块 77 1 64 5000 0"),
+                                                    QStringLiteral("Z 3 东侧围墙 6 4"),
+                                                    QStringLiteral("L 2 0/1 2 3 0"),
+                                                    QStringLiteral("B 0/2 0 0")};
+    }
+
     void aWorkbookSavedByLibreOfficeImports()
     {
+        QFETCH(QString, file);
+        QFETCH(QStringList, installation);
         CWorkFolder folder;
         MakeEmptyDatabase();
         CConfigStore store;
-        const CResult imported =
-            InstallationSheets::Import(store, QStringLiteral(EXCHANGE_DATA "/libreoffice_devices.xls"), false);
+        const CResult imported = InstallationSheets::Import(store, QStringLiteral(EXCHANGE_DATA "/") + file, false);
         QVERIFY2(imported, qPrintable(imported.Texts().join(u'\n')));
-        QCOMPARE(DatabaseDump(), (QStringList{QStringLiteral("D 0/1 主机 1234 2 8 0 0"),
-                                              QStringLiteral("D 0/2 液晶 pw00 3 16 0 0"),
-                                              QStringLiteral("D 2/5 远端 8 1 64 300 0")}));
+        QCOMPARE(Dump(store), installation);
+        QCOMPARE(DatabaseDump(), installation);
     }
 };
 

@@ -1,9 +1,13 @@
 #include "store/config_database.h"
 
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
+
+using namespace StoreBuilder;
 
 namespace {
 
@@ -23,7 +27,8 @@ QString PdfText(const QString& path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The demo installation with keyboard 1 given a programming password and operation password 1.
+// The demo installation with keyboard 1 given a programming password and operation password 1, and
+// system settings whose every value tells which setting it is.
 void MakeDemo()
 {
     QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}), 0);
@@ -31,7 +36,33 @@ void MakeDemo()
     QVERIFY(CConfigDatabase::Connect(connection));
     QVERIFY(CConfigDatabase::Execute(connection,
                                      QStringLiteral("INSERT INTO tb_KeyBoard(KeyBoardID,PgPsw,OpPsw1) VALUES(0,'8765','4321')")));
+    QVERIFY(CConfigDatabase::Execute(
+        connection,
+        QStringLiteral("INSERT INTO tb_NetWork(AdminPsw,CenterAddr1,CenterAddr2,CenterAddr3,MasterIP,Gateway,SubMask,"
+                       "OpPsw1,OpPsw2,OpPsw3,OpPsw4,OpPsw5,OpPsw6,OpPsw7,OpPsw8,AlowPrint,ArmPrint,FaultPrint,OpPrint,"
+                       "PrintOnline,Rs232,Battery,cIP1,sPort1,dPort1,Protocol1) "
+                       "VALUES('5555',17,18,19,167772161,167772414,-256,1,0,1,0,0,0,0,1,1,0,1,0,12,5,1,167772169,"
+                       "7001,7002,3)")));
 }
+
+// The lines of the system settings as the report holds them, blanks left out.
+const QStringList NetworkLines{
+    QStringLiteral("中心1通讯机地址17"),
+    QStringLiteral("中心2通讯机地址18"),
+    QStringLiteral("中心3通讯机地址19"),
+    QStringLiteral("主机IP地址10.0.0.1"),
+    QStringLiteral("网关10.0.0.254"),
+    QStringLiteral("子网掩码255.255.255.0"),
+    QStringLiteral("操作密码撤防允许密码1是，密码2否，密码3是，密码4否，密码5否，密码6否，密码7否，密码8是"),
+    QStringLiteral("打印机允许是"),
+    QStringLiteral("警情打印允许否"),
+    QStringLiteral("故障打印允许是"),
+    QStringLiteral("操作打印允许否"),
+    QStringLiteral("打印机在线检测12小时"),
+    QStringLiteral("RS232协议短信"),
+    QStringLiteral("电池故障提醒是"),
+    QStringLiteral("IP中心110.0.0.970017002Larkspur"),
+};
 
 } // namespace
 
@@ -64,9 +95,55 @@ private slots:
         // The text tool drops the blanks between CJK and other characters.
         const QString compact = QString(text).remove(u' ');
         QVERIFY(compact.contains(QStringLiteral("第1页/共")));
-        for (const QString& password : {QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("4321")})
+        for (const QString& line : NetworkLines)
+            QVERIFY2(compact.contains(line), qPrintable(line));
+        for (const QString& password :
+             {QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("4321"), QStringLiteral("5555")})
             QCOMPARE(text.contains(password), shown);
         QCOMPARE(text.contains(QStringLiteral("******")), !shown);
+    }
+
+    // The device table of a full communicator runs over several pages: each of them repeats the header
+    // row above its rows, no row is lost or doubled, and every page carries its number of the whole.
+    void aLongTableRepeatsItsHeaderOnEveryPage()
+    {
+        CWorkFolder folder;
+        CConfigStore installation;
+        for (int t = 0; t < 128; ++t)
+            AddDevice(installation, 0, t, {QStringLiteral("行%1").arg(t), 1, QStringLiteral("1"), 8, 0});
+        QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath(), [&](CDbConnection& connection) {
+            return CConfigDatabase(installation).InsertAllRows(connection);
+        }));
+        const QString pdf = folder.File(QStringLiteral("report.pdf"));
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}), 0);
+        QStringList pages = PdfText(pdf).split(u'\f');
+        pages.removeLast();
+        const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+行(\\d+)\\s"));
+        QList<int> rows;
+        int tablePages = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QStringList lines = pages[p].split(u'\n');
+            const qsizetype header = lines.indexOf(
+                QRegularExpression(QStringLiteral("\\s*编号\\s+名称\\s+类型\\s+输出.*")));
+            qsizetype first = -1;
+            for (qsizetype l = 0; l < lines.size(); ++l)
+                if (const QRegularExpressionMatch m = row.match(lines[l]); m.hasMatch()) {
+                    QCOMPARE(m.captured(1), m.captured(2));
+                    rows << m.captured(1).toInt();
+                    first = first < 0 ? l : first;
+                }
+            if (first >= 0) {
+                ++tablePages;
+                QVERIFY2(header >= 0 && header < first, qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            }
+            QVERIFY(
+                QString(pages[p]).remove(u' ').contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pages.size())));
+        }
+        QVERIFY(tablePages >= 3);
+        QList<int> expected;
+        for (int t = 0; t < 128; ++t)
+            expected << t;
+        QCOMPARE(rows, expected);
     }
 
     void aNameThatIsNoPdfIsAUsageError()
