@@ -11,7 +11,7 @@ packages=(
   libfreexl-dev libgsf-1-dev python3-xlrd poppler-utils
   socat pulseaudio pulseaudio-utils util-linux
   xvfb xauth x11-apps imagemagick
-  fonts-wqy-zenhei
+  fonts-wqy-zenhei qt6-translations-l10n
 )
 
 missing=()

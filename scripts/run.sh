@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds, prepares the program folder run/ (first start: an
-# empty database made by tarvex-cli init-db) and starts Tarvex there.
+# The run command: installs what is missing, builds the program and tarvex-cli (the tests and benchmarks
+# are left to the test command), prepares the program folder run/ (first start: an empty database made by
+# tarvex-cli init-db) and starts Tarvex there.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" --target tarvex --target tarvex-cli
 
 program_folder="${TARVEX_HOME:-$top/run}"
 mkdir -p "$program_folder/DB"

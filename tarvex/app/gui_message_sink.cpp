@@ -2,11 +2,26 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// The program's own captions, so the buttons are Chinese also where Qt's translation is not installed.
+void CaptionButtons(QMessageBox& box)
+{
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("确定"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("取消"));
+}
+
+} // namespace
 
 void CGuiMessageSink::Warning(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvex"), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    CaptionButtons(box);
     box.exec();
 }
 
@@ -14,5 +29,6 @@ bool CGuiMessageSink::Question(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+    CaptionButtons(box);
     return box.exec() == QMessageBox::Ok;
 }

@@ -50,18 +50,23 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
     m_followArm = new QCheckBox(QStringLiteral("允许键盘跟随报警"));
     m_followOp = new QCheckBox(QStringLiteral("允许键盘跟随主键盘操作"));
 
+    // Two columns above the device grid and the disarm permissions beside the save button, so that the
+    // whole page fits a screen of 768 pixels; the controls keep their order for the keyboard.
     auto* top = new QGridLayout;
     AddCaptioned(top, 0, 0, QStringLiteral("键盘"), m_keyboard);
     top->setColumnStretch(2, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(BuildPasswords());
-    layout->addWidget(BuildTimes());
-    layout->addWidget(m_followArm);
-    layout->addWidget(m_followOp);
-    layout->addWidget(BuildDevices());
-    layout->addWidget(BuildDisarm());
-    layout->addWidget(SaveButton(), 0, Qt::AlignRight);
+    auto* options = new QVBoxLayout;
+    options->addWidget(BuildTimes());
+    options->addWidget(m_followArm);
+    options->addWidget(m_followOp);
+    options->addStretch(1);
+    auto* layout = new QGridLayout(this);
+    layout->addLayout(top, 0, 0, 1, 2);
+    layout->addWidget(BuildPasswords(), 1, 0);
+    layout->addLayout(options, 1, 1);
+    layout->addWidget(BuildDevices(), 2, 0, 1, 2);
+    layout->addWidget(BuildDisarm(), 3, 0);
+    layout->addWidget(SaveButton(), 3, 1, Qt::AlignRight | Qt::AlignBottom);
 
     connect(m_keyboard, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowKeyboard);
     connect(m_communicator, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowCommunicator);
@@ -74,9 +79,11 @@ QWidget* CKeyboardDialog::BuildPasswords()
     auto* group = new QGroupBox(QStringLiteral("密码"));
     auto* grid = new QGridLayout(group);
     m_programmingPassword = NewDigitsEdit(6);
+    FitToLength(m_programmingPassword, 6);
     AddCaptioned(grid, 0, 0, QStringLiteral("编程密码"), m_programmingPassword);
     for (int i = 0; i < OperationPasswordCount; ++i) {
         m_operationPasswords[i] = NewDigitsEdit(6);
+        FitToLength(m_operationPasswords[i], 6);
         const int place = i + 1;
         AddCaptioned(grid, place / 3, (place % 3) * 2, QStringLiteral("操作密码%1").arg(i + 1), m_operationPasswords[i]);
     }
@@ -93,6 +100,8 @@ QWidget* CKeyboardDialog::BuildTimes()
     AddCaptioned(grid, 0, 0, QStringLiteral("报警时间"), m_alarmTime);
     AddCaptioned(grid, 0, 2, QStringLiteral("进入时间"), m_enterTime);
     AddCaptioned(grid, 0, 4, QStringLiteral("退出时间"), m_quitTime);
+    for (QLineEdit* time : {m_alarmTime, m_enterTime, m_quitTime})
+        FitToLength(time, 3);
     return group;
 }
 
@@ -108,6 +117,7 @@ QWidget* CKeyboardDialog::BuildDevices()
     lists->setColumnStretch(4, 1);
     layout->addLayout(lists);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(0);
     for (int d = 0; d < KeyboardDevices; ++d) {
         m_devices[d] = new QCheckBox(QStringLiteral("设备%1").arg(d));
         grid->addWidget(m_devices[d], d / DevicesPerRow, d % DevicesPerRow);

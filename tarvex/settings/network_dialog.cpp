@@ -34,6 +34,9 @@ CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
     left->addWidget(BuildDisarm());
     left->addWidget(BuildPrinter());
     left->addWidget(BuildBottomLeft());
+    // What the left column has to spare stays below its last row, so the protocol list stands with the
+    // printer settings.
+    left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(BuildCenters());
     right->addStretch(1);
@@ -58,12 +61,15 @@ QWidget* CNetworkDialog::BuildTopLeft()
     grid->setContentsMargins(0, 0, 0, 0);
     m_adminPassword = NewTextEdit(AdminPasswordBytes);
     m_adminPassword->setValidator(new CGbkLengthValidator(AdminPasswordBytes, m_adminPassword));
+    FitToLength(m_adminPassword, AdminPasswordBytes);
     AddCaptioned(grid, 0, 0, QStringLiteral("管理员密码"), m_adminPassword);
     for (int i = 0; i < CenterAddressCount; ++i) {
         m_centerAddresses[i] = NewTextEdit(CenterAddressLength);
+        FitToLength(m_centerAddresses[i], CenterAddressLength);
         AddCaptioned(grid, i + 1, 0, QStringLiteral("中心%1通讯机地址").arg(i + 1), m_centerAddresses[i],
                      QStringLiteral("[0-239]"));
     }
+    grid->setColumnStretch(3, 1);
     return box;
 }
 
@@ -103,11 +109,13 @@ QWidget* CNetworkDialog::BuildPrinter()
     m_faultPrint = new QCheckBox(QStringLiteral("故障打印允许"));
     m_operationPrint = new QCheckBox(QStringLiteral("操作打印允许"));
     m_printOnline = NewTextEdit(3);
+    FitToLength(m_printOnline, 3);
     grid->addWidget(m_allowPrint, 0, 0, 1, 2);
     grid->addWidget(m_alarmPrint, 0, 2, 1, 2);
     grid->addWidget(m_faultPrint, 1, 0, 1, 2);
     grid->addWidget(m_operationPrint, 1, 2, 1, 2);
     AddCaptioned(grid, 2, 0, QStringLiteral("打印机在线检测"), m_printOnline, QStringLiteral("小时"));
+    grid->setColumnStretch(3, 1);
     return group;
 }
 
@@ -120,6 +128,7 @@ QWidget* CNetworkDialog::BuildBottomLeft()
     m_battery = new QCheckBox(QStringLiteral("电池故障提醒"));
     AddCaptioned(grid, 0, 0, QStringLiteral("RS232协议"), m_rs232);
     grid->addWidget(m_battery, 0, 2);
+    grid->setColumnStretch(3, 1);
     return box;
 }
 

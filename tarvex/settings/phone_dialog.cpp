@@ -23,11 +23,23 @@ CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
     : CFormSettingsDialog(image, QStringLiteral("电话配置"), QStringLiteral("保存当前信息"), PhoneSettings::Load,
                           PhoneSettings::Save, parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuildNumbers());
-    layout->addWidget(BuildTelephone());
-    layout->addWidget(BuildSms());
-    layout->addWidget(SaveButton(), 0, Qt::AlignRight);
+    // The numbers beside the two settings groups, whose captions, inputs and boxes stand in the same
+    // columns.
+    auto* numbers = BuildNumbers();
+    auto* telephone = BuildTelephone();
+    auto* sms = BuildSms();
+    AlignColumns({static_cast<QGridLayout*>(telephone->layout()), static_cast<QGridLayout*>(sms->layout())});
+    auto* settings = new QVBoxLayout;
+    settings->addWidget(telephone);
+    settings->addWidget(sms);
+    settings->addStretch(1);
+    settings->addWidget(SaveButton(), 0, Qt::AlignRight);
+    auto* numbersColumn = new QVBoxLayout;
+    numbersColumn->addWidget(numbers);
+    numbersColumn->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(numbersColumn);
+    layout->addLayout(settings);
     OpenPage();
 }
 

@@ -1,6 +1,6 @@
 #include "settings/settings_dialog.h"
 
-#include "kalvo.h"
+#include "widgets/dialog_kit.h"
 
 #include <QPushButton>
 
@@ -14,7 +14,7 @@ CSettingsDialog::CSettingsDialog(CConfigImage& image, const QString& title, cons
 
 void CSettingsDialog::OpenPage()
 {
-    AdjustPopSubWnd(this);
+    DialogKit::FitToScreen(this);
     ChooseFirstItems();
     LoadTable();
 }

@@ -11,12 +11,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 
 namespace DialogKit {
 
 namespace {
 constexpr int nameBytes = 16;
+
+// The widest wish of the items that stand in the column alone.
+int ColumnWidth(QGridLayout* grid, int column)
+{
+    int width = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, itemColumn = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &itemColumn, &rowSpan, &columnSpan);
+        if (itemColumn == column && columnSpan == 1)
+            width = qMax(width, grid->itemAt(i)->sizeHint().width());
+    }
+    return width;
 }
+
+} // namespace
 
 QComboBox* NewChoiceBox(QWidget* parent)
 {
@@ -46,6 +61,11 @@ QLineEdit* NewTextEdit(int maxLength, QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
     return edit;
+}
+
+void FitToLength(QLineEdit* edit, int characters)
+{
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(characters + 2, QLatin1Char('0'))) + 12);
 }
 
 QLineEdit* NewNameEdit(QWidget* parent)
@@ -80,6 +100,22 @@ void NameInput(QWidget* input, const QString& name)
         input->setAccessibleName(name);
 }
 
+void AlignColumns(std::initializer_list<QGridLayout*> grids)
+{
+    int columns = 0;
+    for (QGridLayout* grid : grids)
+        columns = qMax(columns, grid->columnCount());
+    for (int column = 0; column < columns; ++column) {
+        int width = 0;
+        for (QGridLayout* grid : grids)
+            width = qMax(width, ColumnWidth(grid, column));
+        for (QGridLayout* grid : grids)
+            grid->setColumnMinimumWidth(column, width);
+    }
+    for (QGridLayout* grid : grids)
+        grid->setColumnStretch(columns, 1);
+}
+
 void ChooseListPosition(QComboBox* list, int position)
 {
     list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
@@ -106,7 +142,10 @@ void AddOkCancel(QDialog* dialog, QGridLayout* grid)
 
 void FitToScreen(QDialog* dialog)
 {
-    dialog->adjustSize();
+    // The whole layout where the screen's work area has room for it, leaving a tenth of it for the
+    // window frame (adjustSize would stop at two thirds of the screen and squeeze the inputs).
+    const QSize room = dialog->screen()->availableGeometry().size() * 0.9;
+    dialog->resize(dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint()));
     AdjustPopSubWnd(dialog);
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QComboBox;
 class QDialog;
 class QGridLayout;
@@ -23,6 +25,8 @@ QComboBox* NewList(const QStringList& items);
 QLineEdit* NewDigitsEdit(int maxLength, QWidget* parent = nullptr);
 // An edit that takes any characters, at most maxLength of them.
 QLineEdit* NewTextEdit(int maxLength, QWidget* parent = nullptr);
+// Makes an edit no wider than its longest input needs, so that a page of many stays narrow.
+void FitToLength(QLineEdit* edit, int characters);
 // An edit for a name the panel stores in 16 GBK bytes.
 QLineEdit* NewNameEdit(QWidget* parent);
 
@@ -34,6 +38,10 @@ void AddCaptioned(QGridLayout* grid, int row, int column, const QString& caption
 void AddCaptionedRow(QGridLayout* grid, int row, const QString& caption, QWidget* input, const QString& hint = {});
 // Names an input for assistive technology, for inputs whose caption is a frame or row title.
 void NameInput(QWidget* input, const QString& name);
+
+// Gives the columns of the grids (frames one below the other) the same widths, so that their captions,
+// inputs and boxes stand in line; room to spare goes to the right of the last column.
+void AlignColumns(std::initializer_list<QGridLayout*> grids);
 
 // Chooses the item at position; a position outside the list chooses nothing.
 void ChooseListPosition(QComboBox* list, int position);
@@ -54,7 +62,7 @@ QPushButton* AddCommandButton(QBoxLayout* layout, const QString& caption, Dialog
     return button;
 }
 
-// Sizes the dialog to its layout and lets the window adjustment fit it to the screen; every dialog
+// Sizes the dialog to its layout (within the screen's work area) and lets the window adjustment fit it to the screen; every dialog
 // does this when it opens, before filling its controls.
 void FitToScreen(QDialog* dialog);
 

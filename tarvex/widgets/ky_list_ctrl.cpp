@@ -38,6 +38,10 @@ CKyListCtrl::CKyListCtrl(QWidget* parent) : QTableWidget(parent)
     look.setBrush(QPalette::Inactive, QPalette::HighlightedText,
                   look.brush(QPalette::Active, QPalette::HighlightedText));
     setPalette(look);
+    QPalette header = horizontalHeader()->palette();
+    header.setColor(QPalette::Button, HeaderBackground());
+    header.setColor(QPalette::Window, HeaderBackground());
+    horizontalHeader()->setPalette(header);
 }
 
 int CKyListCtrl::NormalHeaderHeight() const

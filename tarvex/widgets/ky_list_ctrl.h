@@ -18,6 +18,10 @@ public:
 
     explicit CKyListCtrl(QWidget* parent = nullptr);
 
+    // The header's background: dark, so that the editors' orange captions read on it as well as
+    // black text does on white (a contrast of at least 4.5 to 1).
+    static QColor HeaderBackground() { return QColor(64, 64, 72); }
+
     // The header becomes factor times its normal height.
     void SetHeaderHeight(float factor);
     // The header font gets that pixel height; width 0 keeps the font's natural width.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <functional>
@@ -30,6 +31,12 @@ template <class Dialog>
 DialogMaker Maker()
 {
     return [](CConfigImage& image) { return std::make_unique<Dialog>(image); };
+}
+
+// Where a control stands in its dialog.
+QRect PlaceIn(const QWidget& dialog, const QWidget* control)
+{
+    return QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
 }
 
 // Whether all four fields of an address input are empty.
@@ -277,6 +284,39 @@ private slots:
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("报警－上报中心选择:"))->currentText(), QStringLiteral("0:禁止"));
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("撤布防－上报中心选择:"))->currentIndex(), 0);
         QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("中心ID号"))->text().isEmpty());
+    }
+
+    // The telephone and SMS groups share their captions: the same inputs and boxes stand in the same columns.
+    void phoneSettingsGroupsStandInLine()
+    {
+        CSettingsFolder f;
+        CPhoneDialog dialog(f.image);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto left = [&](const QString& name) { return PlaceIn(dialog, Find<QWidget>(dialog, name)).left(); };
+        for (const QString& box : {QStringLiteral("允许撤布防上报"), QStringLiteral("恢复上报允许")})
+            QCOMPARE(left(QStringLiteral("短信设置 ") + box), left(QStringLiteral("电话设置 ") + box));
+        QCOMPARE(left(QStringLiteral("在线短信上报时间")), left(QStringLiteral("在线上报中心时间间隔")));
+        QCOMPARE(left(QStringLiteral("短信设置")), left(QStringLiteral("电话设置")));
+    }
+
+    // "RS232协议" stands next to its list, right below the printer settings.
+    void rs232ListStandsWithItsCaptionBelowThePrinter()
+    {
+        CSettingsFolder f;
+        CNetworkDialog dialog(f.image);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QWidget* list = Find<QComboBox>(dialog, QStringLiteral("RS232协议"));
+        const QLabel* caption = nullptr;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->buddy() == list)
+                caption = label;
+        QVERIFY(caption);
+        const int spacing = dialog.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 2;
+        QVERIFY(PlaceIn(dialog, list).left() - PlaceIn(dialog, caption).right() <= 2 * spacing);
+        const QRect printer = PlaceIn(dialog, Find<QGroupBox>(dialog, QStringLiteral("打印设置")));
+        QVERIFY(PlaceIn(dialog, list).top() - printer.bottom() <= 2 * spacing);
     }
 
     void systemDialogKeepsItsDisarmBoxesDisabledAndTheirValues()

@@ -1,9 +1,12 @@
 #include "widgets/ky_list_ctrl.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -34,6 +37,37 @@ bool ShowsColour(QWidget& widget, const QColor& colour)
                 return true;
         }
     return false;
+}
+
+// WCAG 2 relative luminance of an sRGB colour.
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double lighter = qMax(Luminance(a), Luminance(b));
+    const double darker = qMin(Luminance(a), Luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The colour most of the widget's pixels are drawn in.
+QColor MostDrawnColour(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor::fromRgb(most);
 }
 
 void HasEditorHeader(CKyListCtrl& list)
@@ -146,6 +180,21 @@ private slots:
         list.InsertItem(0, QStringLiteral("again"));
         QCOMPARE(list.rowHeight(0), 20);
         QCOMPARE(list.columnWidth(0), 80);
+    }
+
+    // The captions must be as readable as text is asked to be: a contrast of 4.5 to 1 at least.
+    void headerCaptionsStandOutFromTheHeader()
+    {
+        QCOMPARE(Contrast(Qt::black, Qt::white), 21.0);
+        QVERIFY(Contrast(QColor(255, 200, 100), QColor(240, 240, 240)) < 4.5);
+        QVERIFY(Contrast(HeaderColour, CKyListCtrl::HeaderBackground()) >= 4.5);
+        // Placed in a page, as the editors place it.
+        QWidget page;
+        auto* list = new CKyListCtrl(&page);
+        SetUp(*list);
+        list->resize(400, 200);
+        page.show();
+        QVERIFY(Contrast(HeaderColour, MostDrawnColour(*list->horizontalHeader())) >= 4.5);
     }
 
     void headerFontWidthStretchesTheFont()
