@@ -131,7 +131,7 @@ public:
             m_clock.start();
     }
     void ShowMessage(const QString& text) override { m_message = text; }
-    void RegionFrameAccepted(quint32, const QByteArray&) override {}
+    void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
     double Run(CPanelWriter& writer, const WriteRequest& request)

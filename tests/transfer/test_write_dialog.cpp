@@ -313,6 +313,7 @@ private slots:
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         const QString copy = dialog.Session().PanelCopyPath();
         QVERIFY(QFile::exists(copy));
+        QVERIFY(QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
 
         press(QStringLiteral("写入改动"));
         QVERIFY(ended.wait(30000));
@@ -323,11 +324,13 @@ private slots:
         press(QStringLiteral("清除记录"));
         QCOMPARE(status->text(), QStringLiteral("已清除主机记录"));
         QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
         press(QStringLiteral("写入改动"));
         QVERIFY(ended.wait(30000));
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
-        QCOMPARE(simulator.Count("good frames"), 2 * 1865);
+        // Every region and the boot text, twice.
+        QCOMPARE(simulator.Count("good frames"), 2 * (1865 + 10));
     }
 
     void closingDuringTransferEndsIt()
