@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -96,13 +97,23 @@ void CPanelCopy::Record(quint32 address, const QByteArray& bytes)
     }
 }
 
+// A write of the changes asks this of every frame: the bytes are compared at once, and the known bits a
+// whole mask byte at a time where the bytes cover it.
 bool CPanelCopy::Holds(quint32 address, const QByteArray& bytes) const
 {
-    if (!Covers(address, quint64(bytes.size())))
+    if (!Covers(address, quint64(bytes.size()))
+        || std::memcmp(m_bytes.constData() + (address - m_base), bytes.constData(), size_t(bytes.size())) != 0)
         return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (!Known(address + quint32(i)) || m_bytes.at(address - m_base + i) != bytes.at(i))
+    const quint32 end = address - m_base + quint32(bytes.size());
+    for (quint32 at = address - m_base; at < end;) {
+        if (at % 8 == 0 && at + 8 <= end) {
+            if (quint8(m_known.at(at / 8)) != 0xFF)
+                return false;
+            at += 8;
+        } else if (!Known(m_base + at++)) {
             return false;
+        }
+    }
     return true;
 }
 

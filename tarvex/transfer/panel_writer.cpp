@@ -199,6 +199,10 @@ void CPanelWriter::Start()
     m_guardCode = AppSettings::GuardCode();
     m_strictAnswers = AppSettings::StrictAnswers();
     m_reader.Clear();
+    if (m_request.changedOnly && m_request.knownUnchanged) {
+        StopUnchanged();
+        return;
+    }
     if (!OpenSource())
         return;
     CountFramesToSend();

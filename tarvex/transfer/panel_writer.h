@@ -84,6 +84,8 @@ struct WriteRequest
     // After the regions the boot text goes out, and the voice file when there is one.
     bool withBootText = false;
     bool withVoiceFile = false;
+    // A write of the changes already found to send nothing: it ends at its start, opening nothing.
+    bool knownUnchanged = false;
     // What the panel holds, for a write of the changes; without it every frame goes out.
     std::shared_ptr<const CPanelCopy> panelCopy;
 };

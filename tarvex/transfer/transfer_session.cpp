@@ -50,8 +50,10 @@ void CTransferSession::Request(const WriteRequest& request)
         if (!NarrowToChanges(sent, PanelCopyPath()))
             emit StatusTextChanged(NoPanelCopyText());
         // Nothing changed: the write ends at once, without opening the link.
-        else if (Plan(sent, ImageContent()).totalFrames == 0)
+        else if (Plan(sent, ImageContent()).totalFrames == 0) {
+            sent.knownUnchanged = true;
             delayMs = 0;
+        }
     }
     m_writer.Request(sent, delayMs);
 }
