@@ -1,14 +1,23 @@
 // Write protocol speed: a full write over UDP against the panel simulator compared with a bare
-// request/reply loop, and writes over a pseudo-terminal pair against the simulator pacing a serial line,
-// compared with the line time of their frames and answers.
+// request/reply loop; writes over a pseudo-terminal pair against the simulator pacing a serial line at
+// 9600 baud, compared with the line time of their frames and answers; the change of one zone name sent
+// with tarvex-cli write --changed; and a write of the changes that finds none, at full capacity, against
+// the assembly alone. Each ratio is printed with its goal after the table.
+//
+// The full serial write takes about five minutes: --benchmark_filter=-BM_SerialFullWrite runs the rest
+// without it, --benchmark_filter=BM_SerialFullWrite runs it alone.
+#include "full_store_fixture.h"
+#include "ratio_reporter.h"
+
 #include "image/config_image.h"
 #include "image/memory_map.h"
+#include "store/config_store.h"
+#include "transfer/panel_copy.h"
 #include "transfer/panel_frames.h"
 #include "transfer/panel_writer.h"
 #include "transfer/serial_link.h"
+#include "transfer/transfer_session.h"
 #include "transfer/udp_link.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +39,19 @@
 #include <thread>
 
 namespace {
+
+// The ratios measured inside a benchmark with their goals, printed after the table.
+std::vector<std::string> g_verdicts;
+
+void Judge(benchmark::State& state, const std::string& what, double value, double goal, const char* unit = "",
+           const std::string& figures = {})
+{
+    state.counters["ratio"] = value;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s = %.3f%s (goal <= %.2f%s) %s%s", what.c_str(), value, unit, goal, unit,
+                  value <= goal ? "met" : "MISSED", figures.c_str());
+    g_verdicts.emplace_back(line);
+}
 
 QString SimulatorPath()
 {
@@ -131,7 +153,7 @@ public:
             m_clock.start();
     }
     void ShowMessage(const QString& text) override { m_message = text; }
-    void RegionFrameAccepted(quint32, const QByteArray&) override {}
+    void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
     double Run(CPanelWriter& writer, const WriteRequest& request)
@@ -268,14 +290,17 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         state.SetIterationTime(write);
         state.counters["write_s"] = write;
         state.counters["bare_s"] = bare;
-        state.counters["ratio"] = write / bare;
-        if (host.Message() != QStringLiteral("写完成!"))
+        if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
+            return;
+        }
+        Judge(state, "UDP full write / bare request-reply loop", write / bare, 2.0, "",
+              " (write " + std::to_string(write) + " s, bare loop " + std::to_string(bare) + " s)");
     }
 }
 
 // Serial runs: the tool at its line settings over a pseudo-terminal pair, the simulator pacing the line.
-void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polledOnly)
+void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polledOnly, const char* what, double goal)
 {
     const int baud = int(state.range(0));
     CBenchFolder folder("");
@@ -307,39 +332,175 @@ void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polled
         state.counters["frames"] = double(size.frames);
         state.counters["write_s"] = write;
         state.counters["line_s"] = lineTime;
-        state.counters["ratio"] = write / lineTime;
-        if (host.Message() != QStringLiteral("写完成!"))
+        if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
+            return;
+        }
+        if (what)
+            Judge(state, what, write / lineTime, goal, "",
+                  " (write " + std::to_string(write) + " s, line " + std::to_string(lineTime) + " s)");
     }
 }
 
-void BM_SerialFullWriteVersusLineTime(benchmark::State& state)
+void BM_SerialFullWrite(benchmark::State& state)
 {
-    RunSerial(state, SendGroups::AllRegionGroups(), false);
+    RunSerial(state, SendGroups::AllRegionGroups(), false, "serial full write / line time", 1.02);
+}
+
+void BM_SerialPasswordsVersusLineTime(benchmark::State& state)
+{
+    RunSerial(state, SendGroups::GroupSet().set(0), false, "serial \"密码\" / line time", 1.10);
 }
 
 void BM_SerialDeviceNamesAnswerOnArrival(benchmark::State& state)
 {
-    RunSerial(state, SendGroups::GroupSet().set(4), false);
+    RunSerial(state, SendGroups::GroupSet().set(4), false, nullptr, 0);
 }
 
 void BM_SerialDeviceNamesPolledByTimer(benchmark::State& state)
 {
-    RunSerial(state, SendGroups::GroupSet().set(4), true);
+    RunSerial(state, SendGroups::GroupSet().set(4), true, nullptr, 0);
+}
+
+// The installation at full capacity, loaded and assembled once, and a panel that holds all of it: the
+// panel copies of the image and the boot text for serial port 1.
+class CFullPanel
+{
+public:
+    static CFullPanel& Get()
+    {
+        static CFullPanel panel;
+        return panel;
+    }
+    // Makes the fixture's folder the working directory again; false when the fixture is not as meant.
+    bool Enter(const QByteArray& settings)
+    {
+        QDir::setCurrent(m_folder.Path());
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        return m_holds && ini.open(QIODevice::WriteOnly) && ini.write(settings) == settings.size();
+    }
+    CConfigStore& Store() { return m_store; }
+    // Saves the copies of a panel that holds the assembled image and the boot text.
+    bool SaveHeldCopies() const
+    {
+        CPanelCopy image;
+        image.Record(0, m_image);
+        CPanelCopy bootText(CPanelCopy::Content::BootText);
+        bootText.Record(0, CMemoryMap::BootText());
+        const QString path = CTransferSession::SerialCopyPath(1);
+        return image.Save(path) && bootText.Save(CPanelCopy::Beside(path, CPanelCopy::Content::BootText));
+    }
+
+private:
+    CFullPanel()
+    {
+        CConfigImage image;
+        m_holds = FullDatabaseFolder::Holds() && CConfigDatabase(m_store).LoadAll().Ok() && image.EnsureExists()
+                  && AssembleImage(m_store, image).Ok() && image.OpenForRead()
+                  && image.Read(0, CConfigImage::ImageSize, m_image) && image.Close();
+    }
+
+    FullDatabaseFolder m_folder;
+    CConfigStore m_store;
+    QByteArray m_image;
+    bool m_holds = false;
+};
+
+void BM_AssembleAlone(benchmark::State& state)
+{
+    CFullPanel& panel = CFullPanel::Get();
+    if (!FixtureHolds(panel.Enter(""), "the full-capacity installation")) {
+        state.SkipWithError("broken fixture");
+        return;
+    }
+    CConfigImage image;
+    for (auto _ : state)
+        if (!AssembleImage(panel.Store(), image).Ok())
+            state.SkipWithError("the assembly failed");
+}
+
+// "写入改动" with nothing changed: the assembly, the comparison with the panel copies, and the end.
+void BM_ChangedWithoutChange(benchmark::State& state)
+{
+    CFullPanel& panel = CFullPanel::Get();
+    if (!FixtureHolds(panel.Enter("") && panel.SaveHeldCopies(), "the full-capacity installation and its panel copies")) {
+        state.SkipWithError("broken fixture");
+        return;
+    }
+    CTransferSession session;
+    QEventLoop loop;
+    QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Changed);
+    request.portNumber = 1;
+    for (auto _ : state) {
+        if (!AssembleBeforeWrite(request, panel.Store(), session.Image()).Ok())
+            state.SkipWithError("the assembly failed");
+        session.Request(request);
+        loop.exec();
+        if (session.Writer().LastOutcome() != CPanelWriter::Outcome::Unchanged)
+            state.SkipWithError("the write of the changes found changes");
+    }
+}
+
+// One zone name changed in the full-capacity database, sent with tarvex-cli write --changed over a
+// 9600 baud line: the whole command, from start to exit.
+void BM_SerialChangedZoneName(benchmark::State& state)
+{
+    CFullPanel& panel = CFullPanel::Get();
+    QTemporaryDir ptyFolder;
+    CPtyPair pty(ptyFolder.path());
+    const bool entered = panel.Enter("[Serial]\nCOM1=" + pty.First().toUtf8() + "\n") && panel.SaveHeldCopies();
+    CSimulator simulator({QStringLiteral("--serial"), pty.Second(), QStringLiteral("--baud"), QStringLiteral("9600")});
+    if (!FixtureHolds(entered && simulator.IsReady(), "the full-capacity panel on a paced line")) {
+        state.SkipWithError("broken fixture");
+        return;
+    }
+    int renamed = 0;
+    for (auto _ : state) {
+        {
+            CDbConnection connection;
+            if (!CConfigDatabase::Connect(connection)
+                || !CConfigDatabase::Execute(connection, QStringLiteral("UPDATE tb_Zone SET ZoneName=? WHERE CommID=1 AND TerID=5 AND ZoneID=3"),
+                                             {QStringLiteral("改名%1").arg(++renamed)}))
+                state.SkipWithError("the zone was not renamed");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QProcess cli;
+        cli.start(QStringLiteral(TARVEX_CLI), {QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"),
+                                               QStringLiteral("--changed")});
+        const bool finished = cli.waitForFinished(30000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        const QByteArray output = cli.readAllStandardOutput();
+        if (!finished || cli.exitCode() != 0 || !output.contains("1/1帧") || !output.contains("写完成!")) {
+            state.SkipWithError("the write of the changes did not send the one frame");
+            return;
+        }
+        Judge(state, "serial write --changed of one zone name", seconds, 1.5, " s");
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SerialFullWriteVersusLineTime)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialPasswordsVersusLineTime)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesAnswerOnArrival)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesPolledByTimer)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialChangedZoneName)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssembleAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedWithoutChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialFullWrite)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"BM_ChangedWithoutChange", "BM_AssembleAlone", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    for (const std::string& verdict : g_verdicts)
+        std::printf("ratio %s\n", verdict.c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -27,6 +27,8 @@ public:
         connection.Commit();
     }
 
+    QString Path() const { return m_dir.path(); }
+
     // True when every table holds the rows the constructor meant to write.
     static bool Holds()
     {

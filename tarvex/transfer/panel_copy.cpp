@@ -1,36 +1,79 @@
 #include "transfer/panel_copy.h"
 
+#include "image/memory_map.h"
+#include "transfer/send_groups.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
-CPanelCopy::CPanelCopy() : m_bytes(CConfigImage::ImageSize, char(0xFF)), m_known(KnownBytes, '\0')
+namespace {
+
+struct ContentLayout
 {
+    quint32 base;
+    int size;
+    const char* suffix;
+};
+
+ContentLayout LayoutOf(CPanelCopy::Content content)
+{
+    switch (content) {
+    case CPanelCopy::Content::BootText:
+        return {0, int(CMemoryMap::BootText().size()), ".boot"};
+    case CPanelCopy::Content::VoiceFile:
+        return {SendGroups::VoiceFileAddress, int(SendGroups::MaxVoiceFileBytes), ".voice"};
+    case CPanelCopy::Content::Image:
+        break;
+    }
+    return {0, CConfigImage::ImageSize, ".pel"};
 }
 
-QString CPanelCopy::PathFor(const QString& target)
+} // namespace
+
+CPanelCopy::CPanelCopy(Content content)
+{
+    const ContentLayout layout = LayoutOf(content);
+    m_base = layout.base;
+    m_bytes = QByteArray(layout.size, char(0xFF));
+    m_known = QByteArray((layout.size + 7) / 8, '\0');
+}
+
+QString CPanelCopy::PathFor(const QString& target, Content content)
 {
     QString name = target;
     for (QChar& c : name)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
             c = u'_';
-    return QStringLiteral("panels/") + name + QStringLiteral(".pel");
+    return QStringLiteral("panels/") + name + QLatin1String(LayoutOf(content).suffix);
+}
+
+QString CPanelCopy::Beside(const QString& imageCopyPath, Content content)
+{
+    const QLatin1String imageSuffix(LayoutOf(Content::Image).suffix);
+    QString path = imageCopyPath;
+    if (path.endsWith(imageSuffix))
+        path.chop(imageSuffix.size());
+    return path + QLatin1String(LayoutOf(content).suffix);
 }
 
 bool CPanelCopy::Load(const QString& path)
 {
-    *this = CPanelCopy();
+    const qint64 fileSize = m_bytes.size() + m_known.size();
+    m_bytes.fill(char(0xFF));
+    m_known.fill('\0');
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != FileSize)
+    if (!file.open(QIODevice::ReadOnly) || file.size() != fileSize)
         return false;
     const QByteArray content = file.readAll();
-    if (content.size() != FileSize)
+    if (content.size() != fileSize)
         return false;
-    m_bytes = content.left(CConfigImage::ImageSize);
-    m_known = content.mid(CConfigImage::ImageSize);
+    m_bytes = content.left(m_bytes.size());
+    m_known = content.mid(m_bytes.size());
     return true;
 }
 
@@ -45,20 +88,32 @@ bool CPanelCopy::Save(const QString& path) const
 
 void CPanelCopy::Record(quint32 address, const QByteArray& bytes)
 {
-    for (qsizetype i = 0; i < bytes.size() && address + i < quint32(CConfigImage::ImageSize); ++i) {
-        const quint32 at = address + quint32(i);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!Covers(address + quint32(i), 1))
+            continue;
+        const quint32 at = address + quint32(i) - m_base;
         m_bytes[at] = bytes.at(i);
         m_known[at / 8] = char(quint8(m_known.at(at / 8)) | (1u << (at % 8)));
     }
 }
 
+// A write of the changes asks this of every frame: the bytes are compared at once, and the known bits a
+// whole mask byte at a time where the bytes cover it.
 bool CPanelCopy::Holds(quint32 address, const QByteArray& bytes) const
 {
-    if (address + quint64(bytes.size()) > quint64(CConfigImage::ImageSize))
+    if (!Covers(address, quint64(bytes.size()))
+        || std::memcmp(m_bytes.constData() + (address - m_base), bytes.constData(), size_t(bytes.size())) != 0)
         return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (!Known(address + quint32(i)) || m_bytes.at(address + i) != bytes.at(i))
+    const quint32 end = address - m_base + quint32(bytes.size());
+    for (quint32 at = address - m_base; at < end;) {
+        if (at % 8 == 0 && at + 8 <= end) {
+            if (quint8(m_known.at(at / 8)) != 0xFF)
+                return false;
+            at += 8;
+        } else if (!Known(m_base + at++)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -67,7 +122,21 @@ bool CPanelCopy::KnowsAny() const
     return std::any_of(m_known.cbegin(), m_known.cend(), [](char bits) { return bits != 0; });
 }
 
+bool CPanelCopy::KnowsAnyOf(quint32 address, quint32 length) const
+{
+    for (quint32 i = 0; i < length; ++i)
+        if (Covers(address + i, 1) && Known(address + i))
+            return true;
+    return false;
+}
+
+bool CPanelCopy::Covers(quint32 address, quint64 length) const
+{
+    return address >= m_base && address - m_base + length <= quint64(m_bytes.size());
+}
+
 bool CPanelCopy::Known(quint32 address) const
 {
-    return (quint8(m_known.at(address / 8)) >> (address % 8)) & 1u;
+    const quint32 at = address - m_base;
+    return (quint8(m_known.at(at / 8)) >> (at % 8)) & 1u;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString VoiceFileName = QStringLiteral("PanelAlarmAudio.wav");
-
 bool IsAcceptance(quint8 code)
 {
     return code == 0xEA || code == 0xFC;
@@ -28,6 +26,49 @@ QByteArray Sized(QByteArray bytes, int count)
 {
     bytes.resize(count, char(0xFF));
     return bytes;
+}
+
+bool IncludesGroup(const WriteRequest& request, int group)
+{
+    switch (request.mode) {
+    case WriteRequest::Mode::BootText:
+        return group == SendGroups::BootTextGroup;
+    case WriteRequest::Mode::VoiceFile:
+        return group == SendGroups::VoiceFileGroup;
+    case WriteRequest::Mode::Regions:
+        break;
+    }
+    if (group == SendGroups::BootTextGroup)
+        return request.withBootText;
+    if (group == SendGroups::VoiceFileGroup)
+        return request.withVoiceFile;
+    return request.groups.test(size_t(group));
+}
+
+// The panel address of an entry's first byte.
+quint32 EntryAddress(int group, int entry)
+{
+    if (group == SendGroups::BootTextGroup)
+        return 0;
+    if (group == SendGroups::VoiceFileGroup)
+        return SendGroups::VoiceFileAddress;
+    MemoryRegion region;
+    CMemoryMap::Find(SendGroups::Regions(group).value(entry), region);
+    return region.address;
+}
+
+// The bytes an entry of the request sends: a region whole, the boot text, the voice file.
+quint32 EntryTotal(const WriteRequest& request, int group, int entry, qint64 voiceFileBytes)
+{
+    if (!IncludesGroup(request, group))
+        return 0;
+    if (group == SendGroups::BootTextGroup)
+        return entry == 0 ? quint32(CMemoryMap::BootText().size()) : 0;
+    if (group == SendGroups::VoiceFileGroup)
+        return entry == 0 && voiceFileBytes > 0 ? quint32(voiceFileBytes) : 0;
+    const QStringList& regions = SendGroups::Regions(group);
+    MemoryRegion region;
+    return entry < regions.size() && CMemoryMap::Find(regions.at(entry), region) ? region.Span() : 0;
 }
 
 } // namespace
@@ -52,6 +93,8 @@ WriteRequest WriteRequest::Of(Kind kind, SendGroups::GroupSet selected)
         request.groups = SendGroups::AllRegionGroups();
         request.sendsStore = true;
         request.changedOnly = true;
+        request.withBootText = true;
+        request.withVoiceFile = true;
         break;
     case Kind::BootText:
         request.mode = Mode::BootText;
@@ -68,6 +111,26 @@ CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& sto
     return request.sendsStore ? AssembleImage(store, image) : CResult();
 }
 
+TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes)
+{
+    TransferProgress progress;
+    for (int g = 0; g < SendGroups::GroupCount; ++g)
+        for (int e = 0; e < SendGroups::EntriesPerGroup; ++e) {
+            const quint32 total = EntryTotal(request, g, e, voiceFileBytes);
+            const quint32 first = total == 0 ? 0 : EntryAddress(g, e);
+            for (quint32 offset = 0; offset < total; offset += PanelFrames::MaxDataBytes) {
+                const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, total - offset));
+                const QByteArray data = request.panelCopy && g < SendGroups::RegionGroupCount
+                                            ? image.mid(first + offset, count) : QByteArray();
+                if (data.size() == count && request.panelCopy->Holds(first + offset, data))
+                    continue;
+                progress.totalBytes += count;
+                ++progress.totalFrames;
+            }
+        }
+    return progress;
+}
+
 CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp)
     : m_host(host), m_image(image), m_serial(serial), m_udp(udp)
 {
@@ -78,13 +141,13 @@ CPanelWriter::~CPanelWriter()
     Abort();
 }
 
-void CPanelWriter::Request(const WriteRequest& request)
+void CPanelWriter::Request(const WriteRequest& request, int delayMs)
 {
     if (m_running)
         return;
     m_request = request;
     m_requested = true;
-    m_host.ArmTimer(RequestDelayMs);
+    m_host.ArmTimer(delayMs);
 }
 
 void CPanelWriter::Step(StepSource source, const QByteArray& datagram)
@@ -136,6 +199,10 @@ void CPanelWriter::Start()
     m_guardCode = AppSettings::GuardCode();
     m_strictAnswers = AppSettings::StrictAnswers();
     m_reader.Clear();
+    if (m_request.changedOnly && m_request.knownUnchanged) {
+        StopUnchanged();
+        return;
+    }
     if (!OpenSource())
         return;
     CountFramesToSend();
@@ -157,27 +224,7 @@ void CPanelWriter::Start()
 
 bool CPanelWriter::OpenSource()
 {
-    switch (m_request.mode) {
-    case WriteRequest::Mode::BootText:
-        m_bootText = CMemoryMap::BootText();
-        m_entries[SendGroups::BootTextGroup][0].total = quint32(m_bootText.size());
-        m_group = SendGroups::BootTextGroup;
-        break;
-    case WriteRequest::Mode::VoiceFile:
-        m_voiceFile.setFileName(VoiceFileName);
-        if (!m_voiceFile.open(QIODevice::ReadOnly)) {
-            StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav不存在!请核实文件及名称"));
-            return false;
-        }
-        if (m_voiceFile.size() > SendGroups::MaxVoiceFileBytes) {
-            m_voiceFile.close();
-            StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav长度应小于64K!"));
-            return false;
-        }
-        m_entries[SendGroups::VoiceFileGroup][0].total = quint32(m_voiceFile.size());
-        m_group = SendGroups::VoiceFileGroup;
-        break;
-    case WriteRequest::Mode::Regions:
+    if (m_request.mode == WriteRequest::Mode::Regions) {
         if (!m_image.OpenForRead()) {
             for (const QString& text : m_image.TakeMessages().Texts())
                 m_host.ShowMessage(text);
@@ -185,50 +232,49 @@ bool CPanelWriter::OpenSource()
             return false;
         }
         m_imageOpen = true;
-        SizeRegionEntries();
-        m_group = 0;
-        break;
     }
+    if (Includes(SendGroups::BootTextGroup))
+        m_bootText = CMemoryMap::BootText();
+    if (Includes(SendGroups::VoiceFileGroup) && !OpenVoiceFile())
+        return false;
+    const qint64 voiceBytes = m_voiceFile.isOpen() ? m_voiceFile.size() : -1;
+    for (int g = 0; g < SendGroups::GroupCount; ++g)
+        for (int e = 0; e < SendGroups::EntriesPerGroup; ++e)
+            m_entries[size_t(g)][size_t(e)].total = EntryTotal(m_request, g, e, voiceBytes);
+    m_group = 0;
     m_entry = 0;
     return true;
 }
 
-void CPanelWriter::SizeRegionEntries()
+// A voice file that is missing is nothing to send for a write that only adds it to the regions.
+bool CPanelWriter::OpenVoiceFile()
 {
-    for (int g = 0; g < SendGroups::RegionGroupCount; ++g) {
-        if (!m_request.groups.test(size_t(g)))
-            continue;
-        const QStringList& regions = SendGroups::Regions(g);
-        for (int e = 0; e < regions.size(); ++e) {
-            MemoryRegion region;
-            if (CMemoryMap::Find(regions.at(e), region))
-                m_entries[size_t(g)][size_t(e)].total = region.Span();
-        }
+    m_voiceFile.setFileName(SendGroups::VoiceFileName());
+    if (!m_voiceFile.open(QIODevice::ReadOnly)) {
+        if (m_request.mode == WriteRequest::Mode::Regions)
+            return true;
+        StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav不存在!请核实文件及名称"));
+        return false;
     }
+    if (m_voiceFile.size() > SendGroups::MaxVoiceFileBytes) {
+        CloseSource();
+        StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav长度应小于64K!"));
+        return false;
+    }
+    return true;
 }
 
-// The frames and bytes this transfer sends: every frame of its entries, or for a write of the changes
-// those whose bytes the panel does not hold yet.
+bool CPanelWriter::Includes(int group) const
+{
+    return IncludesGroup(m_request, group);
+}
+
 void CPanelWriter::CountFramesToSend()
 {
-    m_progress = {};
-    const int firstGroup = m_group;
-    for (m_group = 0; m_group < SendGroups::GroupCount; ++m_group)
-        for (m_entry = 0; m_entry < SendGroups::EntriesPerGroup; ++m_entry) {
-            const quint32 total = Current().total;
-            const quint32 first = total == 0 ? 0 : FirstAddress();
-            for (quint32 offset = 0; offset < total; offset += PanelFrames::MaxDataBytes) {
-                const int count = int(std::min<quint32>(PanelFrames::MaxDataBytes, total - offset));
-                QByteArray data;
-                if (m_request.panelCopy && m_group < SendGroups::RegionGroupCount && m_image.Read(first + offset, count, data)
-                    && PanelHolds(first + offset, data))
-                    continue;
-                m_progress.totalBytes += count;
-                ++m_progress.totalFrames;
-            }
-        }
-    m_group = firstGroup;
-    m_entry = 0;
+    QByteArray image;
+    if (m_imageOpen)
+        m_image.Read(0, CConfigImage::ImageSize, image);
+    m_progress = FramesToSend(m_request, image, m_voiceFile.isOpen() ? m_voiceFile.size() : -1);
 }
 
 bool CPanelWriter::PanelHolds(quint32 address, const QByteArray& data) const
@@ -287,7 +333,7 @@ void CPanelWriter::SendStep()
             return;
         }
         if (Current().sent == 0)
-            m_nextAddress = FirstAddress();
+            m_nextAddress = EntryAddress(m_group, m_entry);
         count = int(std::min<quint32>(PanelFrames::MaxDataBytes, Current().total - Current().sent));
         data = NextData(count);
     } while (PanelHolds(m_nextAddress, data));
@@ -322,17 +368,6 @@ bool CPanelWriter::Advance()
         m_entry = 0;
     }
     return m_group < SendGroups::GroupCount;
-}
-
-quint32 CPanelWriter::FirstAddress() const
-{
-    if (m_group == SendGroups::BootTextGroup)
-        return 0;
-    if (m_group == SendGroups::VoiceFileGroup)
-        return SendGroups::VoiceFileAddress;
-    MemoryRegion region;
-    CMemoryMap::Find(SendGroups::Regions(m_group).at(m_entry), region);
-    return region.address;
 }
 
 QByteArray CPanelWriter::NextData(int count)
@@ -418,8 +453,7 @@ void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
         accepted = true;
         m_awaiting = false;
         m_timeouts = 0;
-        if (m_group < SendGroups::RegionGroupCount)
-            m_host.RegionFrameAccepted(m_lastAddress, m_lastData);
+        m_host.FrameAccepted(m_group, m_lastAddress, m_lastData);
         SendStep();
         if (!m_running)
             return;
@@ -476,6 +510,8 @@ QString CPanelWriter::EndStatus(const QString& text) const
 
 void CPanelWriter::Finish(Outcome outcome)
 {
+    if (outcome == Outcome::Completed && m_progress.sentFrames > 0)
+        m_measuredFrameMs = double(m_paceClock.elapsed()) / m_progress.sentFrames;
     CloseSource();
     if (m_request.transport == WriteRequest::Transport::Serial)
         m_serial.Close();

@@ -57,8 +57,8 @@ public:
     virtual void EnableWriteControls() = 0;
     virtual void ShowProgress(const TransferProgress& progress) = 0;
     virtual void ShowMessage(const QString& text) = 0;
-    // The panel accepted these bytes of a region group for its memory from this address on.
-    virtual void RegionFrameAccepted(quint32 address, const QByteArray& bytes) = 0;
+    // The panel accepted these bytes of a send group for its memory from this address on.
+    virtual void FrameAccepted(int group, quint32 address, const QByteArray& bytes) = 0;
 };
 
 // One press of a write button: what to send and over which transport.
@@ -81,6 +81,11 @@ struct WriteRequest
     bool sendsStore = false;
     // Only the frames whose bytes differ from what the panel holds go out (the write of the changes).
     bool changedOnly = false;
+    // After the regions the boot text goes out, and the voice file when there is one.
+    bool withBootText = false;
+    bool withVoiceFile = false;
+    // A write of the changes already found to send nothing: it ends at its start, opening nothing.
+    bool knownUnchanged = false;
     // What the panel holds, for a write of the changes; without it every frame goes out.
     std::shared_ptr<const CPanelCopy> panelCopy;
 };
@@ -89,6 +94,12 @@ struct WriteRequest
 // others. A failed result means the write must not start: an image that did not take the store would
 // send what it held before, and a store whose load failed would clear the panel's devices.
 CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& store, CConfigImage& image);
+
+// The frames and bytes a request sends, cut as the write cuts them: every frame of its entries, or for a
+// write of the changes those of the regions whose bytes its panel copy does not hold. image: the image's
+// content (only read for a write of the changes); voiceFileBytes: the voice file's length, or -1 when
+// there is none.
+TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes);
 
 // The write protocol: sends the chosen regions of the image, the boot text or the voice file to the
 // panel frame by frame, one frame in flight, each acknowledged before the next. A state machine driven by
@@ -115,7 +126,7 @@ public:
     CPanelWriter& operator=(const CPanelWriter&) = delete;
 
     // Records the request and arms the timer; the transfer starts at its expiry.
-    void Request(const WriteRequest& request);
+    void Request(const WriteRequest& request, int delayMs = RequestDelayMs);
     void Step(StepSource source, const QByteArray& datagram = {});
     // Ends a requested or running transfer without a message: files and serial port closed, idle.
     void Abort();
@@ -125,6 +136,8 @@ public:
     Outcome LastOutcome() const { return m_outcome; }
     // Where the transfer running or last run stands, its time left estimated now.
     TransferProgress Progress() const;
+    // The time a frame took in the last completed transfer that sent any; -1 before one.
+    double MeasuredFrameMs() const { return m_measuredFrameMs; }
     // Data from the panel that was no valid message, in the transfer running or last run, and the text
     // that reports it (empty when there was none).
     int IgnoredMessages() const { return m_reader.Ignored(); }
@@ -139,15 +152,15 @@ private:
 
     void Start();
     bool OpenSource();
-    void SizeRegionEntries();
+    bool OpenVoiceFile();
     void CountFramesToSend();
     bool PanelHolds(quint32 address, const QByteArray& data) const;
+    bool Includes(int group) const;
     void StopUnchanged();
     bool OpenTransport();
     void StopAtStart(const QString& message);
     void SendStep();
     bool Advance();
-    quint32 FirstAddress() const;
     QByteArray NextData(int count);
     bool TakeMessages(const QByteArray& datagram, QList<QByteArray>& messages);
     bool TakeDatagramMessage(const QByteArray& datagram, QList<QByteArray>& messages);
@@ -185,6 +198,7 @@ private:
     // Runs from the transfer's start; the pace of a UDP transfer is measured with it.
     QElapsedTimer m_paceClock;
     bool m_pacedByLine = true;
+    double m_measuredFrameMs = -1;
     QByteArray m_guardCode;
     QByteArray m_bootText;
     QByteArray m_lastFrame;

@@ -4,6 +4,11 @@
 
 namespace SendGroups {
 
+QString VoiceFileName()
+{
+    return QStringLiteral("PanelAlarmAudio.wav");
+}
+
 const QStringList& Regions(int group)
 {
     static const std::array<QStringList, RegionGroupCount> table = {

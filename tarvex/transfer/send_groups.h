@@ -18,6 +18,9 @@ constexpr int EntriesPerGroup = 5;
 constexpr quint32 VoiceFileAddress = 480000;
 constexpr qint64 MaxVoiceFileBytes = 65535;
 
+// The voice file in the working directory, recorded by the voice dialog.
+QString VoiceFileName();
+
 using GroupSet = std::bitset<RegionGroupCount>;
 
 // The region names of a group 0..15, in sending order.

@@ -20,10 +20,26 @@ qint64 PacedMsLeft(const TransferProgress& progress, qint64 elapsedMs)
 
 } // namespace TransferEstimate
 
+namespace {
+
+// Minutes and seconds, rounded up; "--:--" without an estimate.
+QString DurationText(qint64 ms)
+{
+    if (ms < 0)
+        return QStringLiteral("--:--");
+    const qint64 seconds = (ms + 999) / 1000;
+    return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
+}
+
+} // namespace
+
 QString ProgressText(const TransferProgress& progress)
 {
-    const QString left = progress.msLeft < 0 ? QStringLiteral("--:--")
-                                             : QString::asprintf("%lld:%02lld", (progress.msLeft + 999) / 1000 / 60,
-                                                                 (progress.msLeft + 999) / 1000 % 60);
-    return QStringLiteral("%1/%2帧 剩余%3").arg(progress.sentFrames).arg(progress.totalFrames).arg(left);
+    return QStringLiteral("%1/%2帧 剩余%3").arg(progress.sentFrames).arg(progress.totalFrames).arg(DurationText(progress.msLeft));
+}
+
+QString PlanText(const TransferProgress& plan)
+{
+    const QString frames = QStringLiteral("将发送%1帧").arg(plan.totalFrames);
+    return plan.msLeft < 0 ? frames : frames + QStringLiteral("，约") + DurationText(plan.msLeft);
 }

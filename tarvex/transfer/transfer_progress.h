@@ -27,3 +27,6 @@ qint64 PacedMsLeft(const TransferProgress& progress, qint64 elapsedMs);
 
 // "12/1865帧 剩余4:38", the frames and time left as the write dialog and tarvex-cli write show them.
 QString ProgressText(const TransferProgress& progress);
+// "将发送12帧，约0:02", what a write will send and how long it is expected to take, before it starts;
+// without an estimate only the frames.
+QString PlanText(const TransferProgress& plan);

@@ -1,13 +1,32 @@
 #include "transfer/transfer_session.h"
 
 #include "base/app_settings.h"
+#include "image/memory_map.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
+namespace {
+
+constexpr std::array<CPanelCopy::Content, 3> CopyContents{CPanelCopy::Content::Image, CPanelCopy::Content::BootText,
+                                                          CPanelCopy::Content::VoiceFile};
+
+// The copy a frame of this send group goes into.
+size_t CopyIndex(int group)
+{
+    if (group == SendGroups::BootTextGroup)
+        return 1;
+    return group == SendGroups::VoiceFileGroup ? 2 : 0;
+}
+
+} // namespace
+
 CTransferSession::CTransferSession(QObject* parent)
-    : QObject(parent), m_writer(*this, m_image, m_serial, m_udp)
+    : QObject(parent),
+      m_writer(*this, m_image, m_serial, m_udp),
+      m_copies{CPanelCopy(CopyContents[0]), CPanelCopy(CopyContents[1]), CPanelCopy(CopyContents[2])}
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -26,14 +45,57 @@ void CTransferSession::Request(const WriteRequest& request)
         return;
     m_request = request;
     WriteRequest sent = request;
+    int delayMs = CPanelWriter::RequestDelayMs;
     if (request.changedOnly) {
-        auto copy = std::make_shared<CPanelCopy>();
-        if (copy->Load(PanelCopyPath()) && copy->KnowsAny())
-            sent.panelCopy = std::move(copy);
-        else
+        if (!NarrowToChanges(sent, PanelCopyPath()))
             emit StatusTextChanged(NoPanelCopyText());
+        // Nothing changed: the write ends at once, without opening the link.
+        else if (Plan(sent, ImageContent()).totalFrames == 0) {
+            sent.knownUnchanged = true;
+            delayMs = 0;
+        }
     }
-    m_writer.Request(sent);
+    m_writer.Request(sent, delayMs);
+}
+
+bool CTransferSession::NarrowToChanges(WriteRequest& request, const QString& panelCopyPath)
+{
+    auto copy = std::make_shared<CPanelCopy>();
+    const bool known = copy->Load(panelCopyPath) && copy->KnowsAny();
+    if (known)
+        request.panelCopy = std::move(copy);
+    CPanelCopy bootText(CPanelCopy::Content::BootText);
+    if (bootText.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::BootText))
+        && bootText.Holds(0, CMemoryMap::BootText()))
+        request.withBootText = false;
+    CPanelCopy voice(CPanelCopy::Content::VoiceFile);
+    QFile voiceFile(SendGroups::VoiceFileName());
+    if (voice.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::VoiceFile)) && voiceFile.open(QIODevice::ReadOnly)
+        && voiceFile.size() <= SendGroups::MaxVoiceFileBytes && voice.Holds(SendGroups::VoiceFileAddress, voiceFile.readAll()))
+        request.withVoiceFile = false;
+    return known;
+}
+
+TransferProgress CTransferSession::Plan(const WriteRequest& request, const QByteArray& image) const
+{
+    const QFileInfo voiceFile(SendGroups::VoiceFileName());
+    TransferProgress plan = FramesToSend(request, image, voiceFile.isFile() ? voiceFile.size() : -1);
+    if (request.transport == WriteRequest::Transport::Serial)
+        plan.msLeft = TransferEstimate::LineMsLeft(plan, CPanelWriter::SerialBaudRate);
+    else if (m_writer.MeasuredFrameMs() >= 0)
+        plan.msLeft = qint64(m_writer.MeasuredFrameMs() * plan.totalFrames);
+    return plan;
+}
+
+QByteArray CTransferSession::ImageContent()
+{
+    QByteArray content;
+    if (m_image.OpenForRead())
+        m_image.Read(0, CConfigImage::ImageSize, content);
+    m_image.Close();
+    // The write that follows reports a failed open itself.
+    m_image.TakeMessages();
+    return content;
 }
 
 QString CTransferSession::NoPanelCopyText()
@@ -45,39 +107,55 @@ void CTransferSession::Abort()
 {
     m_writer.Abort();
     m_progressRefresh.stop();
-    SavePanelCopy();
+    SavePanelCopies();
 }
 
 QString CTransferSession::PanelCopyPath(const WriteRequest& request) const
 {
     if (request.transport == WriteRequest::Transport::Serial)
-        return CPanelCopy::PathFor(AppSettings::SerialDevice(request.portNumber));
-    return CPanelCopy::PathFor(m_udp.TargetAddress().toString() + u':' + QString::number(m_udp.TargetPort()));
+        return SerialCopyPath(request.portNumber);
+    return UdpCopyPath(m_udp.TargetAddress(), m_udp.TargetPort());
+}
+
+QString CTransferSession::SerialCopyPath(int portNumber)
+{
+    return CPanelCopy::PathFor(AppSettings::SerialDevice(portNumber));
+}
+
+QString CTransferSession::UdpCopyPath(const QHostAddress& address, quint16 port)
+{
+    return CPanelCopy::PathFor(address.toString() + u':' + QString::number(port));
 }
 
 void CTransferSession::ForgetPanelCopy(const WriteRequest& request)
 {
-    if (!m_writer.IsRunning() && !m_writer.IsRequested())
-        QFile::remove(PanelCopyPath(request));
+    if (m_writer.IsRunning() || m_writer.IsRequested())
+        return;
+    const QString path = PanelCopyPath(request);
+    for (CPanelCopy::Content content : CopyContents)
+        QFile::remove(CPanelCopy::Beside(path, content));
 }
 
-void CTransferSession::RegionFrameAccepted(quint32 address, const QByteArray& bytes)
+void CTransferSession::FrameAccepted(int group, quint32 address, const QByteArray& bytes)
 {
-    if (m_copyPath.isEmpty()) {
-        m_copyPath = PanelCopyPath();
-        m_copy.Load(m_copyPath);
+    const size_t index = CopyIndex(group);
+    if (m_copyPaths[index].isEmpty()) {
+        m_copyPaths[index] = CPanelCopy::Beside(PanelCopyPath(), CopyContents[index]);
+        m_copies[index].Load(m_copyPaths[index]);
     }
-    m_copy.Record(address, bytes);
+    m_copies[index].Record(address, bytes);
 }
 
 // Once per transfer, at its end: what the panel accepted, whether the transfer completed or not.
-void CTransferSession::SavePanelCopy()
+void CTransferSession::SavePanelCopies()
 {
-    if (m_copyPath.isEmpty())
-        return;
-    const QString path = std::exchange(m_copyPath, QString());
-    if (!m_copy.Save(path))
-        emit MessageToShow(QStringLiteral("主机记录%1保存失败!").arg(path));
+    for (size_t index = 0; index < m_copies.size(); ++index) {
+        if (m_copyPaths[index].isEmpty())
+            continue;
+        const QString path = std::exchange(m_copyPaths[index], QString());
+        if (!m_copies[index].Save(path))
+            emit MessageToShow(QStringLiteral("主机记录%1保存失败!").arg(path));
+    }
 }
 
 CTransferSession::~CTransferSession()
@@ -115,7 +193,7 @@ void CTransferSession::SetStatusText(const QString& text)
 void CTransferSession::EnableWriteControls()
 {
     m_progressRefresh.stop();
-    SavePanelCopy();
+    SavePanelCopies();
     emit WriteControlsEnabled();
 }
 

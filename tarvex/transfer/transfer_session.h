@@ -7,8 +7,11 @@
 #include "transfer/udp_link.h"
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+
+#include <array>
 
 // Runs the write protocol with the real links and a one-shot transfer timer, on the thread's event loop.
 // A window or the command line shows what it reports through the signals.
@@ -25,11 +28,22 @@ public:
     void Abort();
     // What the status box says when a write of the changes finds no copy of the panel and sends everything.
     static QString NoPanelCopyText();
-    // The file of the panel copy of the target the last request went to, or of the target of a request.
+    // The file of the panel copy of the target the last request went to, or of the target of a request
+    // (for UDP the target of the started link). The copies of the boot text and the voice file lie beside it.
     QString PanelCopyPath() const { return PanelCopyPath(m_request); }
     QString PanelCopyPath(const WriteRequest& request) const;
+    static QString SerialCopyPath(int portNumber);
+    static QString UdpCopyPath(const QHostAddress& address, quint16 port);
     // Forgets what the request's target was sent: its next write of the changes sends everything.
     void ForgetPanelCopy(const WriteRequest& request);
+    // Narrows a write of the changes to what the target whose panel copy lies at this path lacks: the
+    // regions against that copy, the boot text and the voice file only when their own copies lack any of
+    // their bytes. False when the target has no panel copy, so that every region goes.
+    static bool NarrowToChanges(WriteRequest& request, const QString& panelCopyPath);
+    // What a request sends from this image content, with the voice file as it is now, and the time it is
+    // expected to take: over serial from the line rate, over UDP from the pace of the last UDP write
+    // (unknown before one completed).
+    TransferProgress Plan(const WriteRequest& request, const QByteArray& image) const;
 
     CPanelWriter& Writer() { return m_writer; }
     CSerialLink& Serial() { return m_serial; }
@@ -53,8 +67,10 @@ private:
     void EnableWriteControls() override;
     void ShowProgress(const TransferProgress& progress) override;
     void ShowMessage(const QString& text) override;
-    void RegionFrameAccepted(quint32 address, const QByteArray& bytes) override;
-    void SavePanelCopy();
+    void FrameAccepted(int group, quint32 address, const QByteArray& bytes) override;
+    void SavePanelCopies();
+    // The image as it stands in its file; empty when it cannot be read.
+    QByteArray ImageContent();
 
     static constexpr int ProgressRefreshMs = 1000;
 
@@ -66,7 +82,8 @@ private:
     CUdpLink m_udp;
     CPanelWriter m_writer;
     WriteRequest m_request;
-    // The copy of the panel the running transfer writes to, loaded at its first accepted frame.
-    CPanelCopy m_copy;
-    QString m_copyPath;
+    // The copies of the panel the running transfer writes to, by content (image, boot text, voice file),
+    // each loaded at its first accepted frame.
+    std::array<CPanelCopy, 3> m_copies;
+    std::array<QString, 3> m_copyPaths;
 };

@@ -75,11 +75,10 @@ quint16 CUdpLink::PortNumber(const QString& text)
 }
 
 // One datagram for each arrival report: the socket reports again while more are waiting, so the event loop
-// runs the transfer timer and the window between datagrams however fast they come.
+// runs the transfer timer and the window between datagrams however fast they come. No datagram waiting
+// reads as an invalid one, so the socket is not asked beforehand (a system call a frame).
 void CUdpLink::ReceivePending()
 {
-    if (!m_socket.hasPendingDatagrams())
-        return;
     const QNetworkDatagram datagram = m_socket.receiveDatagram(MaxDatagramBytes);
     if (datagram.isValid() && datagram.senderAddress().toIPv4Address() == m_target.toIPv4Address())
         emit DatagramReceived(datagram.data());

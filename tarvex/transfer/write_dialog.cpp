@@ -3,6 +3,7 @@
 #include "base/message_sink.h"
 #include "image/config_image.h"
 #include "kalvo.h"
+#include "transfer/panel_changes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,7 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(BuildButtonRow());
+    layout->addWidget(BuildPlanLabel());
     layout->addLayout(BuildStatusRow());
     ConnectSession();
 
@@ -70,6 +72,8 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
     m_stopButton->hide();
     ShowRememberedValues();
     m_serialRadio->setChecked(true);
+    ConnectPlan();
+    ShowPlan();
 }
 
 CWriteDialog::~CWriteDialog() = default;
@@ -272,13 +276,18 @@ void CWriteDialog::WriteNames()
 
 void CWriteDialog::WriteSelectedItems()
 {
+    RequestWrite(WriteRequest::Kind::SelectedItems, TickedGroups());
+}
+
+SendGroups::GroupSet CWriteDialog::TickedGroups() const
+{
     SendGroups::GroupSet groups;
     const auto& items = SendGroups::WriteItems();
     for (size_t i = 0; i < items.size(); ++i)
         if (m_itemBoxes[i]->isChecked())
             for (int group : items[i].groups)
                 groups.set(size_t(group));
-    RequestWrite(WriteRequest::Kind::SelectedItems, groups);
+    return groups;
 }
 
 void CWriteDialog::WriteAll()
@@ -332,4 +341,60 @@ void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet se
         return;
     SetWriteControlsEnabled(false);
     m_session.Request(request);
+}
+
+QLabel* CWriteDialog::BuildPlanLabel()
+{
+    m_plan = new QLabel(this);
+    m_plan->setAccessibleName(QStringLiteral("将发送的帧数和时间"));
+    return m_plan;
+}
+
+void CWriteDialog::ConnectPlan()
+{
+    for (QCheckBox* box : m_itemBoxes)
+        connect(box, &QCheckBox::toggled, this, &CWriteDialog::ShowPlan);
+    connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowPlan);
+    connect(m_comList, &QComboBox::currentIndexChanged, this, &CWriteDialog::ShowPlan);
+    connect(m_targetIp, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
+    connect(m_destinationPort, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
+    connect(m_startButton, &QPushButton::clicked, this, &CWriteDialog::ShowPlan);
+    connect(m_stopButton, &QPushButton::clicked, this, &CWriteDialog::ShowPlan);
+    // A transfer changes what the panel holds, and the pace a UDP estimate goes by.
+    connect(&m_session, &CTransferSession::WriteControlsEnabled, this, &CWriteDialog::ShowPlan);
+}
+
+void CWriteDialog::ShowPlan()
+{
+    const QString selected = PlanText(m_session.Plan(ChosenTarget(WriteRequest::Kind::SelectedItems, TickedGroups()), {}));
+    const QString all = PlanText(m_session.Plan(ChosenTarget(WriteRequest::Kind::All), {}));
+    m_plan->setText(QStringLiteral("写入选择的配置项：%1\n写入所有的配置：%2\n写入改动：%3").arg(selected, all, ChangesPlanText()));
+}
+
+// The changes against the store as the write will assemble it, without touching the image before the write.
+QString CWriteDialog::ChangesPlanText()
+{
+    if (!m_assembledForPlan) {
+        m_assembledForPlan = true;
+        if (!PanelChanges::AssembledImage(m_store, m_session.Image().Path(), m_assembledImage))
+            m_assembledImage.clear();
+    }
+    if (m_assembledImage.isEmpty())
+        return QStringLiteral("不能写入");
+    WriteRequest request = ChosenTarget(WriteRequest::Kind::Changed);
+    const bool known = CTransferSession::NarrowToChanges(request, ChosenPanelCopyPath(request));
+    const TransferProgress plan = m_session.Plan(request, m_assembledImage);
+    if (plan.totalFrames == 0)
+        return QStringLiteral("没有改动");
+    return known ? PlanText(plan) : QStringLiteral("没有主机记录，") + PlanText(plan);
+}
+
+// Before "启动" the UDP target is the one typed.
+QString CWriteDialog::ChosenPanelCopyPath(const WriteRequest& request)
+{
+    QHostAddress address;
+    if (request.transport == WriteRequest::Transport::Serial || m_session.Udp().IsStarted()
+        || !ParseIpv4(m_targetIp->text(), address))
+        return m_session.PanelCopyPath(request);
+    return CTransferSession::UdpCopyPath(address, quint16(m_destinationPort->text().toUInt()));
 }

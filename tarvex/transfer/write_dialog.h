@@ -62,6 +62,15 @@ private:
     WriteRequest ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected = {}) const;
     void RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
 
+    // What the writes of the chosen items, of everything and of the changes will send to the chosen
+    // target, and how long each is expected to take; shown anew whenever the choice changes.
+    QLabel* BuildPlanLabel();
+    void ConnectPlan();
+    void ShowPlan();
+    QString ChangesPlanText();
+    QString ChosenPanelCopyPath(const WriteRequest& request);
+    SendGroups::GroupSet TickedGroups() const;
+
     WriteTargetMemory& m_memory;
     const CConfigStore& m_store;
     CTransferSession m_session;
@@ -80,4 +89,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     bool m_writing = false;
+    QLabel* m_plan = nullptr;
+    // The image as the writes of the store send it, assembled once for the plan of the changes.
+    QByteArray m_assembledImage;
+    bool m_assembledForPlan = false;
 };

@@ -27,7 +27,12 @@ public:
         total = shown.totalBytes;
     }
     void ShowMessage(const QString& text) override { messages << text; }
-    void RegionFrameAccepted(quint32 address, const QByteArray& bytes) override { accepted.emplace_back(address, bytes); }
+    void FrameAccepted(int group, quint32 address, const QByteArray& bytes) override
+    {
+        acceptedGroups.push_back(group);
+        accepted.emplace_back(address, bytes);
+    }
+    std::vector<int> acceptedGroups;
     std::vector<std::pair<quint32, QByteArray>> accepted;
 
     int armed = -1;

@@ -301,7 +301,9 @@ private slots:
         QCOMPARE(quint8(frames.back().at(2)), quint8(0x81));
         QCOMPARE(frames.back().at(frames.back().size() - 2), '\0');
         QCOMPARE(sent, CMemoryMap::BootText());
-        QVERIFY(m_host->accepted.empty());
+        // Every answered frame is reported with its group, so the boot text goes into its own copy.
+        QCOMPARE(m_host->acceptedGroups, std::vector<int>(10, SendGroups::BootTextGroup));
+        QCOMPARE(m_host->accepted.back().first, quint32(1152));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!"));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_host->enables, 1);

@@ -1,8 +1,11 @@
+#include "cli_run.h"
 #include "recording_sink.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
+#include "store_builder.h"
 #include "work_folder.h"
 
+#include "base/gbk_text.h"
 #include "image/memory_map.h"
 #include "transfer/send_groups.h"
 #include "store/config_database.h"
@@ -131,7 +134,7 @@ public:
     void EnableWriteControls() override { ++enables; }
     void ShowProgress(const TransferProgress&) override {}
     void ShowMessage(const QString& text) override { messages << text; }
-    void RegionFrameAccepted(quint32, const QByteArray&) override {}
+    void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     std::vector<int> arms;
     QStringList statuses;
@@ -594,7 +597,97 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("没有改动"));
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 1865);
+        // Every region and the boot text; without a voice file there is none to send.
+        QCOMPARE(simulator->Count("good frames"), 1865 + 10);
+    }
+
+    // A zone name changed in the database, a keyboard password and a system setting in the image, as their
+    // dialogs save them: changes names each by its item, record and field, write --changed sends the three
+    // frames holding them, and afterwards nothing differs.
+    void commandLineListsChanges()
+    {
+        QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
+        CConfigStore store;
+        DeviceRecord& device = StoreBuilder::AddSavedDevice(store, 0, 3, {QStringLiteral("前厅")});
+        ZoneRecord& zone = StoreBuilder::AddSavedZone(store, device, 2, {QStringLiteral("大门")});
+        CConfigImage image;
+        QVERIFY(image.EnsureExists());
+        auto simulator = StartSimulator(true);
+        QVERIFY(simulator->IsReady());
+        const QString port = QString::number(simulator->UdpPort());
+        const QStringList changes{QStringLiteral("changes"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                  QStringLiteral("--dport"), port};
+        const QStringList write{QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--sport"), QStringLiteral("0"), QStringLiteral("--dport"), port,
+                                QStringLiteral("--changed")};
+        const auto listed = [&changes] {
+            const CliResult result = RunCli(changes);
+            return result.code == 0 ? QString::fromUtf8(result.out) : QStringLiteral("exit %1").arg(result.code);
+        };
+        QCOMPARE(listed(), QStringLiteral("没有主机记录\n"));
+        QCOMPARE(RunCli(write).code, 0);
+        QCOMPARE(listed(), QStringLiteral("没有改动\n"));
+
+        zone.ZoneName = QStringLiteral("后门");
+        QVERIFY(CConfigDatabase(store).SaveZone(zone, true).Ok());
+        QVERIFY(image.OpenForWrite() && image.WritePPwu(1, 2, QStringLiteral("2468"))
+                && image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), 1) && image.Close());
+        QCOMPARE(listed(), QStringLiteral("密码\n  从键盘1 操作密码3\n打印机参数\n  打印机允许\n防区名称\n  通讯机1 设备3 防区2 名称\n"));
+        const CliResult sent = RunCli(write);
+        QCOMPARE(sent.code, 0);
+        QVERIFY2(sent.out.contains("3/3帧"), sent.out.constData());
+        QCOMPARE(listed(), QStringLiteral("没有改动\n"));
+
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 1865 + 10 + 3);
+        const quint32 zoneName = 25000 + ((0 * 128 + 3) * 8 + 2 - 1) * 16;
+        QCOMPARE(simulator->Memory().mid(zoneName, 5), Gbk::Encode(QStringLiteral("后门")) + '\0');
+        QCOMPARE(simulator->Memory().mid(4100 + (1 * 8 + 2) * 6, 5), QByteArray("2468\0", 5));
+    }
+
+    // The boot text and the voice file have copies of their own: a write of the changes sends them while
+    // their copies lack them, and then only a changed voice file again.
+    void changedSendsBootTextAndVoiceFileWhenTheyDiffer()
+    {
+        auto simulator = StartSimulator(false);
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        const QByteArray image = FillImage(session.Image());
+        const QString copyPath = CPanelCopy::PathFor(m_pty->First());
+        // The panel holds the image already: only the boot text and the voice file are left to send.
+        CPanelCopy held;
+        held.Record(0, image);
+        QVERIFY(held.Save(copyPath));
+        QByteArray voice(300, '\0');
+        for (int i = 0; i < voice.size(); ++i)
+            voice[i] = char(i * 7);
+        const auto writeVoice = [&voice] {
+            QFile file(QStringLiteral("PanelAlarmAudio.wav"));
+            return file.open(QIODevice::WriteOnly) && file.write(voice) == voice.size();
+        };
+        QVERIFY(writeVoice());
+        WriteRequest changed = WriteRequest::Of(WriteRequest::Kind::Changed);
+        changed.portNumber = 1;
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(session.Writer().Progress().sentFrames, 10 + 3);
+        CPanelCopy bootText(CPanelCopy::Content::BootText);
+        QVERIFY(bootText.Load(CPanelCopy::Beside(copyPath, CPanelCopy::Content::BootText)));
+        QVERIFY(bootText.Holds(0, CMemoryMap::BootText()));
+        CPanelCopy voiceCopy(CPanelCopy::Content::VoiceFile);
+        QVERIFY(voiceCopy.Load(CPanelCopy::Beside(copyPath, CPanelCopy::Content::VoiceFile)));
+        QVERIFY(voiceCopy.Holds(480000, voice));
+
+        QVERIFY(Run(session, changed).isEmpty());
+        QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::Unchanged);
+
+        voice[200] = 'v';
+        QVERIFY(writeVoice());
+        QCOMPARE(Run(session, changed), QStringList{Completed});
+        QCOMPARE(session.Writer().Progress().sentFrames, 3);
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10 + 3 + 3);
+        QCOMPARE(simulator->Memory().mid(0, 1266), CMemoryMap::BootText());
+        QCOMPARE(simulator->Memory().mid(480000, 300), voice);
     }
 
     // A write killed outright leaves the panel copy whole: the copy of the write before it, or the new one.

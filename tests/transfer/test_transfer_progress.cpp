@@ -62,6 +62,21 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ProgressText(TransferProgress{0, 0, 12, 1865, msLeft}), text);
     }
+
+    void planText_data()
+    {
+        QTest::addColumn<qint64>("msLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no estimate") << qint64(-1) << QStringLiteral("将发送12帧");
+        QTest::newRow("part of a second counts whole") << qint64(1500) << QStringLiteral("将发送12帧，约0:02");
+        QTest::newRow("minutes") << qint64(284001) << QStringLiteral("将发送12帧，约4:45");
+    }
+    void planText()
+    {
+        QFETCH(qint64, msLeft);
+        QFETCH(QString, text);
+        QCOMPARE(PlanText(TransferProgress{0, 1200, 0, 12, msLeft}), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTransferProgress)

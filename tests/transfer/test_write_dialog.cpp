@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,12 +39,23 @@ QLineEdit* FieldOf(const QWidget& dialog, const QString& caption)
     return label ? qobject_cast<QLineEdit*>(label->buddy()) : nullptr;
 }
 
-QLabel* ProgressLabel(const QWidget& dialog)
+QLabel* LabelNamed(const QWidget& dialog, const QString& name)
 {
     for (QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->accessibleName() == QStringLiteral("帧数和剩余时间"))
+        if (label->accessibleName() == name)
             return label;
     return nullptr;
+}
+
+QLabel* ProgressLabel(const QWidget& dialog)
+{
+    return LabelNamed(dialog, QStringLiteral("帧数和剩余时间"));
+}
+
+// The lines of the frames and times the writes will take, before they start.
+QStringList PlanLines(const QWidget& dialog)
+{
+    return LabelNamed(dialog, QStringLiteral("将发送的帧数和时间"))->text().split(u'\n');
 }
 
 void WriteSettings(const QByteArray& text)
@@ -375,6 +387,7 @@ private slots:
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         const QString copy = dialog.Session().PanelCopyPath();
         QVERIFY(QFile::exists(copy));
+        QVERIFY(QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
 
         press(QStringLiteral("写入改动"));
         QVERIFY(ended.wait(30000));
@@ -385,11 +398,44 @@ private slots:
         press(QStringLiteral("清除记录"));
         QCOMPARE(status->text(), QStringLiteral("已清除主机记录"));
         QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
         press(QStringLiteral("写入改动"));
         QVERIFY(ended.wait(30000));
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
-        QCOMPARE(simulator.Count("good frames"), 2 * 1865);
+        // Every region and the boot text, twice.
+        QCOMPARE(simulator.Count("good frames"), 2 * (1865 + 10));
+    }
+
+    // Before a write the dialog shows what each write will send to the chosen target and for how long:
+    // over serial at the line rate, over UDP at the pace of the last UDP write (none before one).
+    void planBeforeTheWrite()
+    {
+        const QString noCopy = QStringLiteral("写入改动：没有主机记录，将发送1875帧，约4:46");
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        QCOMPARE(PlanLines(dialog), (QStringList{QStringLiteral("写入选择的配置项：将发送0帧，约0:00"),
+                                                 QStringLiteral("写入所有的配置：将发送1865帧，约4:44"), noCopy}));
+        // 27 frames of 3302 bytes, each with its header and the panel's answer: 4.003 s on the line.
+        Find<QCheckBox>(dialog, QStringLiteral("密码"))->setChecked(true);
+        QCOMPARE(PlanLines(dialog).first(), QStringLiteral("写入选择的配置项：将发送27帧，约0:05"));
+        Find<QCheckBox>(dialog, QStringLiteral("IP参数配置"))->setChecked(true);
+        QCOMPARE(PlanLines(dialog).first(), QStringLiteral("写入选择的配置项：将发送36帧，约0:05"));
+
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        StartUdpTowards(dialog, simulator);
+        QCOMPARE(PlanLines(dialog).at(1), QStringLiteral("写入所有的配置：将发送1865帧"));
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入改动")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(PlanLines(dialog).at(2), QStringLiteral("写入改动：没有改动"));
+        QVERIFY(QRegularExpression(QStringLiteral("^写入所有的配置：将发送1865帧，约\\d+:\\d\\d$")).match(PlanLines(dialog).at(1)).hasMatch());
+        // The serial port is another panel, of which there is no copy.
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("停止")), Qt::LeftButton);
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("串口发送")), Qt::LeftButton);
+        QCOMPARE(PlanLines(dialog).at(2), noCopy);
+        QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("UDP发送")), Qt::LeftButton);
+        QCOMPARE(PlanLines(dialog).at(2), QStringLiteral("写入改动：没有改动"));
     }
 
     // Each item box has room beside and below its neighbours: what it draws (its box and caption) stays

@@ -33,3 +33,8 @@ int CliFail(const QString& message);
 bool CliPrint(const CResult& result);
 // Prints a usage error (a bad or missing argument or setting) to standard error and returns exit code 2.
 int CliUsageFail(const QString& message);
+// "COMMAND: OPTION needs WHAT, not "VALUE"", the usage error of a bad option value.
+QString CliNeedsValue(const QString& command, const QString& option, const QString& what, const QString& value);
+// The usage error of a port number that is not decimal digits from lowest to 65535 (never cut to 16
+// bits), or empty text when it is one.
+QString CliPortProblem(const QString& command, const QString& option, const QString& text, int lowest);

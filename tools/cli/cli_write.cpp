@@ -7,7 +7,6 @@
 #include "transfer/transfer_session.h"
 
 #include <QEventLoop>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -33,28 +32,19 @@ bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::Grou
     if (options.chosenMode)
         return false;
     options.chosenMode = true;
-    const WriteRequest chosen = WriteRequest::Of(kind, selected);
-    options.request.mode = chosen.mode;
-    options.request.groups = chosen.groups;
-    options.request.sendsStore = chosen.sendsStore;
-    options.request.changedOnly = chosen.changedOnly;
+    // The transport may have been given before.
+    WriteRequest chosen = WriteRequest::Of(kind, selected);
+    chosen.transport = options.request.transport;
+    chosen.portNumber = options.request.portNumber;
+    options.request = chosen;
     return true;
 }
 
+const QString Command = QStringLiteral("write");
+
 QString NeedsValue(const QString& option, const QString& what, const QString& value)
 {
-    if (value.isEmpty())
-        return QStringLiteral("write: %1 needs %2").arg(option, what);
-    return QStringLiteral("write: %1 needs %2, not \"%3\"").arg(option, what, value);
-}
-
-// A port number as typed: decimal digits only, from lowest to 65535 (never cut to 16 bits).
-QString CheckPort(const QString& option, const QString& text, int lowest)
-{
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,5}")));
-    if (digits.match(text).hasMatch() && text.toInt() >= lowest && text.toInt() <= 65535)
-        return {};
-    return NeedsValue(option, QStringLiteral("a port number from %1 to 65535").arg(lowest), text);
+    return CliNeedsValue(Command, option, what, value);
 }
 
 // The UDP target as given in full; the link would read 999.0.0.1 as 231.0.0.1, a missing --dport as port 0
@@ -68,9 +58,9 @@ QString CheckUdpTarget(const WriteOptions& options)
         return QStringLiteral("write: --udp needs --sport");
     if (options.destinationPort.isNull())
         return QStringLiteral("write: --udp needs --dport");
-    if (const QString problem = CheckPort(QStringLiteral("--sport"), options.sourcePort, 0); !problem.isEmpty())
+    if (const QString problem = CliPortProblem(Command, QStringLiteral("--sport"), options.sourcePort, 0); !problem.isEmpty())
         return problem;
-    if (const QString problem = CheckPort(QStringLiteral("--dport"), options.destinationPort, 1); !problem.isEmpty())
+    if (const QString problem = CliPortProblem(Command, QStringLiteral("--dport"), options.destinationPort, 1); !problem.isEmpty())
         return problem;
     if (QHostAddress local; !CUdpLink::ChooseLocalAddress(local))
         return QStringLiteral("write: [Network] LocalAddress=%1 in %2 is not an IPv4 address")

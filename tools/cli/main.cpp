@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,21 @@ int CliUsageFail(const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     return 2;
+}
+
+QString CliNeedsValue(const QString& command, const QString& option, const QString& what, const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("%1: %2 needs %3").arg(command, option, what);
+    return QStringLiteral("%1: %2 needs %3, not \"%4\"").arg(command, option, what, value);
+}
+
+QString CliPortProblem(const QString& command, const QString& option, const QString& text, int lowest)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,5}")));
+    if (digits.match(text).hasMatch() && text.toInt() >= lowest && text.toInt() <= 65535)
+        return {};
+    return CliNeedsValue(command, option, QStringLiteral("a port number from %1 to 65535").arg(lowest), text);
 }
 
 int main(int argc, char* argv[])
