@@ -33,10 +33,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -222,7 +223,8 @@ std::vector<int> FrameSizes(const SendGroups::GroupSet& groups)
     return sizes;
 }
 
-// The same datagrams and 13-byte replies with nothing but the sockets in between.
+// The same datagrams and 13-byte replies with nothing but the sockets in between. The replying end is a
+// process of its own, as the simulator is, so both loops pay the same switches between address spaces.
 double BareLoopSeconds(const std::vector<int>& sizes)
 {
     const int server = socket(AF_INET, SOCK_DGRAM, 0);
@@ -233,28 +235,32 @@ double BareLoopSeconds(const std::vector<int>& sizes)
     bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread echo([server, count = sizes.size()] {
+    const pid_t echo = fork();
+    if (echo == 0) {
         char buffer[256];
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < sizes.size(); ++i) {
             sockaddr_in peer{};
             socklen_t peerLength = sizeof peer;
             recvfrom(server, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &peerLength);
             sendto(server, buffer, 13, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
         }
-    });
+        _exit(0);
+    }
+    close(server);
     QElapsedTimer clock;
     clock.start();
     char frame[256] = {};
     char reply[256];
+    size_t replies = 0;
     for (int size : sizes) {
         sendto(client, frame, size_t(size), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        recv(client, reply, sizeof reply, 0);
+        replies += recv(client, reply, sizeof reply, 0) == 13;
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    echo.join();
-    close(server);
+    int status = 0;
+    waitpid(echo, &status, 0);
     close(client);
-    return seconds;
+    return replies == sizes.size() && WIFEXITED(status) ? seconds : std::numeric_limits<double>::max();
 }
 
 WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport transport)
@@ -275,6 +281,9 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         return;
     }
     const auto groups = SendGroups::AllRegionGroups();
+    const std::vector<int> sizes = FrameSizes(groups);
+    // Both sides share the machine with whatever else runs on it: the best of each is compared.
+    double bestWrite = std::numeric_limits<double>::max(), bestBare = bestWrite;
     for (auto _ : state) {
         CTimedHost host;
         CConfigImage image;
@@ -286,17 +295,23 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
                          [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
         udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
         const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
-        const double bare = BareLoopSeconds(FrameSizes(groups));
-        state.SetIterationTime(write);
-        state.counters["write_s"] = write;
-        state.counters["bare_s"] = bare;
         if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
             return;
         }
-        Judge(state, "UDP full write / bare request-reply loop", write / bare, 2.0, "",
-              " (write " + std::to_string(write) + " s, bare loop " + std::to_string(bare) + " s)");
+        state.SetIterationTime(write);
+        bestWrite = std::min(bestWrite, write);
+        for (int run = 0; run < 3; ++run)
+            bestBare = std::min(bestBare, BareLoopSeconds(sizes));
     }
+    if (bestBare == std::numeric_limits<double>::max()) {
+        state.SkipWithError("the bare loop lost replies");
+        return;
+    }
+    state.counters["write_s"] = bestWrite;
+    state.counters["bare_s"] = bestBare;
+    Judge(state, "UDP full write / bare request-reply loop (best of each)", bestWrite / bestBare, 2.0, "",
+          " (write " + std::to_string(bestWrite) + " s, bare loop " + std::to_string(bestBare) + " s)");
 }
 
 // Serial runs: the tool at its line settings over a pseudo-terminal pair, the simulator pacing the line.
@@ -483,7 +498,7 @@ void BM_SerialChangedZoneName(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialPasswordsVersusLineTime)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesAnswerOnArrival)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesPolledByTimer)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,8 @@ constexpr quint8 PanelMessageCode = 0xE2;
 constexpr int MinWriteFrame = 16;
 constexpr int MaxWriteFrame = 143;
 constexpr int AckLength = SimFrames::ShortLength;
+// Longer than any datagram whose length byte could match its size.
+constexpr qint64 MaxDatagram = 512;
 
 } // namespace
 
@@ -134,13 +136,13 @@ bool CPanelSimulator::ParseOne()
     return true;
 }
 
+// One datagram for each arrival report, without asking the socket first: the socket reports again while
+// more are waiting. A datagram longer than any frame is cut, and then fails its length check.
 void CPanelSimulator::ReceiveDatagrams()
 {
-    while (m_udp.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_udp.receiveDatagram(m_udp.pendingDatagramSize());
-        if (datagram.isValid())
-            TakeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
-    }
+    const QNetworkDatagram datagram = m_udp.receiveDatagram(MaxDatagram);
+    if (datagram.isValid())
+        TakeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
 }
 
 void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort)
