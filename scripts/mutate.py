@@ -18,6 +18,7 @@ Run by hand; it takes about a minute per mutant.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -85,6 +86,29 @@ def run(command, cwd, log, timeout=None, env=None):
         except subprocess.TimeoutExpired:
             out.write(f"\n*** timed out after {timeout} s\n")
             return -1
+
+
+FAILURE_MARKS = ("***Failed", "***Timeout", "***Exception", "Not Run", "***Not Run")
+
+
+def run_tests(command, cwd, log, timeout, env):
+    """Runs ctest and ends it, with the tests it is running, at the first failing test: the suite's
+    slow tests would otherwise hold every killed mutant up. Returns 0 when every test passed."""
+    started = time.monotonic()
+    with open(log, "w", encoding="utf-8") as out:
+        process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   env=env, text=True, errors="replace", start_new_session=True)
+        failed = False
+        for line in process.stdout:
+            out.write(line)
+            if any(mark in line for mark in FAILURE_MARKS) or time.monotonic() - started > timeout:
+                failed = True
+                break
+        if failed:
+            os.killpg(process.pid, signal.SIGKILL)
+        process.stdout.close()
+        code = process.wait()
+        return 1 if failed else code
 
 
 def tail(path, lines=15):
@@ -164,8 +188,8 @@ def try_mutant(mutant, clone, build, args, env):
         for folder in (own_test_folder(mutant, build), build):
             if folder is None:
                 continue
-            result = run(ctest_command(args.jobs, args.test_timeout), folder, test_log,
-                         timeout=args.suite_timeout, env=env)
+            result = run_tests(ctest_command(args.jobs, args.test_timeout), folder, test_log,
+                               args.suite_timeout, env)
             if result != 0:
                 return "killed", first_failure(test_log)
         return "survived", ""
