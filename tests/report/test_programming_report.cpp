@@ -1,5 +1,7 @@
+#include "report/programming_report.h"
 #include "store/config_database.h"
 
+#include "store_builder.h"
 #include "work_folder.h"
 
 #include <QProcess>
@@ -73,6 +75,21 @@ private slots:
     {
         CWorkFolder folder;
         QCOMPARE(RunCli({QStringLiteral("report"), QStringLiteral("report.txt")}), 2);
+    }
+
+    // Display linkages live only in the window's store (the database does not load them), so the count
+    // is seen here and not in a report of the command line.
+    void titlePageCountsEveryKindOfLinkage()
+    {
+        CWorkFolder folder;
+        CConfigStore store;
+        DeviceRecord& host = StoreBuilder::AddDevice(store, 0, 1);
+        DeviceRecord& lcd = StoreBuilder::AddDevice(store, 0, 2, {QStringLiteral("液晶"), 3, QStringLiteral("1"), 8, 0});
+        StoreBuilder::AddLink(StoreBuilder::AddZone(host, 1), 1, &lcd);
+        StoreBuilder::AddBuzzer(host, &lcd);
+        CConfigStore::AppendDisplayLink(host, DisplayLinkRecord{&lcd});
+        const QString html = ProgrammingReport::Html(store, {});
+        QVERIFY(html.contains(QStringLiteral("设备：2 个，防区：1 个，联动：3 个")));
     }
 };
 
