@@ -2,17 +2,17 @@
 """Puts small faults (mutants) into the product one at a time and tells which of them the tests catch.
 
 The mutants are listed in scripts/mutants.txt. The runner clones the committed checkout into a scratch
-folder, builds it there once, then for every mutant: checks that its text occurs exactly once in its file,
-replaces it, rebuilds incrementally, runs the test suite (stopping at the first failing test), and puts
-the file back. The tests of the mutant's own folder run first, so that most mutants are caught within
-seconds; the whole suite runs when they pass. A mutant the suite fails on is killed; one it passes survived; one whose text is not found
-exactly once, or with which the product no longer builds, is invalid and must be fixed in the list.
+folder, builds it there once, then for every mutant: checks that its text occurs exactly once in its
+file, replaces it, rebuilds incrementally, runs the tests and puts the file back. The tests of the
+mutant's own folder run first, then the whole suite, each ended at the first failing test. A mutant the
+tests fail on is killed; one they pass survived; one whose text is not found exactly once, or with which
+the product no longer builds, is invalid and must be fixed in the list.
 
     scripts/mutate.py                     every mutant of the list
-    scripts/mutate.py frame-checksum ...  only the mutants named
+    scripts/mutate.py ID ...              only the mutants named (their ids in the list)
     scripts/mutate.py -j 6 --keep /tmp/m  ctest's parallel jobs; keep (and reuse) the scratch clone
 
-Run by hand; it takes about a minute per mutant.
+Run by hand: a killed mutant takes seconds, a survivor the whole suite (about a minute).
 """
 
 import argparse
@@ -71,6 +71,8 @@ def read_mutants(path):
         for key in ("file", "breaks", "find", "replace"):
             if mutant.fields.get(key) is None:
                 problems.append(f"line {mutant.line}: mutant {mutant.ident} has no {key}")
+        if mutant.file and (mutant.file.startswith(("tests/", "tools/panel_sim/"))):
+            problems.append(f"line {mutant.line}: mutant {mutant.ident} is not in product code")
         if mutant.find is not None and mutant.find == mutant.replace:
             problems.append(f"line {mutant.line}: mutant {mutant.ident} replaces its text with itself")
     if problems:
