@@ -130,29 +130,33 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored");
-        QTest::newRow("digits then a letter") << "12x" << 12;
-        QTest::newRow("letters only") << "ab" << 0;
-        QTest::newRow("blanks and a sign") << " +7" << 7;
+        QTest::addColumn<bool>("canShow");
+        QTest::newRow("digits then a letter") << "12x" << 12 << true;
+        QTest::newRow("letters only, not shown") << "ab" << 0 << false;
+        QTest::newRow("blanks and a sign") << " +7" << 7 << true;
     }
     void beepTimeIsTheNumberAtTheStart()
     {
         QFETCH(QString, typed);
         QFETCH(int, stored);
+        QFETCH(bool, canShow);
         CEditorFixture f;
         CDisplaySetup setup(f.store);
         CBuzzerLinkDialog dialog(f.store, &setup.source);
-        AddBuzzer(dialog, QStringLiteral("6:屏乙"), typed, true);
+        AddBuzzer(dialog, QStringLiteral("6:屏乙"), typed, canShow);
         QVERIFY(f.sink.warnings.isEmpty());
         QCOMPARE(setup.source.buzzerLinks.size(), size_t(1));
         QCOMPARE(setup.source.buzzerLinks[0]->target, &setup.second);
         QCOMPARE(setup.source.buzzerLinks[0]->ResetTime, stored);
-        QCOMPARE(setup.source.buzzerLinks[0]->CanShow, 1);
+        QCOMPARE(setup.source.buzzerLinks[0]->CanShow, canShow ? 1 : 0);
         auto* list = dialog.findChild<CKyListCtrl*>();
         QCOMPARE(list->ItemText(0, 0), QStringLiteral("6:屏乙"));
         QCOMPARE(list->ItemText(0, 1), QString::number(stored));
-        QCOMPARE(list->ItemText(0, 2), QStringLiteral("是"));
+        QCOMPARE(list->ItemText(0, 2), canShow ? QStringLiteral("是") : QStringLiteral("否"));
         QCOMPARE(Rows(QStringLiteral("tb_LinkFeng"),
-                      QStringLiteral("CommID=0 AND TerID=1 AND FCommID=1 AND FTerID=6 AND ResetTime=%1 AND CanShow=1").arg(stored)),
+                      QStringLiteral("CommID=0 AND TerID=1 AND FCommID=1 AND FTerID=6 AND ResetTime=%1 AND CanShow=%2")
+                          .arg(stored)
+                          .arg(canShow ? 1 : 0)),
                  1);
     }
 

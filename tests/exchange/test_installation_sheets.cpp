@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace StoreBuilder;
@@ -73,6 +74,15 @@ void MakeDatabase(CConfigStore& content)
     QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath(), [&](CDbConnection& connection) {
         return CConfigDatabase(content).InsertAllRows(connection);
     }));
+}
+
+int DatabaseRows(const QString& table)
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return -1;
+    QSqlQuery query(connection.Database());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next() ? query.value(0).toInt() : -1;
 }
 
 void MakeEmptyDatabase()
@@ -235,9 +245,11 @@ private slots:
 
         CWorkFolder folder;
         CConfigStore old;
-        AddDevice(old, 1, 9, {QStringLiteral("旧设备"), 1, QStringLiteral("1"), 8, 0});
-        AddDevice(old, 0, 1, {QStringLiteral("旧主机"), 2, QStringLiteral("1"), 8, 0});
+        DeviceRecord& oldDevice = AddDevice(old, 1, 9, {QStringLiteral("旧设备"), 1, QStringLiteral("1"), 8, 0});
+        DeviceRecord& oldHost = AddDevice(old, 0, 1, {QStringLiteral("旧主机"), 2, QStringLiteral("1"), 8, 0});
+        CConfigStore::AppendDisplayLink(oldHost, DisplayLinkRecord{&oldDevice});
         MakeDatabase(old);
+        QCOMPARE(DatabaseRows(QStringLiteral("tb_LinkShow")), 1);
         CConfigStore store;
         CConfigDatabase(store).LoadAll();
         QSignalSpy removing(&store, &CConfigStore::DeviceRemoving);
@@ -247,6 +259,8 @@ private slots:
         QCOMPARE(added.size(), 4);
         QCOMPARE(Dump(store), Dump(sample));
         QCOMPARE(DatabaseDump(), Dump(sample));
+        // Display linkages are not in the sheets: the replaced devices' go with them.
+        QCOMPARE(DatabaseRows(QStringLiteral("tb_LinkShow")), 0);
     }
 
     // Workbooks LibreOffice Calc saved as "MS Excel 97": a device sheet typed in, and a whole installation

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -608,6 +609,9 @@ void SheetWorkbookTest::replaceRows_data()
     QTest::newRow("the header row is not a data row")
         << list({"A"}) << list({"a"})
         << Rows{header, list({"1", "x", " "}), list({"2", "y", " "}), list({"1", "z", "q"})};
+    QTest::newRow("a blank empties the cell")
+        << list({"8", " "}) << list({"1", "z"})
+        << Rows{header, list({"1", "x", " "}), list({"2", "y", " "}), list({"8", " ", "q"})};
 }
 
 void SheetWorkbookTest::replaceRows()
@@ -621,6 +625,13 @@ void SheetWorkbookTest::replaceRows()
     QCOMPARE(allRows(table), rows);
     CSheetTable reread(bookPath(), QStringLiteral("Data"), false);
     QCOMPARE(allRows(reread), rows);
+    // Another reader sees the blanks of the table as empty cells, not as texts of one space.
+    Rows texts = rows;
+    for (QStringList &row : texts)
+        row.replaceInStrings(QRegularExpression(QStringLiteral("^ $")), QString());
+    QList<XlrdSheet> sheets;
+    readWithXlrd(bookPath(), sheets);
+    QCOMPARE(sheets.first().texts, trimmedRows(texts));
 }
 
 void SheetWorkbookTest::replaceRowsReloadsTheTable()

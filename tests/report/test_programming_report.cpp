@@ -1,3 +1,4 @@
+#include "report/programming_report.h"
 #include "store/config_database.h"
 
 #include "store_builder.h"
@@ -151,7 +152,23 @@ private slots:
         CWorkFolder folder;
         QCOMPARE(RunCli({QStringLiteral("report"), QStringLiteral("report.txt")}), 2);
     }
+
+    // Display linkages live only in the window's store (the database does not load them), so the count
+    // is seen here and not in a report of the command line.
+    void titlePageCountsEveryKindOfLinkage()
+    {
+        CWorkFolder folder;
+        CConfigStore store;
+        DeviceRecord& host = StoreBuilder::AddDevice(store, 0, 1);
+        DeviceRecord& lcd = StoreBuilder::AddDevice(store, 0, 2, {QStringLiteral("液晶"), 3, QStringLiteral("1"), 8, 0});
+        StoreBuilder::AddLink(StoreBuilder::AddZone(host, 1), 1, &lcd);
+        StoreBuilder::AddBuzzer(host, &lcd);
+        CConfigStore::AppendDisplayLink(host, DisplayLinkRecord{&lcd});
+        const QString pdf = folder.File(QStringLiteral("counts.pdf"));
+        QVERIFY(ProgrammingReport::WritePdf(store, pdf, {}).Ok());
+        QVERIFY(PdfText(pdf).contains(QStringLiteral("设备：2 个，防区：1 个，联动：3 个")));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestProgrammingReport)
+QTEST_MAIN(TestProgrammingReport)
 #include "test_programming_report.moc"

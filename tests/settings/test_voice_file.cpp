@@ -37,9 +37,27 @@ private slots:
             QCOMPARE(samples, capture + QByteArray(silence, char(0x80)));
     }
 
+    void headerFields_data()
+    {
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<quint32>("byteRate");
+        QTest::addColumn<quint16>("blockAlign");
+        QTest::newRow("the alarm voice: 8000 Hz, 8 bits, mono") << 8000 << 8 << 1 << 8000u << quint16(1);
+        QTest::newRow("22050 Hz, 16 bits, stereo") << 22050 << 16 << 2 << 88200u << quint16(4);
+    }
     void headerFields()
     {
+        QFETCH(int, sampleRate);
+        QFETCH(int, bits);
+        QFETCH(int, channels);
+        QFETCH(quint32, byteRate);
+        QFETCH(quint16, blockAlign);
         WavAudio audio;
+        audio.sampleRate = sampleRate;
+        audio.bitsPerSample = bits;
+        audio.channels = channels;
         audio.samples = QByteArray(8000, char(0x80));
         const QByteArray file = WavFileBytes(audio);
         QCOMPARE(file.size(), 44 + 8000);
@@ -48,11 +66,11 @@ private slots:
         QCOMPARE(file.mid(8, 8), QByteArray("WAVEfmt "));
         QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 16), 16u);
         QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 20), quint16(1));
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 22), quint16(1));
-        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 24), 8000u);
-        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 28), 8000u);
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 32), quint16(1));
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 34), quint16(8));
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 22), quint16(channels));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 24), quint32(sampleRate));
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 28), byteRate);
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 32), blockAlign);
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 34), quint16(bits));
         QCOMPARE(file.mid(36, 4), QByteArray("data"));
         QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 40), 8000u);
     }

@@ -247,17 +247,20 @@ private slots:
         QFETCH(QString, problem);
         CWorkFolder folder;
         QVERIFY(CConfigDatabase::CreateEmpty(Path));
-        // Device 2 shows that a value cut to 32 bits does not overwrite the device it lands on.
+        // Device 2 shows that a value cut to 32 bits does not overwrite the device it lands on; device 9,
+        // read after the row, that the row leaves out only itself.
         Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,2,'two',0,8,0,'1')"),
-             QStringLiteral("INSERT INTO tb_Ter VALUES(%1)").arg(row)});
+             QStringLiteral("INSERT INTO tb_Ter VALUES(%1)").arg(row),
+             QStringLiteral("INSERT INTO tb_Ter VALUES(0,9,'nine',0,8,0,'1')")});
         CRecordingSink sink;
         CConfigStore store;
         const CResult loaded = CConfigDatabase(store).LoadAll();
         QVERIFY(loaded);
         QVERIFY(!store.LoadFailed());
         const auto& devices = store.Communicator(0).devices;
-        QCOMPARE(int(devices.size()), loadedTerId < 0 ? 1 : 2);
+        QCOMPARE(int(devices.size()), loadedTerId < 0 ? 2 : 3);
         QCOMPARE(store.FindDevice(0, 2)->TerName, QStringLiteral("two"));
+        QVERIFY(store.FindDevice(0, 9));
         if (loadedTerId >= 0)
             QVERIFY(store.FindDevice(0, loadedTerId));
         const QStringList expected =

@@ -33,7 +33,8 @@ private slots:
         CWorkFolder folder;
         CSerialPair pty;
         QVERIFY(pty.IsReady());
-        WriteSettings("[Serial]\nCOM3=" + pty.First().toUtf8() + "\nCOM4=" + pty.Second().toUtf8() + "\n");
+        WriteSettings("[Serial]\nCOM3=" + pty.First().toUtf8() + "\nCOM4=" + pty.Second().toUtf8() + "\nCOM1=" +
+                      pty.First().toUtf8() + "\nCOM9=" + pty.Second().toUtf8() + "\nCOM10=" + pty.Second().toUtf8() + "\n");
         CSerialLink link;
         QVERIFY(!link.Open(0, 9600));
         QVERIFY(!link.Open(10, 9600));
@@ -43,6 +44,13 @@ private slots:
         QCOMPARE(link.LineTimeMs(143), 149);
         QVERIFY(link.Close());
         QVERIFY(!link.IsOpen());
+        QVERIFY(link.Close());
+        // The first and the last port number open their devices.
+        QVERIFY(link.Open(9, 9600));
+        QCOMPARE(link.DeviceName(), pty.Second());
+        QVERIFY(link.Close());
+        QVERIFY(link.Open(1, 9600));
+        QCOMPARE(link.DeviceName(), pty.First());
         QVERIFY(link.Close());
     }
 
@@ -122,6 +130,7 @@ private slots:
         QTest::newRow("abc") << QStringLiteral("abc");
         QTest::newRow("short form") << QStringLiteral("127.1");
         QTest::newRow("field above 255") << QStringLiteral("127.0.0.300");
+        QTest::newRow("field one above 255") << QStringLiteral("127.0.0.256");
     }
     void udpRefusesALocalAddressThatIsNone()
     {

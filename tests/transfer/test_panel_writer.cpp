@@ -550,6 +550,26 @@ private slots:
         QCOMPARE(m_writer->IgnoredMessages(), accepted ? 0 : 1);
     }
 
+    // At the end of the wait the loose reading takes five bytes for an answer, and four for none.
+    void looseAnswerIsFiveBytes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("four bytes: the frame again") << 4 << QStringLiteral("0");
+        QTest::newRow("five bytes: the next frame") << 5 << QStringLiteral("128");
+    }
+    void looseAnswerIsFiveBytes()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, second);
+        WriteSettings("[Panel]\nStrictAnswers=0\n");
+        Request(Mode::BootText);
+        Fire();
+        m_serial->incoming = QByteArray(count, char(0xEA));
+        Fire();
+        QCOMPARE(Described(m_serial->written), QStringList({QStringLiteral("0"), second}));
+    }
+
     // Noise is not acknowledged and leaves the wait as it was; its count ends up in the status box.
     void noiseIsIgnoredAndCounted_data()
     {
