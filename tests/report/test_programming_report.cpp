@@ -1,6 +1,7 @@
 #include "report/programming_report.h"
 #include "store/config_database.h"
 
+#include "cli_run.h"
 #include "store_builder.h"
 #include "work_folder.h"
 
@@ -11,14 +12,6 @@
 using namespace StoreBuilder;
 
 namespace {
-
-int RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVEX_CLI), arguments);
-    process.waitForFinished(60000);
-    return process.exitCode();
-}
 
 QString PdfText(const QString& path)
 {
@@ -32,7 +25,7 @@ QString PdfText(const QString& path)
 // system settings whose every value tells which setting it is.
 void MakeDemo()
 {
-    QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}), 0);
+    QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
     CDbConnection connection;
     QVERIFY(CConfigDatabase::Connect(connection));
     QVERIFY(CConfigDatabase::Execute(connection,
@@ -87,7 +80,7 @@ private slots:
         QStringList arguments{QStringLiteral("report"), folder.File(QStringLiteral("report.pdf"))};
         if (shown)
             arguments << QStringLiteral("--show-passwords");
-        QCOMPARE(RunCli(arguments), 0);
+        QCOMPARE(RunCli(arguments).code, 0);
         const QString text = PdfText(folder.File(QStringLiteral("report.pdf")));
         for (const char16_t* name : {u"主机", u"值班室液晶", u"继电器板", u"指示灯板", u"仓库模块", u"大门", u"窗户", u"烟感",
                                      u"求助按钮", u"仓库"})
@@ -116,7 +109,7 @@ private slots:
             return CConfigDatabase(installation).InsertAllRows(connection);
         }));
         const QString pdf = folder.File(QStringLiteral("report.pdf"));
-        QCOMPARE(RunCli({QStringLiteral("report"), pdf}), 0);
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
         QStringList pages = PdfText(pdf).split(u'\f');
         pages.removeLast();
         const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+行(\\d+)\\s"));
@@ -150,7 +143,10 @@ private slots:
     void aNameThatIsNoPdfIsAUsageError()
     {
         CWorkFolder folder;
-        QCOMPARE(RunCli({QStringLiteral("report"), QStringLiteral("report.txt")}), 2);
+        const CliResult run = RunCli({QStringLiteral("report"), QStringLiteral("report.txt")});
+        QCOMPARE(run.code, 2);
+        QVERIFY(run.err.contains("usage: tarvex-cli report FILE.pdf [--show-passwords]"));
+        QVERIFY(!QFileInfo::exists(folder.File(QStringLiteral("report.txt"))));
     }
 
     // Display linkages live only in the window's store (the database does not load them), so the count
