@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ constexpr int MaxWriteFrame = 143;
 constexpr int AckLength = SimFrames::ShortLength;
 // Longer than any datagram whose length byte could match its size.
 constexpr int MaxDatagram = 512;
+// The longest a read waits before the stop request is looked at again (a signal ends it at once).
+constexpr int StopCheckMs = 20;
 
 sockaddr_in SocketAddress(quint32 address, quint16 port)
 {
@@ -45,7 +48,6 @@ CPanelSimulator::CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent)
 
 CPanelSimulator::~CPanelSimulator()
 {
-    m_udpNotifier.reset();
     if (m_udpSocket >= 0)
         ::close(m_udpSocket);
 }
@@ -64,18 +66,47 @@ bool CPanelSimulator::ListenSerial(const QString& device)
 bool CPanelSimulator::ListenUdp(const QHostAddress& address, quint16 port)
 {
     m_onUdp = true;
-    m_udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in bound = SocketAddress(address.toIPv4Address(), port);
     socklen_t boundLength = sizeof bound;
+    const timeval stopCheck{0, StopCheckMs * 1000};
     if (m_udpSocket < 0 || ::bind(m_udpSocket, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0
-        || ::getsockname(m_udpSocket, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0)
+        || ::getsockname(m_udpSocket, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0
+        || ::setsockopt(m_udpSocket, SOL_SOCKET, SO_RCVTIMEO, &stopCheck, sizeof stopCheck) != 0)
         return false;
     m_udpPort = ntohs(bound.sin_port);
     m_localAddress = ntohl(bound.sin_addr.s_addr);
     m_udpAnswer = SimFrames::InUdpForm(SimFrames::Envelope(m_localAddress), SimFrames::ShortMessage(AnswerCode));
-    m_udpNotifier = std::make_unique<QSocketNotifier>(m_udpSocket, QSocketNotifier::Read);
-    connect(m_udpNotifier.get(), &QSocketNotifier::activated, this, &CPanelSimulator::ReceiveDatagram);
     return true;
+}
+
+void CPanelSimulator::ServeUdp(const volatile std::sig_atomic_t& stopRequested)
+{
+    while (!stopRequested) {
+        SendDueAnswers();
+        if (WaitForDatagram())
+            ReceiveDatagram();
+    }
+}
+
+// With late answers pending the wait ends when the first is due; otherwise the read itself waits, so a
+// frame costs no call besides its read and its answer.
+bool CPanelSimulator::WaitForDatagram()
+{
+    if (m_lateAnswersNs.empty())
+        return true;
+    const qint64 waitNs = std::max<qint64>(0, m_lateAnswersNs.front() - m_clock.nsecsElapsed());
+    pollfd socket{m_udpSocket, POLLIN, 0};
+    return ::poll(&socket, 1, int((waitNs + 999999) / 1000000)) > 0;
+}
+
+void CPanelSimulator::SendDueAnswers()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_lateAnswersNs.empty() && m_lateAnswersNs.front() <= now) {
+        SendDatagram(m_udpAnswer);
+        m_lateAnswersNs.pop_front();
+    }
 }
 
 qint64 CPanelSimulator::LineNs(int bytes) const
@@ -168,8 +199,7 @@ bool CPanelSimulator::ParseOne()
     return true;
 }
 
-// One datagram for each arrival report, without asking the socket first: the socket reports again while
-// more are waiting. A datagram longer than any frame is cut, and then fails its length check.
+// A datagram longer than any frame is cut, and then fails its length check.
 void CPanelSimulator::ReceiveDatagram()
 {
     char buffer[MaxDatagram];
@@ -248,6 +278,10 @@ void CPanelSimulator::Answer()
 {
     if (m_behaviour.answerDelayMs <= 0) {
         SendAnswer();
+        return;
+    }
+    if (m_onUdp) {
+        m_lateAnswersNs.push_back(m_clock.nsecsElapsed() + qint64(m_behaviour.answerDelayMs) * 1000000);
         return;
     }
     QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { SendAnswer(); });

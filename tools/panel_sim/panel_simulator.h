@@ -8,11 +8,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSerialPort>
-#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <deque>
-#include <memory>
 
 // What the simulated panel does besides answering: frames it ignores, panel messages it sends first,
 // its delay and the baud rate whose line it imitates.
@@ -40,6 +39,9 @@ public:
     bool ListenSerial(const QString& device);
     bool ListenUdp(const QHostAddress& address, quint16 port);
     quint16 UdpPort() const { return m_udpPort; }
+    // Serves the UDP port until stopRequested is set, outside any event loop: a blocking read of each
+    // datagram and the answer straight after, as a panel's own loop does.
+    void ServeUdp(const volatile std::sig_atomic_t& stopRequested);
 
     const QByteArray& Memory() const { return m_memory; }
     int GoodFrames() const { return m_goodFrames; }
@@ -59,7 +61,9 @@ private:
     };
 
     void ReceiveSerial();
+    bool WaitForDatagram();
     void ReceiveDatagram();
+    void SendDueAnswers();
     void TakeArrived();
     void ParseStream();
     bool ParseOne();
@@ -81,10 +85,11 @@ private:
     // A plain socket read straight into a buffer on the stack: a panel answers at once, and the
     // simulator's own handling must not be what a benchmark of the tool measures.
     int m_udpSocket = -1;
-    std::unique_ptr<QSocketNotifier> m_udpNotifier;
     quint16 m_udpPort = 0;
     quint32 m_localAddress = 0;
     QByteArray m_udpAnswer;
+    // When the late answers over UDP are due, in order.
+    std::deque<qint64> m_lateAnswersNs;
     bool m_onUdp = false;
     quint32 m_peer = 0;
     quint16 m_peerPort = 0;
