@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 namespace PanelFrames {
 
 quint8 Checksum(const char* bytes, int count)
@@ -19,7 +21,8 @@ QByteArray WriteFrame(const QByteArray& guardCode, quint32 address, const QByteA
     frame.append(char(0xFF)).append(char(0xFF));
     frame.append(char(data.size() + FrameOverhead));
     frame.append(char(WriteCommand));
-    frame.append(guardCode.left(GuardCodeSize).leftJustified(GuardCodeSize, '\0'));
+    const QByteArrayView guard = QByteArrayView(guardCode).first(std::min<qsizetype>(guardCode.size(), GuardCodeSize));
+    frame.append(guard).append(GuardCodeSize - guard.size(), '\0');
     for (int shift = 24; shift >= 0; shift -= 8)
         frame.append(char(address >> shift));
     frame.append(data);

@@ -7,6 +7,7 @@
 #include "transfer/panel_frames.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +44,14 @@ bool IncludesGroup(const WriteRequest& request, int group)
     if (group == SendGroups::VoiceFileGroup)
         return request.withVoiceFile;
     return request.groups.test(size_t(group));
+}
+
+// "07.0-->12": group, entry and per cent sent. Formatted in a buffer: it is set for every frame.
+QString SendingStatus(int group, int entry, int percent)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d.%d-->%d", group, entry, percent);
+    return QString::fromLatin1(text);
 }
 
 // The panel address of an entry's first byte.
@@ -348,7 +357,7 @@ void CPanelWriter::SendStep()
     m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
                                                                        : frame;
     SendBytes(m_lastFrame);
-    m_host.SetStatusText(QString::asprintf("%02d.%d-->%d", m_group, m_entry, int(qint64(entry.sent) * 100 / entry.total)));
+    m_host.SetStatusText(SendingStatus(m_group, m_entry, int(qint64(entry.sent) * 100 / entry.total)));
     ReportProgress();
     m_awaiting = true;
     ArmAfterSending(int(m_lastFrame.size()), FrameWaitMs);

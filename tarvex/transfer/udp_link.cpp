@@ -4,10 +4,22 @@
 #include "transfer/panel_frames.h"
 
 #include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QRegularExpression>
 
-CUdpLink::CUdpLink(QObject* parent) : QObject(parent)
+namespace {
+
+QByteArray EnvelopeOf(const QHostAddress& localAddress)
+{
+    const quint32 address = localAddress.toIPv4Address();
+    QByteArray fields;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        fields.append(char(address >> shift));
+    return PanelFrames::Envelope(fields);
+}
+
+} // namespace
+
+CUdpLink::CUdpLink(QObject* parent) : QObject(parent), m_envelope(EnvelopeOf({}))
 {
     connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpLink::ReceivePending);
 }
@@ -27,6 +39,7 @@ CResult CUdpLink::Start(const QString& targetAddress, const QString& sourcePort,
     // The port is refused when another socket holds it, as on the PCs the tool was made for.
     if (!m_socket.bind(local, PortNumber(sourcePort), QAbstractSocket::DontShareAddress))
         return CResult::Failure(QStringLiteral("源端口号被占用，请重新输入"));
+    m_envelope = EnvelopeOf(m_socket.localAddress());
     m_started = true;
     return {};
 }
@@ -35,21 +48,13 @@ void CUdpLink::Stop()
 {
     m_socket.close();
     m_started = false;
+    m_envelope = EnvelopeOf({});
 }
 
 void CUdpLink::Send(const QByteArray& datagram)
 {
     if (m_started)
         m_socket.writeDatagram(datagram, m_target, m_targetPort);
-}
-
-QByteArray CUdpLink::Envelope() const
-{
-    const quint32 address = m_socket.localAddress().toIPv4Address();
-    QByteArray fields;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        fields.append(char(address >> shift));
-    return PanelFrames::Envelope(fields);
 }
 
 // A set address that is no IPv4 address is refused: bound to any address, the socket would put 0.0.0.0
@@ -76,12 +81,14 @@ quint16 CUdpLink::PortNumber(const QString& text)
 
 // One datagram for each arrival report: the socket reports again while more are waiting, so the event loop
 // runs the transfer timer and the window between datagrams however fast they come. No datagram waiting
-// reads as an invalid one, so the socket is not asked beforehand (a system call a frame).
+// reads as a failure, so the socket is not asked beforehand (a system call a frame).
 void CUdpLink::ReceivePending()
 {
-    const QNetworkDatagram datagram = m_socket.receiveDatagram(MaxDatagramBytes);
-    if (datagram.isValid() && datagram.senderAddress().toIPv4Address() == m_target.toIPv4Address())
-        emit DatagramReceived(datagram.data());
+    char buffer[MaxDatagramBytes];
+    QHostAddress sender;
+    const qint64 size = m_socket.readDatagram(buffer, MaxDatagramBytes, &sender);
+    if (size >= 0 && sender.toIPv4Address() == m_target.toIPv4Address())
+        emit DatagramReceived(QByteArray(buffer, size));
 }
 
 bool IsBlankIpv4(QString text)

@@ -26,7 +26,7 @@ public:
 
     bool IsStarted() const override { return m_started; }
     void Send(const QByteArray& datagram) override;
-    QByteArray Envelope() const override;
+    QByteArray Envelope() const override { return m_envelope; }
 
     QHostAddress LocalAddress() const { return m_socket.localAddress(); }
     quint16 LocalPort() const { return m_socket.localPort(); }
@@ -50,6 +50,8 @@ private:
     QHostAddress m_target;
     quint16 m_targetPort = 0;
     bool m_started = false;
+    // Taken from the bound socket at the start; all zeros while stopped.
+    QByteArray m_envelope;
 };
 
 // The text of an IPv4 field as four numbers, first field first; empty fields count as 0, so "" is

@@ -17,7 +17,7 @@ constexpr int AckLength = 5;
 constexpr int MaxWriteFrame = 143;
 constexpr quint16 SenderPort = 4018;
 const QByteArray GuardCode("123456");
-const QHostAddress Sender(QStringLiteral("127.0.0.1"));
+constexpr quint32 Sender = 0x7F000001; // 127.0.0.1
 
 SimulatorBehaviour Behaviour(bool messageEveryFrame)
 {

@@ -12,6 +12,7 @@
 #include "transfer/panel_copy.h"
 #include "transfer/transfer_session.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -480,6 +481,26 @@ private slots:
         QCOMPARE(simulator->Count("acknowledgements"), 2);
         QCOMPARE(simulator->Count("good frames"), 10);
         QCOMPARE(simulator->Count("bad frames"), 0);
+    }
+
+    // Answers held back for less than the frame wait still count; each frame waits for its own.
+    void lateAnswersAreTaken_data() { transports_data(); }
+    void lateAnswersAreTaken()
+    {
+        QFETCH(bool, udp);
+        auto simulator = StartSimulator(udp, {QStringLiteral("--late"), QStringLiteral("40")});
+        QVERIFY(simulator->IsReady());
+        CTransferSession session;
+        QVERIFY(!udp || StartUdp(session, *simulator));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QVERIFY(clock.elapsed() >= 10 * 40);
+        QVERIFY(simulator->Stop());
+        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("bad frames"), 0);
+        const QByteArray bootText = CMemoryMap::BootText();
+        QCOMPARE(simulator->Memory().left(bootText.size()), bootText);
     }
 
     // "停止" during a transfer closes the socket: what follows is lost and the transfer fails by its rules.

@@ -83,6 +83,17 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
     return {};
 }
 
+void RunEventLoop(QCoreApplication& app)
+{
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout, &app, [&app] {
+        if (g_stopRequested)
+            app.quit();
+    });
+    stopPoll.start(20);
+    app.exec();
+}
+
 bool SaveMemory(const QString& path, const QByteArray& memory)
 {
     QFile file(path);
@@ -115,13 +126,10 @@ int main(int argc, char* argv[])
 
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
-    QTimer stopPoll;
-    QObject::connect(&stopPoll, &QTimer::timeout, &app, [&app] {
-        if (g_stopRequested)
-            app.quit();
-    });
-    stopPoll.start(20);
-    app.exec();
+    if (options.udp)
+        simulator.ServeUdp(g_stopRequested);
+    else
+        RunEventLoop(app);
 
     if (!options.memoryFile.isEmpty() && !SaveMemory(options.memoryFile, simulator.Memory()))
         return Fail(QStringLiteral("cannot write %1").arg(options.memoryFile));

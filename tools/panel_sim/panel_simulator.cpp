@@ -2,10 +2,16 @@
 
 #include "sim_frames.h"
 
-#include <QNetworkDatagram>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -15,7 +21,18 @@ constexpr int MinWriteFrame = 16;
 constexpr int MaxWriteFrame = 143;
 constexpr int AckLength = SimFrames::ShortLength;
 // Longer than any datagram whose length byte could match its size.
-constexpr qint64 MaxDatagram = 512;
+constexpr int MaxDatagram = 512;
+// The longest a read waits before the stop request is looked at again (a signal ends it at once).
+constexpr int StopCheckMs = 20;
+
+sockaddr_in SocketAddress(quint32 address, quint16 port)
+{
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_addr.s_addr = htonl(address);
+    socketAddress.sin_port = htons(port);
+    return socketAddress;
+}
 
 } // namespace
 
@@ -27,7 +44,12 @@ CPanelSimulator::CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent)
     m_lineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_lineTimer, &QTimer::timeout, this, &CPanelSimulator::RunLine);
     connect(&m_serial, &QSerialPort::readyRead, this, &CPanelSimulator::ReceiveSerial);
-    connect(&m_udp, &QUdpSocket::readyRead, this, &CPanelSimulator::ReceiveDatagrams);
+}
+
+CPanelSimulator::~CPanelSimulator()
+{
+    if (m_udpSocket >= 0)
+        ::close(m_udpSocket);
 }
 
 bool CPanelSimulator::ListenSerial(const QString& device)
@@ -40,10 +62,51 @@ bool CPanelSimulator::ListenSerial(const QString& device)
     return true;
 }
 
+// The port is taken only when no other socket holds it.
 bool CPanelSimulator::ListenUdp(const QHostAddress& address, quint16 port)
 {
     m_onUdp = true;
-    return m_udp.bind(address, port, QAbstractSocket::DontShareAddress);
+    m_udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound = SocketAddress(address.toIPv4Address(), port);
+    socklen_t boundLength = sizeof bound;
+    const timeval stopCheck{0, StopCheckMs * 1000};
+    if (m_udpSocket < 0 || ::bind(m_udpSocket, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0
+        || ::getsockname(m_udpSocket, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0
+        || ::setsockopt(m_udpSocket, SOL_SOCKET, SO_RCVTIMEO, &stopCheck, sizeof stopCheck) != 0)
+        return false;
+    m_udpPort = ntohs(bound.sin_port);
+    m_localAddress = ntohl(bound.sin_addr.s_addr);
+    m_udpAnswer = SimFrames::InUdpForm(SimFrames::Envelope(m_localAddress), SimFrames::ShortMessage(AnswerCode));
+    return true;
+}
+
+void CPanelSimulator::ServeUdp(const volatile std::sig_atomic_t& stopRequested)
+{
+    while (!stopRequested) {
+        SendDueAnswers();
+        if (WaitForDatagram())
+            ReceiveDatagram();
+    }
+}
+
+// With late answers pending the wait ends when the first is due; otherwise the read itself waits, so a
+// frame costs no call besides its read and its answer.
+bool CPanelSimulator::WaitForDatagram()
+{
+    if (m_lateAnswersNs.empty())
+        return true;
+    const qint64 waitNs = std::max<qint64>(0, m_lateAnswersNs.front() - m_clock.nsecsElapsed());
+    pollfd socket{m_udpSocket, POLLIN, 0};
+    return ::poll(&socket, 1, int((waitNs + 999999) / 1000000)) > 0;
+}
+
+void CPanelSimulator::SendDueAnswers()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_lateAnswersNs.empty() && m_lateAnswersNs.front() <= now) {
+        SendDatagram(m_udpAnswer);
+        m_lateAnswersNs.pop_front();
+    }
 }
 
 qint64 CPanelSimulator::LineNs(int bytes) const
@@ -136,19 +199,21 @@ bool CPanelSimulator::ParseOne()
     return true;
 }
 
-// One datagram for each arrival report, without asking the socket first: the socket reports again while
-// more are waiting. A datagram longer than any frame is cut, and then fails its length check.
-void CPanelSimulator::ReceiveDatagrams()
+// A datagram longer than any frame is cut, and then fails its length check.
+void CPanelSimulator::ReceiveDatagram()
 {
-    const QNetworkDatagram datagram = m_udp.receiveDatagram(MaxDatagram);
-    if (datagram.isValid())
-        TakeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+    char buffer[MaxDatagram];
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    const ssize_t size = ::recvfrom(m_udpSocket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    if (size >= 0)
+        TakeDatagram(QByteArrayView(buffer, size), ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port));
 }
 
-void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort)
+void CPanelSimulator::TakeDatagram(QByteArrayView datagram, quint32 sender, quint16 senderPort)
 {
     constexpr int Offset = SimFrames::EnvelopeSize;
-    const bool envelope = datagram.size() >= Offset + AckLength && datagram.left(Offset) == SimFrames::Envelope(sender)
+    const bool envelope = datagram.size() >= Offset + AckLength && SimFrames::StartsWithEnvelope(datagram, sender)
                           && quint8(datagram.at(Offset)) == 0xFF && quint8(datagram.at(Offset + 1)) == 0xFF
                           && quint8(datagram.at(Offset + 2)) == datagram.size() && SimFrames::ChecksumHolds(datagram);
     const quint8 command = envelope ? quint8(datagram.at(Offset + 3)) : 0;
@@ -162,28 +227,26 @@ void CPanelSimulator::TakeDatagram(const QByteArray& datagram, const QHostAddres
         ++m_badFrames;
 }
 
-bool CPanelSimulator::CheckWriteFrame(const QByteArray& frame, int headerOffset)
+bool CPanelSimulator::CheckWriteFrame(QByteArrayView frame, int headerOffset)
 {
     const int length = int(frame.size()) - headerOffset;
     if (length < MinWriteFrame || length > MaxWriteFrame || !SimFrames::ChecksumHolds(frame))
         return false;
-    if (frame.mid(headerOffset + SimFrames::GuardCodeOffset, SimFrames::GuardCodeSize) != m_behaviour.guardCode)
+    if (frame.sliced(headerOffset + SimFrames::GuardCodeOffset, SimFrames::GuardCodeSize) != m_behaviour.guardCode)
         return false;
     const quint32 address = SimFrames::Address(frame, headerOffset);
     const int count = length - SimFrames::FrameOverhead;
     return address <= quint32(MemorySize - count);
 }
 
-void CPanelSimulator::TakeWriteFrame(const QByteArray& frame, int headerOffset)
+// The reply leaves before the data is stored, as soon as the frame is known good.
+void CPanelSimulator::TakeWriteFrame(QByteArrayView frame, int headerOffset)
 {
     ++m_goodFrames;
     ++m_framesSeen;
     m_awaitingAck = false;
     if (m_behaviour.silentFrames.Contains(m_framesSeen))
         return;
-    const quint32 address = SimFrames::Address(frame, headerOffset);
-    const int count = int(frame.size()) - headerOffset - SimFrames::FrameOverhead;
-    m_memory.replace(qsizetype(address), count, frame.mid(headerOffset + SimFrames::DataOffset, count));
     if (m_behaviour.messageFrames.Contains(m_framesSeen)) {
         // The tool must acknowledge the panel's own message before the answer comes.
         const QByteArray message = SimFrames::ShortMessage(PanelMessageCode);
@@ -192,12 +255,15 @@ void CPanelSimulator::TakeWriteFrame(const QByteArray& frame, int headerOffset)
             m_expectedAck = SimFrames::InUdpForm(SimFrames::Envelope(m_peer), m_expectedAck);
         m_awaitingAck = true;
         Send(message);
-        return;
+    } else {
+        Answer();
     }
-    Answer();
+    const quint32 address = SimFrames::Address(frame, headerOffset);
+    const int count = int(frame.size()) - headerOffset - SimFrames::FrameOverhead;
+    std::memcpy(m_memory.data() + address, frame.data() + headerOffset + SimFrames::DataOffset, size_t(count));
 }
 
-void CPanelSimulator::TakeAck(const QByteArray& ack)
+void CPanelSimulator::TakeAck(QByteArrayView ack)
 {
     if (!m_awaitingAck || ack != m_expectedAck) {
         ++m_badFrames;
@@ -211,17 +277,29 @@ void CPanelSimulator::TakeAck(const QByteArray& ack)
 void CPanelSimulator::Answer()
 {
     if (m_behaviour.answerDelayMs <= 0) {
-        Send(SimFrames::ShortMessage(AnswerCode));
+        SendAnswer();
         return;
     }
-    QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { Send(SimFrames::ShortMessage(AnswerCode)); });
+    if (m_onUdp) {
+        m_lateAnswersNs.push_back(m_clock.nsecsElapsed() + qint64(m_behaviour.answerDelayMs) * 1000000);
+        return;
+    }
+    QTimer::singleShot(m_behaviour.answerDelayMs, Qt::PreciseTimer, this, [this] { SendAnswer(); });
+}
+
+// Over UDP the answer, envelope included, is the same datagram every time.
+void CPanelSimulator::SendAnswer()
+{
+    if (m_onUdp)
+        SendDatagram(m_udpAnswer);
+    else
+        Send(SimFrames::ShortMessage(AnswerCode));
 }
 
 void CPanelSimulator::Send(const QByteArray& serialForm)
 {
     if (m_onUdp) {
-        const QByteArray envelope = SimFrames::Envelope(m_udp.localAddress());
-        m_udp.writeDatagram(SimFrames::InUdpForm(envelope, serialForm), m_peer, m_peerPort);
+        SendDatagram(SimFrames::InUdpForm(SimFrames::Envelope(m_localAddress), serialForm));
         return;
     }
     const qint64 now = m_clock.nsecsElapsed();
@@ -239,4 +317,10 @@ void CPanelSimulator::FlushOutgoing()
         m_outgoing.pop_front();
     }
     ScheduleLine();
+}
+
+void CPanelSimulator::SendDatagram(QByteArrayView datagram)
+{
+    const sockaddr_in peer = SocketAddress(m_peer, m_peerPort);
+    ::sendto(m_udpSocket, datagram.data(), size_t(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }

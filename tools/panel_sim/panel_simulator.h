@@ -3,13 +3,14 @@
 #include "frame_numbers.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
-#include <QUdpSocket>
 
+#include <csignal>
 #include <deque>
 
 // What the simulated panel does besides answering: frames it ignores, panel messages it sends first,
@@ -33,10 +34,14 @@ public:
     static constexpr int MemorySize = 0x90000;
 
     explicit CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent = nullptr);
+    ~CPanelSimulator() override;
 
     bool ListenSerial(const QString& device);
     bool ListenUdp(const QHostAddress& address, quint16 port);
-    quint16 UdpPort() const { return m_udp.localPort(); }
+    quint16 UdpPort() const { return m_udpPort; }
+    // Serves the UDP port until stopRequested is set, outside any event loop: a blocking read of each
+    // datagram and the answer straight after, as a panel's own loop does.
+    void ServeUdp(const volatile std::sig_atomic_t& stopRequested);
 
     const QByteArray& Memory() const { return m_memory; }
     int GoodFrames() const { return m_goodFrames; }
@@ -44,9 +49,9 @@ public:
     int Acknowledgements() const { return m_acks; }
 
     // The frame parser: bytes as they reach the panel's end of the serial line, and one datagram as it
-    // reaches the UDP port from a sender.
+    // reaches the UDP port from a sender (its IPv4 address and port).
     void TakeLineBytes(const QByteArray& bytes);
-    void TakeDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+    void TakeDatagram(QByteArrayView datagram, quint32 sender, quint16 senderPort);
 
 private:
     struct Timed
@@ -56,15 +61,19 @@ private:
     };
 
     void ReceiveSerial();
-    void ReceiveDatagrams();
+    bool WaitForDatagram();
+    void ReceiveDatagram();
+    void SendDueAnswers();
     void TakeArrived();
     void ParseStream();
     bool ParseOne();
-    bool CheckWriteFrame(const QByteArray& frame, int headerOffset);
-    void TakeWriteFrame(const QByteArray& frame, int headerOffset);
-    void TakeAck(const QByteArray& ack);
+    bool CheckWriteFrame(QByteArrayView frame, int headerOffset);
+    void TakeWriteFrame(QByteArrayView frame, int headerOffset);
+    void TakeAck(QByteArrayView ack);
     void Answer();
+    void SendAnswer();
     void Send(const QByteArray& serialForm);
+    void SendDatagram(QByteArrayView datagram);
     void FlushOutgoing();
     void ScheduleLine();
     void RunLine();
@@ -73,9 +82,16 @@ private:
     SimulatorBehaviour m_behaviour;
     QByteArray m_memory;
     QSerialPort m_serial;
-    QUdpSocket m_udp;
+    // A plain socket read straight into a buffer on the stack: a panel answers at once, and the
+    // simulator's own handling must not be what a benchmark of the tool measures.
+    int m_udpSocket = -1;
+    quint16 m_udpPort = 0;
+    quint32 m_localAddress = 0;
+    QByteArray m_udpAnswer;
+    // When the late answers over UDP are due, in order.
+    std::deque<qint64> m_lateAnswersNs;
     bool m_onUdp = false;
-    QHostAddress m_peer;
+    quint32 m_peer = 0;
     quint16 m_peerPort = 0;
 
     QByteArray m_stream;

@@ -1,10 +1,12 @@
 #include "sim_frames.h"
 
+#include <QtEndian>
+
 namespace SimFrames {
 
 namespace {
 
-char ComplementOfSum(const QByteArray& bytes, qsizetype count)
+char ComplementOfSum(QByteArrayView bytes, qsizetype count)
 {
     unsigned sum = 0;
     for (qsizetype i = 0; i < count; ++i)
@@ -20,7 +22,7 @@ QByteArray WithChecksum(QByteArray bytes)
 
 } // namespace
 
-bool ChecksumHolds(const QByteArray& bytes)
+bool ChecksumHolds(QByteArrayView bytes)
 {
     return !bytes.isEmpty() && ComplementOfSum(bytes, bytes.size() - 1) == bytes.back();
 }
@@ -35,13 +37,18 @@ QByteArray AckOf(char first, char second)
     return WithChecksum(QByteArray() + first + second + char(ShortLength) + char(AckCommand));
 }
 
-QByteArray Envelope(const QHostAddress& address)
+QByteArray Envelope(quint32 ipv4Address)
 {
-    const quint32 value = address.toIPv4Address();
     QByteArray bytes(EnvelopeSize, '\0');
     for (int i = 0; i < 4; ++i)
-        bytes[i] = char(value >> (24 - 8 * i));
+        bytes[i] = char(ipv4Address >> (24 - 8 * i));
     return bytes;
+}
+
+bool StartsWithEnvelope(QByteArrayView datagram, quint32 ipv4Address)
+{
+    return datagram.size() >= EnvelopeSize && qFromBigEndian<quint32>(datagram.data()) == ipv4Address
+           && qFromUnaligned<quint32>(datagram.data() + 4) == 0;
 }
 
 QByteArray InUdpForm(const QByteArray& envelope, const QByteArray& serialFrame)
@@ -51,7 +58,7 @@ QByteArray InUdpForm(const QByteArray& envelope, const QByteArray& serialFrame)
     return WithChecksum(datagram);
 }
 
-quint32 Address(const QByteArray& frame, int offset)
+quint32 Address(QByteArrayView frame, int offset)
 {
     quint32 value = 0;
     for (int i = 0; i < 4; ++i)
