@@ -498,7 +498,7 @@ void BM_SerialChangedZoneName(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UdpFullWriteVersusBareLoop)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialPasswordsVersusLineTime)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesAnswerOnArrival)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialDeviceNamesPolledByTimer)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
