@@ -34,10 +34,23 @@ qint64 RunTimeUs(const QStringList& arguments, const std::function<void()>& befo
     return timer.nsecsElapsed() / 1000;
 }
 
+// In a sanitizer build the leak check at exit stops the program's threads; a kill that lands then leaves
+// the checker's complaint about a vanished thread, which says nothing of the program. Runs killed on
+// purpose are therefore not checked for leaks; the runs to the end still are.
+QProcessEnvironment WithoutLeakCheck()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options + (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    return environment;
+}
+
 // Starts the command and kills it with SIGKILL after delayUs, or lets it end when it is quicker.
 void KillAfter(const QStringList& arguments, qint64 delayUs)
 {
     QProcess process;
+    process.setProcessEnvironment(WithoutLeakCheck());
     process.start(QStringLiteral(TARVEX_CLI), arguments);
     QVERIFY(process.waitForStarted());
     QThread::usleep(quint64(delayUs));
