@@ -2,24 +2,16 @@
 #include "store/config_database.h"
 
 #include "cli_run.h"
+#include "pdf_text.h"
 #include "store_builder.h"
 #include "work_folder.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 using namespace StoreBuilder;
 
 namespace {
-
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The demo installation with keyboard 1 given a programming password and operation password 1, and
 // system settings whose every value tells which setting it is.
@@ -81,7 +73,7 @@ private slots:
         if (shown)
             arguments << QStringLiteral("--show-passwords");
         QCOMPARE(RunCli(arguments).code, 0);
-        const QString text = PdfText(folder.File(QStringLiteral("report.pdf")));
+        const QString text = PdfText(folder.File(QStringLiteral("report.pdf")), {QStringLiteral("-layout")});
         for (const char16_t* name : {u"主机", u"值班室液晶", u"继电器板", u"指示灯板", u"仓库模块", u"大门", u"窗户", u"烟感",
                                      u"求助按钮", u"仓库"})
             QVERIFY2(text.contains(QString::fromUtf16(name)), qPrintable(QString::fromUtf16(name)));
@@ -110,7 +102,7 @@ private slots:
         }));
         const QString pdf = folder.File(QStringLiteral("report.pdf"));
         QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
-        QStringList pages = PdfText(pdf).split(u'\f');
+        QStringList pages = PdfText(pdf, {QStringLiteral("-layout")}).split(u'\f');
         pages.removeLast();
         const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+行(\\d+)\\s"));
         QList<int> rows;
@@ -162,7 +154,7 @@ private slots:
         CConfigStore::AppendDisplayLink(host, DisplayLinkRecord{&lcd});
         const QString pdf = folder.File(QStringLiteral("counts.pdf"));
         QVERIFY(ProgrammingReport::WritePdf(store, pdf, {}).Ok());
-        QVERIFY(PdfText(pdf).contains(QStringLiteral("设备：2 个，防区：1 个，联动：3 个")));
+        QVERIFY(PdfText(pdf, {QStringLiteral("-layout")}).contains(QStringLiteral("设备：2 个，防区：1 个，联动：3 个")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "store/config_database.h"
 
 #include "dialog_driver.h"
+#include "pdf_text.h"
 #include "recording_sink.h"
 #include "store_builder.h"
 #include "work_folder.h"
@@ -10,20 +11,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
 #include <QtTest>
 
 using namespace StoreBuilder;
 
 namespace {
-
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 
