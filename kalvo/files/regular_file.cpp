@@ -279,6 +279,21 @@ FileError replaceRegularFile(const QString &path, const QByteArray &content)
     return file.commit();
 }
 
+FileError moveOver(const QString &from, const QString &path)
+{
+    if (pathKind(from) != PathKind::Regular)
+        return FileError::NotRegular;
+    if (const FileError refused = checkReplaceable(path); refused != FileError::None)
+        return refused;
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(nativeName(from).toStdString()),
+                            std::filesystem::path(nativeName(path).toStdString()), failure);
+    if (failure)
+        return FileError::WriteFailed;
+    syncFolderOf(path);
+    return FileError::None;
+}
+
 void removeStaleReplacements(const QString &path)
 {
     const QFileInfo info(path);

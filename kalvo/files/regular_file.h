@@ -69,6 +69,10 @@ private:
 // Replaces the file at the path by the content as a whole (ReplacingFile).
 FileError replaceRegularFile(const QString &path, const QByteArray &content);
 
+// Renames the regular file at from over the path (which must be replaceable, as for ReplacingFile) and
+// syncs the folder, for writers that prepare several new files before any of them takes its place.
+FileError moveOver(const QString &from, const QString &path);
+
 // Removes files a ReplacingFile of this path left behind when its program was killed.
 void removeStaleReplacements(const QString &path);
 

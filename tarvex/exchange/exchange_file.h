@@ -16,6 +16,10 @@ namespace ExchangeFile {
 
 enum class Format { Xls, Xlsx, Csv };
 
+// The largest file (and, in an .xlsx, the most it unpacks to) taken for one: more than a sheet of the
+// exchange, 65536 rows of 256 cells, holds in practice, and little enough to keep in memory.
+inline constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
+
 // The format of a path by its ending, compared without regard to case; none for any other.
 std::optional<Format> FormatOf(const QString& path);
 
