@@ -9,7 +9,7 @@ packages=(
   libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   libfreexl-dev libgsf-1-dev python3-xlrd poppler-utils
-  libxlsxwriter-dev libquazip1-qt6-dev python3-openpyxl
+  libxlsxwriter-dev libminizip-dev python3-openpyxl
   socat pulseaudio pulseaudio-utils util-linux
   xvfb xauth x11-apps imagemagick
   fonts-wqy-zenhei qt6-translations-l10n

@@ -3,6 +3,9 @@
 #include "xls_writer.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace CsvText {
 
@@ -39,6 +42,18 @@ QString FieldText(const kalvo::WorkbookCell& cell)
     return Quote + text + Quote;
 }
 
+// The GBK decoder keeps quiet about a cut-off last character and maps bytes no text uses to the private
+// use area, so a text is taken as GBK only when it encodes back to the same bytes and uses no such area.
+bool IsGbkText(const QString& text, QByteArrayView bytes)
+{
+    const auto privateUse = [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; };
+    if (std::any_of(text.begin(), text.end(), privateUse))
+        return false;
+    QStringEncoder gbk("GBK");
+    const QByteArray encoded = gbk.encode(text);
+    return !gbk.hasError() && QByteArrayView(encoded) == bytes;
+}
+
 bool DecodeText(const QByteArray& bytes, QString& text)
 {
     const QByteArrayView content = bytes.startsWith(ByteOrderMark) ? QByteArrayView(bytes).sliced(3) : bytes;
@@ -48,7 +63,7 @@ bool DecodeText(const QByteArray& bytes, QString& text)
         return true;
     QStringDecoder gbk("GBK");
     text = gbk.decode(content);
-    return gbk.isValid() && !gbk.hasError();
+    return gbk.isValid() && !gbk.hasError() && IsGbkText(text, content);
 }
 
 // Walks the text field by field; a field ends at a comma, a line end (LF or CR LF) or the end.

@@ -4,17 +4,17 @@
 
 #include "xls_writer.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 
-#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace XlsxReader {
 
@@ -41,16 +41,80 @@ struct WorkbookPart
     bool from1904 = false;
 };
 
+// The file's bytes as minizip reads a file.
+struct MemoryStream
+{
+    QByteArrayView bytes;
+    qint64 at = 0;
+};
+
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
+
+uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* memory = static_cast<MemoryStream*>(stream);
+    const qint64 count = std::min<qint64>(qint64(size), memory->bytes.size() - memory->at);
+    std::memcpy(buffer, memory->bytes.data() + memory->at, size_t(count));
+    memory->at += count;
+    return uLong(count);
+}
+
+uLong ZCALLBACK WriteStream(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<MemoryStream*>(stream)->at);
+}
+
+long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* memory = static_cast<MemoryStream*>(stream);
+    const qint64 base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                        : origin == ZLIB_FILEFUNC_SEEK_CUR ? memory->at
+                                                           : memory->bytes.size();
+    if (offset > ZPOS64_T(memory->bytes.size()) || base + qint64(offset) > memory->bytes.size())
+        return -1;
+    memory->at = base + qint64(offset);
+    return 0;
+}
+
+int ZCALLBACK CloseStream(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK StreamError(voidpf, voidpf)
+{
+    return 0;
+}
+
 // The parts of the package, each unpacked only up to what is left of one bound for them all, so that a
-// small file that unpacks to gigabytes is refused rather than filling memory.
+// small file that unpacks to gigabytes is refused rather than filling memory. Read through minizip, the
+// zip library the workbook writer uses too: two zip libraries in one program clash by their symbols.
 class Package
 {
 public:
-    explicit Package(const QByteArray& bytes) : m_bytes(bytes), m_buffer(&m_bytes), m_zip(&m_buffer) {}
+    explicit Package(const QByteArray& bytes) : m_stream{bytes} {}
+    ~Package()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
 
     bool Open(QString& error)
     {
-        if (m_zip.open(QuaZip::mdUnzip))
+        zlib_filefunc64_def functions{OpenStream, ReadStream,  WriteStream, TellStream,
+                                      SeekStream, CloseStream, StreamError, &m_stream};
+        m_zip = unzOpen2_64("", &functions);
+        if (m_zip)
             return true;
         error = QStringLiteral("不是 .xlsx 工作簿（无法作为 zip 打开）");
         return false;
@@ -59,33 +123,43 @@ public:
     bool Part(const QString& name, QByteArray& content, QString& error);
 
 private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QuaZip m_zip;
+    bool Unpack(const QString& name, QByteArray& content, QString& error);
+
+    MemoryStream m_stream;
+    unzFile m_zip = nullptr;
     qint64 m_left = ExchangeFile::MaxFileSize;
 };
 
 bool Package::Part(const QString& name, QByteArray& content, QString& error)
 {
     content.clear();
-    if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+    constexpr int CaseInsensitive = 2;
+    if (unzLocateFile(m_zip, name.toUtf8().constData(), CaseInsensitive) != UNZ_OK) {
         error = QStringLiteral("缺少 ") + name;
         return false;
     }
-    QuaZipFile file(&m_zip);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (unzOpenCurrentFile(m_zip) != UNZ_OK) {
         error = QStringLiteral("%1 无法解压").arg(name);
         return false;
     }
+    const bool unpacked = Unpack(name, content, error);
+    const int closed = unzCloseCurrentFile(m_zip);
+    if (unpacked && closed != UNZ_OK)
+        error = QStringLiteral("%1 已损坏（校验不符）").arg(name);
+    return unpacked && closed == UNZ_OK;
+}
+
+bool Package::Unpack(const QString& name, QByteArray& content, QString& error)
+{
     char chunk[65536];
     for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
+        const int got = unzReadCurrentFile(m_zip, chunk, sizeof chunk);
         if (got < 0) {
             error = QStringLiteral("%1 已损坏").arg(name);
             return false;
         }
         if (got == 0)
-            break;
+            return true;
         if (got > m_left) {
             error = QStringLiteral("%1 解压后超过 %2 MB").arg(name).arg(ExchangeFile::MaxFileSize >> 20);
             return false;
@@ -93,12 +167,6 @@ bool Package::Part(const QString& name, QByteArray& content, QString& error)
         m_left -= got;
         content.append(chunk, got);
     }
-    file.close();
-    if (file.getZipError() != UNZ_OK) {
-        error = QStringLiteral("%1 已损坏（校验不符）").arg(name);
-        return false;
-    }
-    return true;
 }
 
 bool XmlFailed(const QXmlStreamReader& xml, const QString& part, QString& error)
