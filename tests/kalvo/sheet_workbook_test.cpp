@@ -192,7 +192,7 @@ private slots:
     void backupSheetIsReplacedAtEveryOpening();
     void sheetFilledMeanwhileIsNotOverwritten();
     void damagedFileIsNeverOverwritten();
-    void textBeyondWhatTheReaderReadsIsRefused();
+    void textOverThreeRecordsOfAnotherProgram();
     void convertTextFileToWorkbook_data();
     void convertTextFileToWorkbook();
     void convertWorkbookToTextFile();
@@ -380,8 +380,9 @@ void SheetWorkbookTest::sharedStringsAtRecordEnds_data()
     }
     QTest::newRow("first text split after an odd number of bytes")
         << 1 << QString(5000, QChar(0x4E2D)) + QStringLiteral("end");
-    QTest::newRow("longest UTF-16 text after a short one") << 10 << QString(8221, QChar(0x4E2D));
-    QTest::newRow("longest Latin-1 text after a long one") << 8000 << QString(16444, QLatin1Char('y'));
+    QTest::newRow("longest UTF-16 text after a short one") << 10 << QString(32767, QChar(0x4E2D));
+    QTest::newRow("longest Latin-1 text after a long one") << 8000 << QString(32767, QLatin1Char('y'));
+    QTest::newRow("UTF-16 text over five records, odd start") << 8211 << QString(20001, QChar(0x4E2D));
 }
 
 void SheetWorkbookTest::sharedStringsAtRecordEnds()
@@ -494,13 +495,13 @@ void SheetWorkbookTest::beyondTheLimitsNothingIsWritten_data()
     QTest::newRow("cell in row 65537")
         << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddCell(QStringLiteral("x"), qint16(1), 65537); })
         << rows;
-    const QString tooLong = QStringLiteral("Cell text cannot be longer than 8221 characters (16444 when all are Latin-1)\n");
-    QTest::newRow("text of 8222 Chinese characters")
-        << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddRow({QString(8222, QChar(0x9632))}, 0, false); })
-        << tooLong;
-    QTest::newRow("text of 16445 Latin-1 characters")
-        << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddRow({QString(16445, QLatin1Char('x'))}, 0, false); })
-        << tooLong;
+    const QString tooLong = QStringLiteral("Cell text cannot be longer than 32767 characters\n");
+    QTest::newRow("text of 32768 Chinese characters") << list({"a"}) << TableOperation([](CSheetTable &t) {
+        return t.AddRow({QString(32768, QChar(0x9632))}, 0, false);
+    }) << tooLong;
+    QTest::newRow("text of 32768 Latin-1 characters") << list({"a"}) << TableOperation([](CSheetTable &t) {
+        return t.AddRow({QString(32768, QLatin1Char('x'))}, 0, false);
+    }) << tooLong;
 }
 
 void SheetWorkbookTest::beyondTheLimitsNothingIsWritten()
@@ -748,25 +749,20 @@ void SheetWorkbookTest::damagedFileIsNeverOverwritten()
     const QByteArray damaged = "not a workbook at all";
     writeTestFile(bookPath(), damaged);
     CSheetTable table(bookPath(), QStringLiteral("Data"), true);
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: ")));
+    QVERIFY2(table.GetLastError().startsWith(QStringLiteral("Not an Excel workbook: ")),
+             qPrintable(table.GetLastError()));
     QCOMPARE(table.GetTotalColumns(), 0);
     QVERIFY(!table.AddHeaders(list({"a"}), false));
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: ")));
+    QVERIFY(table.GetLastError().startsWith(QStringLiteral("Not an Excel workbook: ")));
     QCOMPARE(readTestFile(bookPath()), damaged);
 }
 
-// FreeXL would read past the end of a record for this text; the file is refused and never rewritten.
-void SheetWorkbookTest::textBeyondWhatTheReaderReadsIsRefused()
+// LibreOffice's shared string table holds this text over three records.
+void SheetWorkbookTest::textOverThreeRecordsOfAnotherProgram()
 {
-    const QString file = path(QStringLiteral("long.xls"));
-    QVERIFY(QFile::copy(QStringLiteral(KALVO_TEST_DATA "/long_text.xls"), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray before = readTestFile(file);
-    CSheetTable table(file, QStringLiteral("Long"), false);
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: the workbook holds a text longer than FreeXL reads")));
-    QCOMPARE(table.GetTotalRows(), 0);
-    QVERIFY(!table.AddHeaders(list({"a"}), false));
-    QCOMPARE(readTestFile(file), before);
+    CSheetTable table(QStringLiteral(KALVO_TEST_DATA "/long_text.xls"), QStringLiteral("Long"), false);
+    QCOMPARE(table.GetLastError(), QString());
+    QCOMPARE(allRows(table), (Rows{{QString(9000, QChar(0x9632))}, {QStringLiteral("after")}}));
 }
 
 void SheetWorkbookTest::convertTextFileToWorkbook_data()
