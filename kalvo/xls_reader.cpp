@@ -78,16 +78,37 @@ bool readChild(GsfInfile *container, int index, qint64 fileSize, QByteArray &str
     return true;
 }
 
+void ignoreLogMessage(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
+// libgsf tells of a damaged compound file on standard error as well as in its results; the results
+// become the reader's words, and the printed lines would only come before them in every tool.
+void silenceLibgsf()
+{
+    static const bool silenced = [] {
+        const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+        for (const char *domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, levels, ignoreLogMessage, nullptr);
+        return true;
+    }();
+    Q_UNUSED(silenced);
+}
+
 // The workbook stream of the compound file: "Workbook" of Excel 97-2003, else "Book" of Excel 5.0/95.
 bool workbookStreamOf(const QByteArray &file, QByteArray &stream, QString &error)
 {
+    silenceLibgsf();
+    static const QByteArray signature = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    if (!file.startsWith(signature)) {
+        error = QStringLiteral("Not an Excel workbook: the file is not an OLE2 compound file\n");
+        return false;
+    }
     const GObjectPtr<GsfInput> input(
         gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), gsf_off_t(file.size()), FALSE));
     GError *failure = nullptr;
     const GObjectPtr<GsfInfile> container(input ? gsf_infile_msole_new(input.get(), &failure) : nullptr);
     if (!container) {
-        error = QStringLiteral("Not an Excel workbook: the file is not an OLE2 compound file (%1)\n")
-                    .arg(takeMessage(failure, "no compound file header"));
+        error = damaged(
+            QStringLiteral("libgsf cannot read the compound file (%1)").arg(takeMessage(failure, "no reason given")));
         return false;
     }
     int index = childIndex(container.get(), "Workbook");
@@ -214,7 +235,7 @@ bool BookReader::next(const Record &current, Record &next, const QString &part)
         return true;
     }
     if (current.end() >= m_stream.size())
-        return fail(QStringLiteral("%1 ends without an EOF record").arg(part));
+        return fail(QStringLiteral("no EOF record closes %1").arg(part));
     return fail(QStringLiteral("the record at offset %1 runs past the end of the stream").arg(current.end()));
 }
 

@@ -488,30 +488,6 @@ bool sheetFits(const Workbook &book, qsizetype index, QString &error)
     return cellsFit(sheet, error);
 }
 
-// The OLE2 compound file holding one stream named "Workbook".
-bool compoundFile(const QByteArray &stream, QByteArray &bytes, QString &error)
-{
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *container = gsf_outfile_msole_new(memory);
-    GsfOutput *child = gsf_outfile_new_child(container, "Workbook", FALSE);
-    bool written = gsf_output_write(child, gsf_off_t(stream.size()),
-                                    reinterpret_cast<const guint8 *>(stream.constData()));
-    if (!written && gsf_output_error(child))
-        error = QString::fromUtf8(gsf_output_error(child)->message) + QLatin1Char('\n');
-    written = gsf_output_close(child) && written;
-    g_object_unref(child);
-    written = gsf_output_close(GSF_OUTPUT(container)) && written;
-    g_object_unref(container);
-    if (written) {
-        const char *data = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
-        bytes = QByteArray(data, qsizetype(gsf_output_size(memory)));
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("Error building the workbook file\n");
-    }
-    g_object_unref(memory);
-    return written;
-}
-
 } // namespace
 
 bool fitsWorkbookFormat(const Workbook &book, QString &error)
@@ -557,9 +533,32 @@ QByteArray workbookStream(const Workbook &book)
     return out.take();
 }
 
+bool compoundFileBytes(const QByteArray &stream, QByteArray &bytes, QString &error)
+{
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *container = gsf_outfile_msole_new(memory);
+    GsfOutput *child = gsf_outfile_new_child(container, "Workbook", FALSE);
+    bool written = gsf_output_write(child, gsf_off_t(stream.size()),
+                                    reinterpret_cast<const guint8 *>(stream.constData()));
+    if (!written && gsf_output_error(child))
+        error = QString::fromUtf8(gsf_output_error(child)->message) + QLatin1Char('\n');
+    written = gsf_output_close(child) && written;
+    g_object_unref(child);
+    written = gsf_output_close(GSF_OUTPUT(container)) && written;
+    g_object_unref(container);
+    if (written) {
+        const char *data = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+        bytes = QByteArray(data, qsizetype(gsf_output_size(memory)));
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("Error building the workbook file\n");
+    }
+    g_object_unref(memory);
+    return written;
+}
+
 bool workbookFileBytes(const Workbook &book, QByteArray &bytes, QString &error)
 {
-    if (!fitsWorkbookFormat(book, error) || !compoundFile(workbookStream(book), bytes, error))
+    if (!fitsWorkbookFormat(book, error) || !compoundFileBytes(workbookStream(book), bytes, error))
         return false;
     if (bytes.size() <= kWorkbookMaxFileSize)
         return true;

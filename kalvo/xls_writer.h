@@ -20,6 +20,9 @@ bool fitsWorkbookFormat(const Workbook &book, QString &error);
 // The workbook as the BIFF8 "Workbook" stream of an Excel 97-2003 file. The book must fit the format.
 QByteArray workbookStream(const Workbook &book);
 
+// The OLE2 compound file holding the stream as its one stream, named "Workbook".
+bool compoundFileBytes(const QByteArray &stream, QByteArray &bytes, QString &error);
+
 // The workbook as the bytes of an Excel 97-2003 file (BIFF8 in an OLE2 compound file); false with the
 // reason in error when it does not fit the format.
 bool workbookFileBytes(const Workbook &book, QByteArray &bytes, QString &error);

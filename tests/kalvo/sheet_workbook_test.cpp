@@ -3,12 +3,12 @@
 #include "xls_writer.h"
 
 #include "test_files.h"
+#include "xlrd_dump.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,12 +84,9 @@ QString xlrdText(const QJsonArray &cell)
 // Reads the file with Debian's xlrd, which must not warn about it.
 void readWithXlrd(const QString &path, QList<XlrdSheet> &sheets)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KALVO_XLRD_DUMP), path});
-    QVERIFY2(python.waitForFinished(60000), "xlrd did not finish");
-    const QByteArray warnings = python.readAllStandardError();
-    QVERIFY2(python.exitCode() == 0 && warnings.isEmpty(), warnings.constData());
-    const QJsonArray dump = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QByteArray warnings;
+    const QJsonArray dump = xlrdDump(path, warnings);
+    QVERIFY2(warnings.isEmpty(), warnings.constData());
     sheets.clear();
     for (const QJsonValue &sheetValue : dump) {
         XlrdSheet sheet;
