@@ -6,6 +6,7 @@
 #include "xlrd_dump.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,6 +190,7 @@ private slots:
     void backupSheetIsReplacedAtEveryOpening();
     void sheetFilledMeanwhileIsNotOverwritten();
     void damagedFileIsNeverOverwritten();
+    void onlyRegularFilesAreReplaced();
     void textOverThreeRecordsOfAnotherProgram();
     void convertTextFileToWorkbook_data();
     void convertTextFileToWorkbook();
@@ -752,6 +754,29 @@ void SheetWorkbookTest::damagedFileIsNeverOverwritten()
     QVERIFY(!table.AddHeaders(list({"a"}), false));
     QVERIFY(table.GetLastError().startsWith(QStringLiteral("Not an Excel workbook: ")));
     QCOMPARE(readTestFile(bookPath()), damaged);
+}
+
+// A link is never written through, for workbooks and text files alike; what it points at stays.
+void SheetWorkbookTest::onlyRegularFilesAreReplaced()
+{
+    const QString target = path(QStringLiteral("target"));
+    writeTestFile(target, "kept");
+    const QString link = path(QStringLiteral("link.xls"));
+    QVERIFY(QFile::link(target, link));
+    kalvo::Workbook book;
+    book.sheets.append(sheetOf(QStringLiteral("S"), {{textCell(QStringLiteral("x"))}}));
+    QString error;
+    QVERIFY(!kalvo::writeWorkbookFile(link, book, error));
+    QCOMPARE(error, link + QStringLiteral(": is a symbolic link, not written through\n"));
+    const QString textLink = path(QStringLiteral("link.csv"));
+    QVERIFY(QFile::link(target, textLink));
+    CSheetTable table(textLink, QStringLiteral(","), false);
+    table.BeginTransaction();
+    QVERIFY(table.AddHeaders(list({"a"}), false));
+    QVERIFY(!table.Commit());
+    QCOMPARE(table.GetLastError(), QStringLiteral("Error writing file\n"));
+    QCOMPARE(readTestFile(target), QByteArray("kept"));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 // LibreOffice's shared string table holds this text over three records.
