@@ -8,12 +8,19 @@
 
 namespace kalvo::biff {
 
-// The record kinds of an Excel 5.0/95 (BIFF5) and 97-2003 (BIFF8) workbook stream that are read.
+// The record kinds of an Excel 5.0/95 (BIFF5) and 97-2003 (BIFF8) workbook stream that are read or
+// written.
 enum RecordId : quint16 {
     BOF = 0x0809,
     EOF_ = 0x000A,
     FILEPASS = 0x002F,
     CODEPAGE = 0x0042,
+    WINDOW1 = 0x003D,
+    FONT = 0x0031,
+    XF = 0x00E0,
+    STYLE = 0x0293,
+    EXTSST = 0x00FF,
+    WINDOW2 = 0x023E,
     BOUNDSHEET = 0x0085,
     SST = 0x00FC,
     CONTINUE = 0x003C,

@@ -1,6 +1,7 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
+#include "biff_records.h"
 #include "regular_file.h"
 
 #include <QtEndian>
@@ -17,24 +18,7 @@ namespace kalvo {
 
 namespace {
 
-enum RecordId : quint16 {
-    BOF = 0x0809,
-    EOF_ = 0x000A,
-    CODEPAGE = 0x0042,
-    WINDOW1 = 0x003D,
-    FONT = 0x0031,
-    XF = 0x00E0,
-    STYLE = 0x0293,
-    BOUNDSHEET = 0x0085,
-    SST = 0x00FC,
-    CONTINUE = 0x003C,
-    EXTSST = 0x00FF,
-    DIMENSIONS = 0x0200,
-    WINDOW2 = 0x023E,
-    LABELSST = 0x00FD,
-    NUMBER = 0x0203,
-    BOOLERR = 0x0205,
-};
+using namespace biff;
 
 // Largest data part of one record; longer data goes on in CONTINUE records.
 constexpr qsizetype kMaxRecordData = 8224;
