@@ -128,9 +128,10 @@ KALVO_EXPORT bool ExistItem(const QSqlDatabase &connection, const QString &table
 // value. A commit rewrites the whole file (a new file that then replaces the old one) and keeps the
 // values of every other sheet, but not formatting, formulas (only their values), charts or macros of
 // any sheet; cells of the table are written as text, a blank or empty value as an empty cell. A sheet
-// holds at most 65536 rows and 256 columns and a cell at most 8221 characters (16444 when all are
-// Latin-1), the most FreeXL reads back; an operation that would go beyond fails and writes nothing. A
-// file with a longer text is not read. The table's sheet is found without regard to case.
+// holds at most 65536 rows and 256 columns and a cell at most 32767 characters, as in Excel; an
+// operation that would go beyond fails and writes nothing. A damaged workbook file is not read at all
+// (the reader's words in the last error) and never written over. Excel 5.0/95 workbooks are read too
+// and written back as Excel 97-2003. The table's sheet is found without regard to case.
 //
 // Outside a transaction every change is written at once (the whole file); a change that cannot be
 // written fails and stays in memory. Inside one, changes stay in memory until Commit, and RollBack or

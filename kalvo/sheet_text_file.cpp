@@ -1,7 +1,8 @@
 #include "sheet_text_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "regular_file.h"
+#include "xls_writer.h"
+
 #include <QStringDecoder>
 
 namespace kalvo {
@@ -22,11 +23,8 @@ QString decodedText(const QByteArray &bytes)
 
 bool readTextLines(const QString &path, QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (readRegularFile(path, kWorkbookMaxFileSize, bytes) != FileError::None)
         return false;
     const QString text = decodedText(bytes);
     lines.clear();
@@ -44,12 +42,10 @@ bool readTextLines(const QString &path, QStringList &lines)
 
 bool writeTextLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString &line : lines)
-        file.write(line.toUtf8() + "\r\n");
-    return file.commit();
+        bytes += line.toUtf8() + "\r\n";
+    return replaceRegularFile(path, bytes) == FileError::None;
 }
 
 } // namespace kalvo

@@ -1,7 +1,9 @@
 // The BIFF8 records of an Excel 97-2003 workbook and the OLE2 compound file around them.
 #include "xls_writer.h"
 
-#include <QSaveFile>
+#include "biff_records.h"
+#include "regular_file.h"
+
 #include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -16,31 +18,10 @@ namespace kalvo {
 
 namespace {
 
-enum RecordId : quint16 {
-    BOF = 0x0809,
-    EOF_ = 0x000A,
-    CODEPAGE = 0x0042,
-    WINDOW1 = 0x003D,
-    FONT = 0x0031,
-    XF = 0x00E0,
-    STYLE = 0x0293,
-    BOUNDSHEET = 0x0085,
-    SST = 0x00FC,
-    CONTINUE = 0x003C,
-    EXTSST = 0x00FF,
-    DIMENSIONS = 0x0200,
-    WINDOW2 = 0x023E,
-    LABELSST = 0x00FD,
-    NUMBER = 0x0203,
-    BOOLERR = 0x0205,
-};
+using namespace biff;
 
 // Largest data part of one record; longer data goes on in CONTINUE records.
 constexpr qsizetype kMaxRecordData = 8224;
-// FreeXL reads a text spread over at most two records of the SST: a text starting a CONTINUE record
-// has 8221 bytes for characters there and 8223 in the next.
-constexpr qsizetype kMaxLatin1Text = 8221 + 8223;
-constexpr qsizetype kMaxUtf16Text = 8221 / 2 + 8223 / 2;
 constexpr int kMaxSheetName = 31;
 constexpr qsizetype kMinimumStream = 4096;
 constexpr quint16 kCodePageUtf16 = 1200;
@@ -284,8 +265,8 @@ private:
 };
 
 // Writes the SST record and its CONTINUE records. A string's count and flags never stand apart from
-// its first character, and a string goes on in one CONTINUE record at most (starting it with a new
-// flags byte), else it starts a record of its own.
+// its first character; its characters go on in as many CONTINUE records as they need, each starting
+// with a new flags byte.
 // Every dsst-th string is indexed in EXTSST with its position in the stream.
 class SharedStringsWriter
 {
@@ -310,9 +291,7 @@ private:
     {
         const bool compressed = fitsLatin1(text);
         const qsizetype charSize = compressed ? 1 : 2;
-        const qsizetype here = std::max<qsizetype>(0, kMaxRecordData - m_out.recordData() - 3) / charSize * charSize;
-        const qsizetype next = (kMaxRecordData - 1) / charSize * charSize;
-        if (here < charSize || text.size() * charSize > here + next)
+        if (kMaxRecordData - m_out.recordData() < 3 + charSize)
             continueRecord();
         if (indexed) {
             const qsizetype inRecord = 4 + m_out.recordData();
@@ -470,10 +449,8 @@ bool cellsFit(const Worksheet &sheet, QString &error)
     }
     for (const QList<WorkbookCell> &row : sheet.rows) {
         for (const WorkbookCell &cell : row) {
-            if (cell.text.size() > kMaxUtf16Text
-                && cell.text.size() > (fitsLatin1(cell.text) ? kMaxLatin1Text : kMaxUtf16Text)) {
-                error = QStringLiteral("Cell text cannot be longer than %1 characters (%2 when all are "
-                                       "Latin-1)\n").arg(kMaxUtf16Text).arg(kMaxLatin1Text);
+            if (cell.text.size() > kWorkbookMaxText) {
+                error = QStringLiteral("Cell text cannot be longer than %1 characters\n").arg(kWorkbookMaxText);
                 return false;
             }
         }
@@ -493,42 +470,6 @@ bool sheetFits(const Workbook &book, qsizetype index, QString &error)
         return false;
     }
     return cellsFit(sheet, error);
-}
-
-// The file is replaced only once all of it is written.
-bool saveFile(const QString &path, QByteArrayView bytes, QString &error)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), bytes.size()) != bytes.size()
-        || !out.commit()) {
-        error = out.errorString() + QLatin1Char('\n');
-        return false;
-    }
-    return true;
-}
-
-// The OLE2 compound file holding one stream named "Workbook", written to path.
-bool writeCompoundFile(const QString &path, const QByteArray &stream, QString &error)
-{
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *container = gsf_outfile_msole_new(memory);
-    GsfOutput *child = gsf_outfile_new_child(container, "Workbook", FALSE);
-    bool written = gsf_output_write(child, gsf_off_t(stream.size()),
-                                    reinterpret_cast<const guint8 *>(stream.constData()));
-    if (!written && gsf_output_error(child))
-        error = QString::fromUtf8(gsf_output_error(child)->message) + QLatin1Char('\n');
-    written = gsf_output_close(child) && written;
-    g_object_unref(child);
-    written = gsf_output_close(GSF_OUTPUT(container)) && written;
-    g_object_unref(container);
-    if (written) {
-        const char *bytes = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
-        written = saveFile(path, QByteArrayView(bytes, qsizetype(gsf_output_size(memory))), error);
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("Error building the workbook file\n");
-    }
-    g_object_unref(memory);
-    return written;
 }
 
 } // namespace
@@ -576,9 +517,49 @@ QByteArray workbookStream(const Workbook &book)
     return out.take();
 }
 
+bool compoundFileBytes(const QByteArray &stream, QByteArray &bytes, QString &error)
+{
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *container = gsf_outfile_msole_new(memory);
+    GsfOutput *child = gsf_outfile_new_child(container, "Workbook", FALSE);
+    bool written = gsf_output_write(child, gsf_off_t(stream.size()),
+                                    reinterpret_cast<const guint8 *>(stream.constData()));
+    if (!written && gsf_output_error(child))
+        error = QString::fromUtf8(gsf_output_error(child)->message) + QLatin1Char('\n');
+    written = gsf_output_close(child) && written;
+    g_object_unref(child);
+    written = gsf_output_close(GSF_OUTPUT(container)) && written;
+    g_object_unref(container);
+    if (written) {
+        const char *data = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+        bytes = QByteArray(data, qsizetype(gsf_output_size(memory)));
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("Error building the workbook file\n");
+    }
+    g_object_unref(memory);
+    return written;
+}
+
+bool workbookFileBytes(const Workbook &book, QByteArray &bytes, QString &error)
+{
+    if (!fitsWorkbookFormat(book, error) || !compoundFileBytes(workbookStream(book), bytes, error))
+        return false;
+    if (bytes.size() <= kWorkbookMaxFileSize)
+        return true;
+    error = QStringLiteral("The workbook file would be larger than %1 bytes\n").arg(kWorkbookMaxFileSize);
+    return false;
+}
+
 bool writeWorkbookFile(const QString &path, const Workbook &book, QString &error)
 {
-    return fitsWorkbookFormat(book, error) && writeCompoundFile(path, workbookStream(book), error);
+    QByteArray bytes;
+    if (!workbookFileBytes(book, bytes, error))
+        return false;
+    const FileError result = replaceRegularFile(path, bytes);
+    if (result == FileError::None)
+        return true;
+    error = fileErrorText(result, path) + QLatin1Char('\n');
+    return false;
 }
 
 } // namespace kalvo

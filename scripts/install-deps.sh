@@ -8,7 +8,7 @@ packages=(
   qt6-serialport-dev qt6-multimedia-dev
   libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
-  libfreexl-dev libgsf-1-dev python3-xlrd poppler-utils
+  libgsf-1-dev python3-xlrd poppler-utils
   libxlsxwriter-dev libminizip-dev python3-openpyxl
   socat pulseaudio pulseaudio-utils util-linux
   xvfb xauth x11-apps imagemagick

@@ -1,5 +1,8 @@
+#include "biff_test_stream.h"
 #include "test_files.h"
+#include "xls_writer.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +52,8 @@ private slots:
     void convertWritesTheCopy();
     void failures_data();
     void failures();
+    void damagedWorkbookIsRefusedAndKept_data();
+    void damagedWorkbookIsRefusedAndKept();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -176,6 +181,68 @@ void SheetToolTest::failures()
         QVERIFY(run.error.startsWith("usage: kalvo-sheet"));
     else
         QCOMPARE(run.error, error);
+}
+
+void SheetToolTest::damagedWorkbookIsRefusedAndKept_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<QByteArray>("error");
+
+    // A first sheet that reads well and a second one that does not: nothing of either is read.
+    const auto book = [](const QByteArray &record, quint16 id) {
+        BiffBook biff;
+        biff.sharedStrings({QStringLiteral("name"), QStringLiteral("value")});
+        biff.sheet(QStringLiteral("Good")).labelSst(0, 0, 0);
+        biff.sheet(QStringLiteral("Good")).labelSst(1, 0, 1);
+        biff.sheet(QStringLiteral("Bad")).labelSst(0, 0, 0);
+        biff.sheet(QStringLiteral("Bad")).add(id, record);
+        QByteArray file;
+        QString error;
+        kalvo::compoundFileBytes(biff.stream(), file, error);
+        return file;
+    };
+    const QByteArray badIndex = book(cellHead(1, 0) + le32(7), kalvo::biff::LABELSST);
+    const QByteArray indexError =
+        "kalvo-sheet: Damaged workbook: sheet \"Bad\" refers to text 8 of the SST, which holds 2\n";
+    const QByteArray hugeDimensions = book(le32(0) + le32(1000000) + le16(0) + le16(1) + le16(0),
+                                           kalvo::biff::DIMENSIONS);
+    const QByteArray dimensionsError =
+        "kalvo-sheet: Damaged workbook: sheet \"Bad\" claims 1000000 rows and 1 columns, "
+        "beyond 65536 rows and 256 columns\n";
+    const QStringList cat{QStringLiteral("cat"), QStringLiteral("FILE")};
+    const QStringList put{QStringLiteral("put"), QStringLiteral("FILE"), QStringLiteral("Good")};
+    QTest::newRow("cat, first sheet") << cat << badIndex << indexError;
+    QTest::newRow("cat, the good sheet") << cat + QStringList{QStringLiteral("Good")} << badIndex << indexError;
+    QTest::newRow("cat, a million rows") << cat + QStringList{QStringLiteral("Bad")} << hugeDimensions
+                                         << dimensionsError;
+    QTest::newRow("sheets") << QStringList{QStringLiteral("sheets"), QStringLiteral("FILE")} << badIndex << indexError;
+    QTest::newRow("put into the good sheet") << put << badIndex << indexError;
+    QTest::newRow("put, first sheet") << QStringList{QStringLiteral("put"), QStringLiteral("FILE")} << hugeDimensions
+                                      << dimensionsError;
+    QTest::newRow("convert") << QStringList{QStringLiteral("convert"), QStringLiteral("FILE"), QStringLiteral(",")}
+                             << badIndex << indexError;
+    QTest::newRow("cat, cut in half") << cat << badIndex.left(badIndex.size() / 2)
+                                      << QByteArray(
+                                             "kalvo-sheet: Damaged workbook: libgsf cannot read the compound file (");
+}
+
+// A workbook that does not read as a whole is refused by every command, exit 1, and stays as it was:
+// never some of its rows, never a put that drops its other sheets.
+void SheetToolTest::damagedWorkbookIsRefusedAndKept()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, damage);
+    QFETCH(QByteArray, error);
+    const QString file = path(QStringLiteral("damaged.xls"));
+    writeTestFile(file, damage);
+    command.replaceInStrings(QStringLiteral("FILE"), file);
+    const Run run = runTool(command, "a,b\r\n1,2\r\n");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.error.startsWith(error), run.error.constData());
+    QCOMPARE(readTestFile(file), damage);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("damaged.csv"))));
 }
 
 QTEST_GUILESS_MAIN(SheetToolTest)

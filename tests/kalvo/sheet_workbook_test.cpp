@@ -3,12 +3,13 @@
 #include "xls_writer.h"
 
 #include "test_files.h"
+#include "xlrd_dump.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,12 +85,9 @@ QString xlrdText(const QJsonArray &cell)
 // Reads the file with Debian's xlrd, which must not warn about it.
 void readWithXlrd(const QString &path, QList<XlrdSheet> &sheets)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KALVO_XLRD_DUMP), path});
-    QVERIFY2(python.waitForFinished(60000), "xlrd did not finish");
-    const QByteArray warnings = python.readAllStandardError();
-    QVERIFY2(python.exitCode() == 0 && warnings.isEmpty(), warnings.constData());
-    const QJsonArray dump = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QByteArray warnings;
+    const QJsonArray dump = xlrdDump(path, warnings);
+    QVERIFY2(warnings.isEmpty(), warnings.constData());
     sheets.clear();
     for (const QJsonValue &sheetValue : dump) {
         XlrdSheet sheet;
@@ -192,7 +190,8 @@ private slots:
     void backupSheetIsReplacedAtEveryOpening();
     void sheetFilledMeanwhileIsNotOverwritten();
     void damagedFileIsNeverOverwritten();
-    void textBeyondWhatTheReaderReadsIsRefused();
+    void onlyRegularFilesAreReplaced();
+    void textOverThreeRecordsOfAnotherProgram();
     void convertTextFileToWorkbook_data();
     void convertTextFileToWorkbook();
     void convertWorkbookToTextFile();
@@ -380,8 +379,9 @@ void SheetWorkbookTest::sharedStringsAtRecordEnds_data()
     }
     QTest::newRow("first text split after an odd number of bytes")
         << 1 << QString(5000, QChar(0x4E2D)) + QStringLiteral("end");
-    QTest::newRow("longest UTF-16 text after a short one") << 10 << QString(8221, QChar(0x4E2D));
-    QTest::newRow("longest Latin-1 text after a long one") << 8000 << QString(16444, QLatin1Char('y'));
+    QTest::newRow("longest UTF-16 text after a short one") << 10 << QString(32767, QChar(0x4E2D));
+    QTest::newRow("longest Latin-1 text after a long one") << 8000 << QString(32767, QLatin1Char('y'));
+    QTest::newRow("UTF-16 text over five records, odd start") << 8211 << QString(20001, QChar(0x4E2D));
 }
 
 void SheetWorkbookTest::sharedStringsAtRecordEnds()
@@ -494,13 +494,13 @@ void SheetWorkbookTest::beyondTheLimitsNothingIsWritten_data()
     QTest::newRow("cell in row 65537")
         << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddCell(QStringLiteral("x"), qint16(1), 65537); })
         << rows;
-    const QString tooLong = QStringLiteral("Cell text cannot be longer than 8221 characters (16444 when all are Latin-1)\n");
-    QTest::newRow("text of 8222 Chinese characters")
-        << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddRow({QString(8222, QChar(0x9632))}, 0, false); })
-        << tooLong;
-    QTest::newRow("text of 16445 Latin-1 characters")
-        << list({"a"}) << TableOperation([](CSheetTable &t) { return t.AddRow({QString(16445, QLatin1Char('x'))}, 0, false); })
-        << tooLong;
+    const QString tooLong = QStringLiteral("Cell text cannot be longer than 32767 characters\n");
+    QTest::newRow("text of 32768 Chinese characters") << list({"a"}) << TableOperation([](CSheetTable &t) {
+        return t.AddRow({QString(32768, QChar(0x9632))}, 0, false);
+    }) << tooLong;
+    QTest::newRow("text of 32768 Latin-1 characters") << list({"a"}) << TableOperation([](CSheetTable &t) {
+        return t.AddRow({QString(32768, QLatin1Char('x'))}, 0, false);
+    }) << tooLong;
 }
 
 void SheetWorkbookTest::beyondTheLimitsNothingIsWritten()
@@ -748,25 +748,43 @@ void SheetWorkbookTest::damagedFileIsNeverOverwritten()
     const QByteArray damaged = "not a workbook at all";
     writeTestFile(bookPath(), damaged);
     CSheetTable table(bookPath(), QStringLiteral("Data"), true);
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: ")));
+    QVERIFY2(table.GetLastError().startsWith(QStringLiteral("Not an Excel workbook: ")),
+             qPrintable(table.GetLastError()));
     QCOMPARE(table.GetTotalColumns(), 0);
     QVERIFY(!table.AddHeaders(list({"a"}), false));
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: ")));
+    QVERIFY(table.GetLastError().startsWith(QStringLiteral("Not an Excel workbook: ")));
     QCOMPARE(readTestFile(bookPath()), damaged);
 }
 
-// FreeXL would read past the end of a record for this text; the file is refused and never rewritten.
-void SheetWorkbookTest::textBeyondWhatTheReaderReadsIsRefused()
+// A link is never written through, for workbooks and text files alike; what it points at stays.
+void SheetWorkbookTest::onlyRegularFilesAreReplaced()
 {
-    const QString file = path(QStringLiteral("long.xls"));
-    QVERIFY(QFile::copy(QStringLiteral(KALVO_TEST_DATA "/long_text.xls"), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray before = readTestFile(file);
-    CSheetTable table(file, QStringLiteral("Long"), false);
-    QVERIFY(table.GetLastError().startsWith(QStringLiteral("FreeXL: the workbook holds a text longer than FreeXL reads")));
-    QCOMPARE(table.GetTotalRows(), 0);
-    QVERIFY(!table.AddHeaders(list({"a"}), false));
-    QCOMPARE(readTestFile(file), before);
+    const QString target = path(QStringLiteral("target"));
+    writeTestFile(target, "kept");
+    const QString link = path(QStringLiteral("link.xls"));
+    QVERIFY(QFile::link(target, link));
+    kalvo::Workbook book;
+    book.sheets.append(sheetOf(QStringLiteral("S"), {{textCell(QStringLiteral("x"))}}));
+    QString error;
+    QVERIFY(!kalvo::writeWorkbookFile(link, book, error));
+    QCOMPARE(error, link + QStringLiteral(": is a symbolic link, not written through\n"));
+    const QString textLink = path(QStringLiteral("link.csv"));
+    QVERIFY(QFile::link(target, textLink));
+    CSheetTable table(textLink, QStringLiteral(","), false);
+    table.BeginTransaction();
+    QVERIFY(table.AddHeaders(list({"a"}), false));
+    QVERIFY(!table.Commit());
+    QCOMPARE(table.GetLastError(), QStringLiteral("Error writing file\n"));
+    QCOMPARE(readTestFile(target), QByteArray("kept"));
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+// LibreOffice's shared string table holds this text over three records.
+void SheetWorkbookTest::textOverThreeRecordsOfAnotherProgram()
+{
+    CSheetTable table(QStringLiteral(KALVO_TEST_DATA "/long_text.xls"), QStringLiteral("Long"), false);
+    QCOMPARE(table.GetLastError(), QString());
+    QCOMPARE(allRows(table), (Rows{{QString(9000, QChar(0x9632))}, {QStringLiteral("after")}}));
 }
 
 void SheetWorkbookTest::convertTextFileToWorkbook_data()
