@@ -41,9 +41,18 @@ void Export(benchmark::State& state, const QString& ending)
     }
 }
 
-void BM_ExportXls(benchmark::State& state) { Export(state, QStringLiteral("xls")); }
-void BM_ExportXlsx(benchmark::State& state) { Export(state, QStringLiteral("xlsx")); }
-void BM_ExportCsv(benchmark::State& state) { Export(state, QStringLiteral("csv")); }
+void BM_ExportXls(benchmark::State& state)
+{
+    Export(state, QStringLiteral("xls"));
+}
+void BM_ExportXlsx(benchmark::State& state)
+{
+    Export(state, QStringLiteral("xlsx"));
+}
+void BM_ExportCsv(benchmark::State& state)
+{
+    Export(state, QStringLiteral("csv"));
+}
 
 // The fixture's buzzer linkages sound devices of every type; the import takes only display devices as
 // their targets, so the workbook makes every device one.
@@ -51,7 +60,8 @@ void BM_ImportReplacingXls(benchmark::State& state)
 {
     CConfigStore store;
     CConfigDatabase(store).LoadAll();
-    store.ForEachDevice([&](const DeviceRecord& device) { store.FindDevice(device.CommID(), device.TerID)->TerType = 3; });
+    store.ForEachDevice(
+        [&](const DeviceRecord& device) { store.FindDevice(device.CommID(), device.TerID)->TerType = 3; });
     InstallationSheets::Export(store, SheetPath(QStringLiteral("xls")));
     for (auto _ : state) {
         CConfigStore imported;

@@ -36,9 +36,9 @@ QString Suffix()
 
 const QRegularExpression& CopyName()
 {
-    static const QRegularExpression name(u'^' + QRegularExpression::escape(BaseName()) +
-                                         QStringLiteral("-(\\d{8}-\\d{6})(?:-(\\d+))?") +
-                                         QRegularExpression::escape(Suffix()) + u'$');
+    static const QRegularExpression name(u'^' + QRegularExpression::escape(BaseName())
+                                         + QStringLiteral("-(\\d{8}-\\d{6})(?:-(\\d+))?")
+                                         + QRegularExpression::escape(Suffix()) + u'$');
     return name;
 }
 
@@ -79,8 +79,8 @@ void RemoveHalfMadeCopies(QDir folder)
 CResult CopyDatabase(const QString& partPath, const QString& copyPath)
 {
     CDbConnection connection;
-    const bool copied = CConfigDatabase::Connect(connection) &&
-                        CConfigDatabase::Execute(connection, QStringLiteral("VACUUM INTO ?"), {partPath});
+    const bool copied = CConfigDatabase::Connect(connection)
+                        && CConfigDatabase::Execute(connection, QStringLiteral("VACUUM INTO ?"), {partPath});
     connection.Close();
     CResult result = connection.TakeMessages();
     if (!copied)

@@ -11,7 +11,8 @@ CInstallationRows::CInstallationRows(CDbConnection& connection)
 {
     m_device.prepare(QStringLiteral(
         "INSERT INTO tb_Ter(CommID,TerID,TerName,TerType,OutputNum,CheckTime,TerPsw) VALUES(?,?,?,?,?,?,?)"));
-    m_zone.prepare(QStringLiteral("INSERT INTO tb_Zone(CommID,TerID,ZoneID,Sound,ZoneName,ZoneType) VALUES(?,?,?,?,?,?)"));
+    m_zone.prepare(
+        QStringLiteral("INSERT INTO tb_Zone(CommID,TerID,ZoneID,Sound,ZoneName,ZoneType) VALUES(?,?,?,?,?,?)"));
     m_link.prepare(QStringLiteral("INSERT INTO tb_Link(CommID,TerID,ZoneID,LinkID,LinkCommID,LinkTerID,LinkType,"
                                   "OutputPos,ResetTime) VALUES(?,?,?,?,?,?,?,?,?)"));
     m_buzzer.prepare(
@@ -45,7 +46,8 @@ bool CInstallationRows::InsertDevice(const DeviceRecord& device)
 
 bool CInstallationRows::InsertZone(const ZoneRecord& zone)
 {
-    return Run(m_zone, {zone.device->CommID(), zone.device->TerID, zone.ZoneID, zone.Sound, zone.ZoneName, zone.ZoneType});
+    return Run(m_zone,
+               {zone.device->CommID(), zone.device->TerID, zone.ZoneID, zone.Sound, zone.ZoneName, zone.ZoneType});
 }
 
 bool CInstallationRows::InsertLink(const LinkRecord& link)

@@ -51,7 +51,17 @@ const QStringList BuzzerFields{
 
 enum DeviceField { DeviceComm, DeviceNumber, DeviceType, DeviceName, DevicePassword, DeviceOutputs, DeviceCheckTime };
 enum ZoneField { ZoneComm, ZoneDevice, ZoneNumber, ZoneName, ZoneType, ZoneSound };
-enum LinkField { LinkComm, LinkDevice, LinkZone, LinkNumber, LinkTargetComm, LinkTarget, LinkOutputPos, LinkType, LinkResetTime };
+enum LinkField {
+    LinkComm,
+    LinkDevice,
+    LinkZone,
+    LinkNumber,
+    LinkTargetComm,
+    LinkTarget,
+    LinkOutputPos,
+    LinkType,
+    LinkResetTime
+};
 enum BuzzerField { BuzzerComm, BuzzerDevice, BuzzerTargetComm, BuzzerTarget, BuzzerBeepTime, BuzzerCanShow };
 
 // Communicators are shown and written as 1 to 3.
@@ -112,24 +122,28 @@ kalvo::Worksheet SheetWithHeader(const QString& name, const QStringList& fields)
 void AddRows(kalvo::Workbook& book, const DeviceRecord& d)
 {
     const QList<WorkbookCell> owner{NumberCell(d.CommID() + 1), NumberCell(d.TerID)};
-    book.sheets[0].rows << owner + QList<WorkbookCell>{TextCell(DeviceTypeNames().value(d.TerType)),
-                                                       TextCell(d.TerName), TextCell(d.TerPsw),
-                                                       NumberCell(d.OutputNum), NumberCell(d.CheckTime)};
+    book.sheets[0].rows << owner
+                               + QList<WorkbookCell>{TextCell(DeviceTypeNames().value(d.TerType)), TextCell(d.TerName),
+                                                     TextCell(d.TerPsw), NumberCell(d.OutputNum),
+                                                     NumberCell(d.CheckTime)};
     for (const auto& z : d.zones) {
-        book.sheets[1].rows << owner + QList<WorkbookCell>{NumberCell(z->ZoneID), TextCell(z->ZoneName),
-                                                           TextCell(ZoneTypeNames().value(z->ZoneType)),
-                                                           TextCell(VoiceModeNames().value(z->Sound))};
+        book.sheets[1].rows << owner
+                                   + QList<WorkbookCell>{NumberCell(z->ZoneID), TextCell(z->ZoneName),
+                                                         TextCell(ZoneTypeNames().value(z->ZoneType)),
+                                                         TextCell(VoiceModeNames().value(z->Sound))};
         for (const auto& l : z->linkages)
-            book.sheets[2].rows << owner + QList<WorkbookCell>{NumberCell(z->ZoneID),        NumberCell(l->LinkID),
-                                                               TargetCommCell(l->target),    TargetCell(l->target),
-                                                               NumberCell(l->OutputPos),
-                                                               TextCell(LinkTypeNames().value(l->LinkType)),
-                                                               NumberCell(l->ResetTime)};
+            book.sheets[2].rows << owner
+                                       + QList<WorkbookCell>{
+                                           NumberCell(z->ZoneID),     NumberCell(l->LinkID),
+                                           TargetCommCell(l->target), TargetCell(l->target),
+                                           NumberCell(l->OutputPos),  TextCell(LinkTypeNames().value(l->LinkType)),
+                                           NumberCell(l->ResetTime)};
     }
     for (const auto& b : d.buzzerLinks)
-        book.sheets[3].rows << owner + QList<WorkbookCell>{TargetCommCell(b->target), TargetCell(b->target),
-                                                           NumberCell(b->ResetTime),
-                                                           TextCell(b->CanShow ? QStringLiteral("是") : QStringLiteral("否"))};
+        book.sheets[3].rows << owner
+                                   + QList<WorkbookCell>{
+                                       TargetCommCell(b->target), TargetCell(b->target), NumberCell(b->ResetTime),
+                                       TextCell(b->CanShow ? QStringLiteral("是") : QStringLiteral("否"))};
 }
 
 kalvo::Workbook BookOf(const CConfigStore& store)
@@ -154,7 +168,8 @@ struct SheetColumns
 
 bool IsBlankRow(const QList<WorkbookCell>& cells)
 {
-    return std::all_of(cells.begin(), cells.end(), [](const WorkbookCell& c) { return c.toText().trimmed().isEmpty(); });
+    return std::all_of(cells.begin(), cells.end(),
+                       [](const WorkbookCell& c) { return c.toText().trimmed().isEmpty(); });
 }
 
 // The columns of the fields, or nothing (every missing field named) when a field has none.
@@ -405,8 +420,8 @@ private:
         DeviceRecord* target = NamedDevice(row, LinkTargetComm, LinkTarget, false);
         if (row.HasProblem() || m_namedRefused)
             return {};
-        const LinkInput input{row.Choice(LinkTargetComm, Communicators), PositionOf(m_store, target), number, type,
-                              outputPos, resetTime};
+        const LinkInput input{
+            row.Choice(LinkTargetComm, Communicators), PositionOf(m_store, target), number, type, outputPos, resetTime};
         if (QString problem = CLinkEdit(m_store, EditMode::Add, zone, nullptr).Check(input); !problem.isEmpty())
             return problem;
         auto link = std::make_unique<LinkRecord>();
@@ -437,7 +452,8 @@ private:
             return problem;
         // The editor offers only the devices that can show an alarm.
         if (!DisplayDeviceLabels(m_store, comm).contains(input.deviceLabel)) {
-            row.Refuse(BuzzerTarget, QStringLiteral("不是可被联动的设备（设备类型须为 %1）").arg(DeviceTypeNames().value(3)));
+            row.Refuse(BuzzerTarget,
+                       QStringLiteral("不是可被联动的设备（设备类型须为 %1）").arg(DeviceTypeNames().value(3)));
             return {};
         }
         auto link = std::make_unique<BuzzerLinkRecord>();
@@ -507,7 +523,7 @@ QStringList CheckRows(const kalvo::Workbook& book, CImportRun& run)
     if (!run.Errors().isEmpty())
         return run.Finish();
     const std::array<void (CImportRun::*)(const SheetColumns&), 4> steps{&CImportRun::Devices, &CImportRun::Zones,
-                                                                          &CImportRun::Links, &CImportRun::Buzzers};
+                                                                         &CImportRun::Links, &CImportRun::Buzzers};
     for (size_t i = 0; i < sheets.size(); ++i)
         if (sheets[i].sheet)
             (run.*steps[i])(sheets[i]);
@@ -522,9 +538,9 @@ CResult WriteDatabase(const CImportRun& run, bool replace)
         return result;
     CDbConnection connection;
     const bool written = CConfigDatabase::Connect(connection) && CConfigDatabase::RunInTransaction(connection, [&] {
-        CInstallationRows rows(connection);
-        return (!replace || rows.DeleteAll()) && run.WriteNewRows(rows);
-    });
+                             CInstallationRows rows(connection);
+                             return (!replace || rows.DeleteAll()) && run.WriteNewRows(rows);
+                         });
     result.Add(connection.TakeMessages());
     return written ? result : result.Fail();
 }
@@ -586,7 +602,8 @@ CResult Import(CConfigStore& store, const QString& chosenPath, bool replace)
         return result;
     const QString path = ExchangeFile::SetPath(chosenPath, TableNames());
     kalvo::Workbook book;
-    if (!result.Add(ExchangeFile::Read(path, TableNames(), book)) || !result.Add(CheckSheetsPresent(path, book, replace)))
+    if (!result.Add(ExchangeFile::Read(path, TableNames(), book))
+        || !result.Add(CheckSheetsPresent(path, book, replace)))
         return result;
     CConfigStore installation;
     if (!result.Add(LoadBase(installation, replace)))

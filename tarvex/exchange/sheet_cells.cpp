@@ -36,8 +36,7 @@ constexpr double LargestExact = 9007199254740992.0;
 CSheetRow::CSheetRow(const QString& sheet, int rowNumber, const QList<WorkbookCell>& cells, const QList<int>& columns,
                      const QStringList& captions)
     : m_sheet(sheet), m_rowNumber(rowNumber), m_cells(cells), m_columns(columns), m_captions(captions)
-{
-}
+{}
 
 const WorkbookCell& CSheetRow::Cell(int field) const
 {
@@ -72,8 +71,8 @@ bool CSheetRow::WholeNumber(int field, qint64& number)
 {
     const WorkbookCell& cell = Cell(field);
     if (cell.kind == WorkbookCell::Kind::Number) {
-        if (std::isfinite(cell.number) && std::floor(cell.number) == cell.number &&
-            std::fabs(cell.number) <= LargestExact) {
+        if (std::isfinite(cell.number) && std::floor(cell.number) == cell.number
+            && std::fabs(cell.number) <= LargestExact) {
             number = qint64(cell.number);
             return true;
         }
@@ -106,8 +105,8 @@ bool CSheetRow::OutsideRange(int field, qint64 number, EditLimits::Range range)
 int CSheetRow::Choice(int field, EditLimits::Range range)
 {
     qint64 number = 0;
-    if (HasProblem() || Cell(field).kind == WorkbookCell::Kind::Empty || !WholeNumber(field, number) ||
-        OutsideRange(field, number, range))
+    if (HasProblem() || Cell(field).kind == WorkbookCell::Kind::Empty || !WholeNumber(field, number)
+        || OutsideRange(field, number, range))
         return -1;
     return int(number - range.lowest);
 }
@@ -130,8 +129,8 @@ int CSheetRow::Choice(int field, const QStringList& entries)
 QString CSheetRow::BoxNumber(int field, EditLimits::Range range)
 {
     qint64 number = 0;
-    if (HasProblem() || Cell(field).kind == WorkbookCell::Kind::Empty || Text(field).isEmpty() ||
-        !WholeNumber(field, number))
+    if (HasProblem() || Cell(field).kind == WorkbookCell::Kind::Empty || Text(field).isEmpty()
+        || !WholeNumber(field, number))
         return {};
     // The box takes digits only: no sign, so nothing below zero ever reaches the editor.
     if (number < 0) {

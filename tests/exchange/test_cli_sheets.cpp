@@ -23,7 +23,9 @@ void BuildFullInstallation(CConfigStore& store)
 {
     for (int c = 0; c < CConfigStore::CommunicatorCount; ++c)
         for (int t = 0; t < 128; ++t)
-            StoreBuilder::AddDevice(store, c, t, {QStringLiteral("设备%1").arg(t), t == 0 ? 3 : 1, QStringLiteral("123456"), 64, c == 2 ? 60 : 0});
+            StoreBuilder::AddDevice(
+                store, c, t,
+                {QStringLiteral("设备%1").arg(t), t == 0 ? 3 : 1, QStringLiteral("123456"), 64, c == 2 ? 60 : 0});
     store.ForEachDevice([&](const DeviceRecord& constDevice) {
         DeviceRecord& device = *store.FindDevice(constDevice.CommID(), constDevice.TerID);
         for (int z = 1; z <= 8; ++z) {
@@ -118,9 +120,11 @@ private slots:
         // With --replace the three missing tables are named first.
         const CliResult replacing = RunCli({QStringLiteral("import"), path, QStringLiteral("--replace")});
         QCOMPARE(replacing.code, 1);
-        QCOMPARE(QString::fromUtf8(replacing.err),
-                 QStringLiteral("替换导入需要全部四张表，%1 缺少：bad_防区表.csv、bad_防区联动表.csv、bad_蜂鸣器联动表.csv，没有导入\n")
-                     .arg(path));
+        QCOMPARE(
+            QString::fromUtf8(replacing.err),
+            QStringLiteral(
+                "替换导入需要全部四张表，%1 缺少：bad_防区表.csv、bad_防区联动表.csv、bad_蜂鸣器联动表.csv，没有导入\n")
+                .arg(path));
         QCOMPARE(Show(), demo);
     }
 
@@ -154,7 +158,8 @@ private slots:
         QCOMPARE(RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
         const QByteArray demo = Show();
         QByteArray oldDatabase;
-        QVERIFY(kalvo::readRegularFile(QStringLiteral("DB/VeVovoro.rev"), 1 << 26, oldDatabase) == kalvo::FileError::None);
+        QVERIFY(kalvo::readRegularFile(QStringLiteral("DB/VeVovoro.rev"), 1 << 26, oldDatabase)
+                == kalvo::FileError::None);
 
         QElapsedTimer clock;
         clock.start();
@@ -166,7 +171,8 @@ private slots:
         QRandomGenerator seeded(21);
         for (int run = 0; run < 5; ++run) {
             QFile::remove(QStringLiteral("DB/VeVovoro.rev-journal"));
-            QVERIFY(kalvo::replaceRegularFile(QStringLiteral("DB/VeVovoro.rev"), oldDatabase) == kalvo::FileError::None);
+            QVERIFY(kalvo::replaceRegularFile(QStringLiteral("DB/VeVovoro.rev"), oldDatabase)
+                    == kalvo::FileError::None);
             QProcess import;
             import.start(QStringLiteral(TARVEX_CLI), {QStringLiteral("import"), path, QStringLiteral("--replace")});
             QVERIFY(import.waitForStarted());

@@ -78,6 +78,15 @@ void BuildSample(CConfigStore& store)
     AddBuzzer(remote, &lcd, 0, 0);
 }
 
+// The sample installation exported to file in the folder; the path of the file.
+QString ExportedSample(const QTemporaryDir& sheets, const QString& file)
+{
+    const QString path = sheets.filePath(file);
+    CConfigStore sample;
+    BuildSample(sample);
+    return InstallationSheets::Export(sample, path) ? path : QString();
+}
+
 void MakeDatabase(CConfigStore& content)
 {
     QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath(), [&](CDbConnection& connection) {
@@ -162,15 +171,25 @@ kalvo::Workbook BuzzerBook(const kalvo::WorkbookCell& canShow)
     kalvo::Workbook book;
     book.sheets << kalvo::Worksheet{QStringLiteral("设备表"),
                                     {TextRow(DeviceHeader),
-                                     TextRow({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
-                                              QStringLiteral("主机"), QStringLiteral("1"), QStringLiteral("8"), {}}),
-                                     TextRow({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                              QStringLiteral("液晶"), QStringLiteral("1"), QStringLiteral("8"), {}})}};
-    book.sheets << kalvo::Worksheet{QStringLiteral("蜂鸣器联动表"),
-                                    {TextRow(BuzzerHeader),
-                                     TextRow({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                              QStringLiteral("2:液晶"), QStringLiteral("10")})
-                                         << canShow}};
+                                     TextRow({QStringLiteral("1"),
+                                              QStringLiteral("1"),
+                                              QStringLiteral("2"),
+                                              QStringLiteral("主机"),
+                                              QStringLiteral("1"),
+                                              QStringLiteral("8"),
+                                              {}}),
+                                     TextRow({QStringLiteral("1"),
+                                              QStringLiteral("2"),
+                                              QStringLiteral("3"),
+                                              QStringLiteral("液晶"),
+                                              QStringLiteral("1"),
+                                              QStringLiteral("8"),
+                                              {}})}};
+    book.sheets << kalvo::Worksheet{
+        QStringLiteral("蜂鸣器联动表"),
+        {TextRow(BuzzerHeader), TextRow({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                         QStringLiteral("2:液晶"), QStringLiteral("10")})
+                                    << canShow}};
     return book;
 }
 
@@ -203,7 +222,8 @@ private slots:
         CConfigStore store;
         const CResult imported = InstallationSheets::Import(store, path, false);
         QVERIFY2(imported, qPrintable(imported.Texts().join(u'\n')));
-        QCOMPARE(imported.Texts(), QStringList{QStringLiteral("已导入：设备 6 个，防区 3 个，防区联动 3 个，蜂鸣器联动 2 个")});
+        QCOMPARE(imported.Texts(),
+                 QStringList{QStringLiteral("已导入：设备 6 个，防区 3 个，防区联动 3 个，蜂鸣器联动 2 个")});
         QCOMPARE(Dump(store), Dump(original));
         QCOMPARE(DatabaseDump(), Dump(original));
     }
@@ -251,26 +271,27 @@ private slots:
         CConfigDatabase(store).LoadAll();
         const CResult imported = InstallationSheets::Import(store, path, false);
         QVERIFY(!imported);
-        QCOMPARE(imported.Texts(), (QStringList{
-                                       QStringLiteral("设备表 第3行：设备名称不能为空"),
-                                       QStringLiteral("设备表 第4行：该设备编号已经被引用"),
-                                       QStringLiteral("设备表 第5行 通讯机：4 不在 1～3 之内"),
-                                       QStringLiteral("设备表 第6行 设备编号：128 不在 0～127 之内"),
-                                       QStringLiteral("设备表 第7行 设备类型：喇叭 不是可选的值（0:禁止、1:模块、2:主机、"
-                                                      "3:液晶主机、4:继电器-8、5:继电器-32、6:指示灯－64、7:语音设备）"),
-                                       QStringLiteral("设备表 第8行：设备密码不能为空"),
-                                       QStringLiteral("设备表 第9行：输出个数范围为[1-64]，请重新输入"),
-                                       QStringLiteral("设备表 第10行：恢复时间的范围为[0-5000]，请重新输入"),
-                                       QStringLiteral("设备表 第11行：设备名称含有主机不支持的字符，请重新输入"),
-                                       QStringLiteral("防区表 第3行：该防区编号已经存在，请重新选择"),
-                                       QStringLiteral("防区表 第4行 编号：9 不在 1～8 之内"),
-                                       QStringLiteral("防区表 第5行 设备编号：99 找不到对应设备"),
-                                       QStringLiteral("防区联动表 第3行：输出点的范围为：[1-64]，请重新输入"),
-                                       QStringLiteral("防区联动表 第4行 联动设备：1 找不到对应设备"),
-                                       QStringLiteral("防区联动表 第5行 防区编号：5 找不到对应防区"),
-                                       QStringLiteral("蜂鸣器联动表 第3行：已经添加了该蜂鸣器"),
-                                       QStringLiteral("蜂鸣器联动表 第4行 被联动设备：55 找不到对应设备"),
-                                   }));
+        QCOMPARE(imported.Texts(),
+                 (QStringList{
+                     QStringLiteral("设备表 第3行：设备名称不能为空"),
+                     QStringLiteral("设备表 第4行：该设备编号已经被引用"),
+                     QStringLiteral("设备表 第5行 通讯机：4 不在 1～3 之内"),
+                     QStringLiteral("设备表 第6行 设备编号：128 不在 0～127 之内"),
+                     QStringLiteral("设备表 第7行 设备类型：喇叭 不是可选的值（0:禁止、1:模块、2:主机、"
+                                    "3:液晶主机、4:继电器-8、5:继电器-32、6:指示灯－64、7:语音设备）"),
+                     QStringLiteral("设备表 第8行：设备密码不能为空"),
+                     QStringLiteral("设备表 第9行：输出个数范围为[1-64]，请重新输入"),
+                     QStringLiteral("设备表 第10行：恢复时间的范围为[0-5000]，请重新输入"),
+                     QStringLiteral("设备表 第11行：设备名称含有主机不支持的字符，请重新输入"),
+                     QStringLiteral("防区表 第3行：该防区编号已经存在，请重新选择"),
+                     QStringLiteral("防区表 第4行 编号：9 不在 1～8 之内"),
+                     QStringLiteral("防区表 第5行 设备编号：99 找不到对应设备"),
+                     QStringLiteral("防区联动表 第3行：输出点的范围为：[1-64]，请重新输入"),
+                     QStringLiteral("防区联动表 第4行 联动设备：1 找不到对应设备"),
+                     QStringLiteral("防区联动表 第5行 防区编号：5 找不到对应防区"),
+                     QStringLiteral("蜂鸣器联动表 第3行：已经添加了该蜂鸣器"),
+                     QStringLiteral("蜂鸣器联动表 第4行 被联动设备：55 找不到对应设备"),
+                 }));
         QCOMPARE(DatabaseDump(), before);
         QCOMPARE(Dump(store), before);
     }
@@ -320,10 +341,10 @@ private slots:
     void replaceTakesThePlaceOfTheInstallationAndTellsTheViews()
     {
         QTemporaryDir sheets;
-        const QString path = sheets.filePath(QStringLiteral("site.xls"));
+        const QString path = ExportedSample(sheets, QStringLiteral("site.xls"));
+        QVERIFY(!path.isEmpty());
         CConfigStore sample;
         BuildSample(sample);
-        QVERIFY(InstallationSheets::Export(sample, path));
 
         CWorkFolder folder;
         CConfigStore old;
@@ -386,8 +407,8 @@ private slots:
         CWorkFolder folder;
         MakeEmptyDatabase();
         CConfigStore store;
-        const CResult imported =
-            InstallationSheets::Import(store, QStringLiteral(EXCHANGE_DATA "/libreoffice_devices.xls"), false);
+        const CResult imported = InstallationSheets::Import(
+            store, QStringLiteral(EXCHANGE_DATA "/libreoffice_devices.xls"), false);
         QVERIFY(!imported);
         QCOMPARE(imported.Texts(), QStringList{QStringLiteral("设备表 第3行 设备密码：pw00 只能是数字")});
         QCOMPARE(DatabaseRows(QStringLiteral("tb_Ter")), 0);
@@ -402,34 +423,68 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("stored");
         const QString accepted;
-        QTest::newRow("check time 5000") << 6 << QStringLiteral("5000") << accepted << QStringLiteral("D 2/5 名称 123 1 8 5000 0");
+        QTest::newRow("check time 5000") << 6 << QStringLiteral("5000") << accepted
+                                         << QStringLiteral("D 2/5 名称 123 1 8 5000 0");
         QTest::newRow("check time empty") << 6 << QString() << accepted << QStringLiteral("D 2/5 名称 123 1 8 0 0");
-        QTest::newRow("check time -60") << 6 << QStringLiteral("-60") << QStringLiteral("设备表 第2行 在线检测时间：-60 不在 0～5000 之内") << QString();
-        QTest::newRow("check time 5001") << 6 << QStringLiteral("5001") << QStringLiteral("设备表 第2行：恢复时间的范围为[0-5000]，请重新输入") << QString();
-        QTest::newRow("check time 100 digits") << 6 << QString(100, u'9') << QStringLiteral("设备表 第2行：恢复时间的范围为[0-5000]，请重新输入") << QString();
+        QTest::newRow("check time -60") << 6 << QStringLiteral("-60")
+                                        << QStringLiteral("设备表 第2行 在线检测时间：-60 不在 0～5000 之内")
+                                        << QString();
+        QTest::newRow("check time 5001") << 6 << QStringLiteral("5001")
+                                         << QStringLiteral("设备表 第2行：恢复时间的范围为[0-5000]，请重新输入")
+                                         << QString();
+        QTest::newRow("check time 100 digits")
+            << 6 << QString(100, u'9') << QStringLiteral("设备表 第2行：恢复时间的范围为[0-5000]，请重新输入")
+            << QString();
         QTest::newRow("outputs 1") << 5 << QStringLiteral("1") << accepted << QStringLiteral("D 2/5 名称 123 1 1 0 0");
-        QTest::newRow("outputs 64") << 5 << QStringLiteral("64") << accepted << QStringLiteral("D 2/5 名称 123 1 64 0 0");
-        QTest::newRow("outputs 0") << 5 << QStringLiteral("0") << QStringLiteral("设备表 第2行：输出个数范围为[1-64]，请重新输入") << QString();
-        QTest::newRow("outputs -1") << 5 << QStringLiteral("-1") << QStringLiteral("设备表 第2行 输出个数：-1 不在 1～64 之内") << QString();
-        QTest::newRow("outputs 8.9") << 5 << QStringLiteral("8.9") << QStringLiteral("设备表 第2行 输出个数：8.9 不是整数") << QString();
-        QTest::newRow("outputs 8abc") << 5 << QStringLiteral("8abc") << QStringLiteral("设备表 第2行 输出个数：8abc 不是整数") << QString();
-        QTest::newRow("password 123456") << 4 << QStringLiteral("123456") << accepted << QStringLiteral("D 2/5 名称 123456 1 8 0 0");
-        QTest::newRow("password 0007") << 4 << QStringLiteral("0007") << accepted << QStringLiteral("D 2/5 名称 0007 1 8 0 0");
-        QTest::newRow("password 1234567") << 4 << QStringLiteral("1234567") << QStringLiteral("设备表 第2行 设备密码：1234567 超过 6 位") << QString();
-        QTest::newRow("password abc") << 4 << QStringLiteral("abc") << QStringLiteral("设备表 第2行 设备密码：abc 只能是数字") << QString();
-        QTest::newRow("password -12") << 4 << QStringLiteral("-12") << QStringLiteral("设备表 第2行 设备密码：-12 只能是数字") << QString();
-        QTest::newRow("name 16 bytes") << 3 << QStringLiteral("一二三四五六七八") << accepted << QStringLiteral("D 2/5 一二三四五六七八 123 1 8 0 0");
-        QTest::newRow("name 17 bytes") << 3 << QStringLiteral("一二三四五六七八A") << QStringLiteral("设备表 第2行 设备名称：一二三四五六七八A 超过 16 个字节") << QString();
-        QTest::newRow("name 1000 characters") << 3 << QString(1000, u'x') << QStringLiteral("设备表 第2行 设备名称：") + QString(40, u'x') + QStringLiteral("… 超过 16 个字节") << QString();
-        QTest::newRow("name with NUL") << 3 << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << QStringLiteral("设备表 第2行 设备名称：A\\x00B 含有控制字符") << QString();
-        QTest::newRow("name with tab") << 3 << QStringLiteral("A\tB") << QStringLiteral("设备表 第2行 设备名称：A\\x09B 含有控制字符") << QString();
+        QTest::newRow("outputs 64") << 5 << QStringLiteral("64") << accepted
+                                    << QStringLiteral("D 2/5 名称 123 1 64 0 0");
+        QTest::newRow("outputs 0") << 5 << QStringLiteral("0")
+                                   << QStringLiteral("设备表 第2行：输出个数范围为[1-64]，请重新输入") << QString();
+        QTest::newRow("outputs -1") << 5 << QStringLiteral("-1")
+                                    << QStringLiteral("设备表 第2行 输出个数：-1 不在 1～64 之内") << QString();
+        QTest::newRow("outputs 8.9") << 5 << QStringLiteral("8.9")
+                                     << QStringLiteral("设备表 第2行 输出个数：8.9 不是整数") << QString();
+        QTest::newRow("outputs 8abc") << 5 << QStringLiteral("8abc")
+                                      << QStringLiteral("设备表 第2行 输出个数：8abc 不是整数") << QString();
+        QTest::newRow("password 123456") << 4 << QStringLiteral("123456") << accepted
+                                         << QStringLiteral("D 2/5 名称 123456 1 8 0 0");
+        QTest::newRow("password 0007") << 4 << QStringLiteral("0007") << accepted
+                                       << QStringLiteral("D 2/5 名称 0007 1 8 0 0");
+        QTest::newRow("password 1234567") << 4 << QStringLiteral("1234567")
+                                          << QStringLiteral("设备表 第2行 设备密码：1234567 超过 6 位") << QString();
+        QTest::newRow("password abc") << 4 << QStringLiteral("abc")
+                                      << QStringLiteral("设备表 第2行 设备密码：abc 只能是数字") << QString();
+        QTest::newRow("password -12") << 4 << QStringLiteral("-12")
+                                      << QStringLiteral("设备表 第2行 设备密码：-12 只能是数字") << QString();
+        QTest::newRow("name 16 bytes") << 3 << QStringLiteral("一二三四五六七八") << accepted
+                                       << QStringLiteral("D 2/5 一二三四五六七八 123 1 8 0 0");
+        QTest::newRow("name 17 bytes") << 3 << QStringLiteral("一二三四五六七八A")
+                                       << QStringLiteral("设备表 第2行 设备名称：一二三四五六七八A 超过 16 个字节")
+                                       << QString();
+        QTest::newRow("name 1000 characters")
+            << 3 << QString(1000, u'x')
+            << QStringLiteral("设备表 第2行 设备名称：") + QString(40, u'x') + QStringLiteral("… 超过 16 个字节")
+            << QString();
+        QTest::newRow("name with NUL") << 3 << QStringLiteral("A") + QChar(0) + QStringLiteral("B")
+                                       << QStringLiteral("设备表 第2行 设备名称：A\\x00B 含有控制字符") << QString();
+        QTest::newRow("name with tab") << 3 << QStringLiteral("A\tB")
+                                       << QStringLiteral("设备表 第2行 设备名称：A\\x09B 含有控制字符") << QString();
         QTest::newRow("number 0") << 1 << QStringLiteral("0") << accepted << QStringLiteral("D 2/0 名称 123 1 8 0 0");
-        QTest::newRow("number 127") << 1 << QStringLiteral("127") << accepted << QStringLiteral("D 2/127 名称 123 1 8 0 0");
-        QTest::newRow("number -1") << 1 << QStringLiteral("-1") << QStringLiteral("设备表 第2行 设备编号：-1 不在 0～127 之内") << QString();
-        QTest::newRow("number 5.5") << 1 << QStringLiteral("5.5") << QStringLiteral("设备表 第2行 设备编号：5.5 不是整数") << QString();
-        QTest::newRow("communicator 0") << 0 << QStringLiteral("0") << QStringLiteral("设备表 第2行 通讯机：0 不在 1～3 之内") << QString();
-        QTest::newRow("type by code 7") << 2 << QStringLiteral("7") << accepted << QStringLiteral("D 2/5 名称 123 7 8 0 0");
-        QTest::newRow("type by code 8") << 2 << QStringLiteral("8") << QStringLiteral("设备表 第2行 设备类型：8 不是可选的值（0:禁止、1:模块、2:主机、3:液晶主机、4:继电器-8、5:继电器-32、6:指示灯－64、7:语音设备）") << QString();
+        QTest::newRow("number 127") << 1 << QStringLiteral("127") << accepted
+                                    << QStringLiteral("D 2/127 名称 123 1 8 0 0");
+        QTest::newRow("number -1") << 1 << QStringLiteral("-1")
+                                   << QStringLiteral("设备表 第2行 设备编号：-1 不在 0～127 之内") << QString();
+        QTest::newRow("number 5.5") << 1 << QStringLiteral("5.5")
+                                    << QStringLiteral("设备表 第2行 设备编号：5.5 不是整数") << QString();
+        QTest::newRow("communicator 0") << 0 << QStringLiteral("0")
+                                        << QStringLiteral("设备表 第2行 通讯机：0 不在 1～3 之内") << QString();
+        QTest::newRow("type by code 7") << 2 << QStringLiteral("7") << accepted
+                                        << QStringLiteral("D 2/5 名称 123 7 8 0 0");
+        QTest::newRow("type by code 8") << 2 << QStringLiteral("8")
+                                        << QStringLiteral("设备表 第2行 设备类型：8 "
+                                                          "不是可选的值（0:禁止、1:模块、2:主机、3:液晶主机、4:继电器-"
+                                                          "8、5:继电器-32、6:指示灯－64、7:语音设备）")
+                                        << QString();
     }
 
     void everyValueIsHeldToTheEditorsRules()
@@ -441,14 +496,20 @@ private slots:
         CWorkFolder folder;
         MakeEmptyDatabase();
         const QString path = folder.File(QStringLiteral("one.csv"));
-        QStringList row{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("1:模块"), QStringLiteral("名称"),
-                        QStringLiteral("123"), QStringLiteral("8"), {}};
+        QStringList row{QStringLiteral("3"),
+                        QStringLiteral("5"),
+                        QStringLiteral("1:模块"),
+                        QStringLiteral("名称"),
+                        QStringLiteral("123"),
+                        QStringLiteral("8"),
+                        {}};
         row[column] = value;
         WriteTextTable(path, QStringLiteral("设备表"), {DeviceHeader, row});
         CConfigStore store;
         const CResult imported = InstallationSheets::Import(store, path, false);
         QCOMPARE(imported.Texts().join(u'\n'),
-                 refusal.isEmpty() ? QStringLiteral("已导入：设备 1 个，防区 0 个，防区联动 0 个，蜂鸣器联动 0 个") : refusal);
+                 refusal.isEmpty() ? QStringLiteral("已导入：设备 1 个，防区 0 个，防区联动 0 个，蜂鸣器联动 0 个")
+                                   : refusal);
         QCOMPARE(DatabaseDump(), stored.isEmpty() ? QStringList() : QStringList{stored});
     }
 
@@ -471,8 +532,8 @@ private slots:
         kalvo::Workbook book;
         book.sheets << kalvo::Worksheet{QStringLiteral("设备表"),
                                         {TextRow(DeviceHeader),
-                                         {Number(1), Number(4), Text(QStringLiteral("1:模块")), Text(QStringLiteral("甲")),
-                                          Number(12), Number(outputs), Number(0)}}};
+                                         {Number(1), Number(4), Text(QStringLiteral("1:模块")),
+                                          Text(QStringLiteral("甲")), Number(12), Number(outputs), Number(0)}}};
         QVERIFY(ExchangeFile::Write(path, book));
         CConfigStore store;
         QCOMPARE(InstallationSheets::Import(store, path, false).Texts().join(u'\n'), result);
@@ -508,8 +569,9 @@ private slots:
         CConfigStore store;
         const CResult imported = InstallationSheets::Import(store, path, false);
         if (canShow < 0) {
-            QCOMPARE(imported.Texts(), QStringList{QStringLiteral("蜂鸣器联动表 第2行 是否可显示：%1 不是 是/否、1/0 或 TRUE/FALSE")
-                                                       .arg(cell.toText())});
+            QCOMPARE(imported.Texts(),
+                     QStringList{QStringLiteral("蜂鸣器联动表 第2行 是否可显示：%1 不是 是/否、1/0 或 TRUE/FALSE")
+                                     .arg(cell.toText())});
             QCOMPARE(DatabaseRows(QStringLiteral("tb_Ter")), 0);
             return;
         }
@@ -528,7 +590,8 @@ private slots:
         QVERIFY(ExchangeFile::Write(path, book));
         CConfigStore store;
         QCOMPARE(InstallationSheets::Import(store, path, false).Texts(),
-                 QStringList{QStringLiteral("蜂鸣器联动表 第2行 被联动设备：1:主机 不是可被联动的设备（设备类型须为 3:液晶主机）")});
+                 QStringList{QStringLiteral(
+                     "蜂鸣器联动表 第2行 被联动设备：1:主机 不是可被联动的设备（设备类型须为 3:液晶主机）")});
     }
 
     // A refused device or zone row is named once for the rows that name it, not once per row.
@@ -538,23 +601,34 @@ private slots:
         MakeEmptyDatabase();
         const QString path = folder.File(QStringLiteral("site.csv"));
         const auto device = [](const QString& number, const QString& name) {
-            return QStringList{QStringLiteral("1"), number, QStringLiteral("1"), name, QStringLiteral("1"), QStringLiteral("8"), {}};
+            return QStringList{QStringLiteral("1"), number, QStringLiteral("1"), name, QStringLiteral("1"),
+                               QStringLiteral("8"), {}};
         };
         const auto zone = [](const QString& device, const QString& number, const QString& name) {
             return QStringList{QStringLiteral("1"), device, number, name, QStringLiteral("立即"), QStringLiteral("0")};
         };
         const auto link = [](const QString& device, const QString& zone, const QString& number, const QString& target) {
-            return QStringList{QStringLiteral("1"), device, zone, number, QStringLiteral("1"), target,
-                               QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")};
+            return QStringList{QStringLiteral("1"),
+                               device,
+                               zone,
+                               number,
+                               QStringLiteral("1"),
+                               target,
+                               QStringLiteral("1"),
+                               QStringLiteral("1"),
+                               QStringLiteral("0")};
         };
-        WriteTextTable(path, QStringLiteral("设备表"), {DeviceHeader, device(QStringLiteral("5"), {}), device(QStringLiteral("6"), QStringLiteral("好"))});
+        WriteTextTable(
+            path, QStringLiteral("设备表"),
+            {DeviceHeader, device(QStringLiteral("5"), {}), device(QStringLiteral("6"), QStringLiteral("好"))});
         WriteTextTable(path, QStringLiteral("防区表"),
                        {ZoneHeader, zone(QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("甲")),
                         zone(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("乙")),
                         zone(QStringLiteral("6"), QStringLiteral("1"), {}),
                         zone(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("丙"))});
         WriteTextTable(path, QStringLiteral("防区联动表"),
-                       {LinkHeader, link(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5:")),
+                       {LinkHeader,
+                        link(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5:")),
                         link(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("5:")),
                         link(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")),
                         link(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5:")),
@@ -562,11 +636,12 @@ private slots:
                         link(QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("6:好"))});
         CConfigStore store;
         const CResult imported = InstallationSheets::Import(store, path, false);
-        QCOMPARE(imported.Texts(), (QStringList{QStringLiteral("设备表 第2行：设备名称不能为空"),
-                                                QStringLiteral("防区表 第2、3行引用的设备有误，见设备表第2行"),
-                                                QStringLiteral("防区表 第4行：防区名称不能为空"),
-                                                QStringLiteral("防区联动表 第2、3、4、5、7行引用的设备有误，见设备表第2行"),
-                                                QStringLiteral("防区联动表 第6行引用的防区有误，见防区表第4行")}));
+        QCOMPARE(imported.Texts(),
+                 (QStringList{QStringLiteral("设备表 第2行：设备名称不能为空"),
+                              QStringLiteral("防区表 第2、3行引用的设备有误，见设备表第2行"),
+                              QStringLiteral("防区表 第4行：防区名称不能为空"),
+                              QStringLiteral("防区联动表 第2、3、4、5、7行引用的设备有误，见设备表第2行"),
+                              QStringLiteral("防区联动表 第6行引用的防区有误，见防区表第4行")}));
         QCOMPARE(DatabaseRows(QStringLiteral("tb_Ter")), 0);
     }
 
@@ -575,7 +650,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("missing");
         QTest::newRow("workbook") << QStringLiteral("two.xls") << QStringLiteral("防区联动表、蜂鸣器联动表");
-        QTest::newRow("csv set") << QStringLiteral("two.csv") << QStringLiteral("two_防区联动表.csv、two_蜂鸣器联动表.csv");
+        QTest::newRow("csv set") << QStringLiteral("two.csv")
+                                 << QStringLiteral("two_防区联动表.csv、two_蜂鸣器联动表.csv");
     }
 
     void replaceNeedsAllFourSheets()
@@ -594,7 +670,8 @@ private slots:
         CConfigStore store;
         const CResult imported = InstallationSheets::Import(store, path, true);
         QVERIFY(!imported);
-        QCOMPARE(imported.Texts(), QStringList{QStringLiteral("替换导入需要全部四张表，%1 缺少：%2，没有导入").arg(path, missing)});
+        QCOMPARE(imported.Texts(),
+                 QStringList{QStringLiteral("替换导入需要全部四张表，%1 缺少：%2，没有导入").arg(path, missing)});
         QCOMPARE(DatabaseDump(), Dump(existing));
         QVERIFY(BackupCopies().isEmpty());
         // Without replace the sheets that are there are added.
@@ -640,10 +717,10 @@ private slots:
     void replaceCopiesTheDatabaseFirstAndKeepsTheLastTwenty()
     {
         QTemporaryDir sheets;
-        const QString path = sheets.filePath(QStringLiteral("site.xlsx"));
+        const QString path = ExportedSample(sheets, QStringLiteral("site.xlsx"));
+        QVERIFY(!path.isEmpty());
         CConfigStore sample;
         BuildSample(sample);
-        QVERIFY(InstallationSheets::Export(sample, path));
 
         CWorkFolder folder;
         CConfigStore old;
@@ -651,7 +728,9 @@ private slots:
         MakeDatabase(old);
         QVERIFY(QDir().mkpath(QStringLiteral("DB/backup")));
         for (int i = 0; i < 25; ++i)
-            QVERIFY(kalvo::replaceRegularFile(QStringLiteral("DB/backup/VeVovoro-20200101-0000%1.rev").arg(i, 2, 10, QLatin1Char('0')), "old") == kalvo::FileError::None);
+            QVERIFY(kalvo::replaceRegularFile(
+                        QStringLiteral("DB/backup/VeVovoro-20200101-0000%1.rev").arg(i, 2, 10, QLatin1Char('0')), "old")
+                    == kalvo::FileError::None);
         QVERIFY(kalvo::replaceRegularFile(QStringLiteral("DB/backup/notes.txt"), "mine") == kalvo::FileError::None);
 
         CConfigStore store;
@@ -661,10 +740,11 @@ private slots:
         QCOMPARE(copies.size(), DatabaseBackup::KeptCopies);
         QCOMPARE(copies.first(), QStringLiteral("VeVovoro-20200101-000006.rev"));
         const QString made = copies.last();
-        QVERIFY2(QRegularExpression(QStringLiteral("^VeVovoro-\\d{8}-\\d{6}\\.rev$")).match(made).hasMatch(), qPrintable(made));
+        QVERIFY2(QRegularExpression(QStringLiteral("^VeVovoro-\\d{8}-\\d{6}\\.rev$")).match(made).hasMatch(),
+                 qPrintable(made));
         QVERIFY(QFile::exists(QStringLiteral("DB/backup/notes.txt")));
-        QCOMPARE(imported.Texts().first(),
-                 QStringLiteral("导入前的数据库已备份到 ") + CConfigDatabase::DisplayPath(QStringLiteral("./DB/backup/") + made));
+        QCOMPARE(imported.Texts().first(), QStringLiteral("导入前的数据库已备份到 ")
+                                               + CConfigDatabase::DisplayPath(QStringLiteral("./DB/backup/") + made));
         CDbConnection connection;
         QVERIFY(CConfigDatabase::Connect(connection, QStringLiteral("DB/backup/") + made));
         QSqlQuery names(connection.Database());
@@ -687,14 +767,23 @@ private slots:
         {
             CDbConnection connection;
             QVERIFY(CConfigDatabase::Connect(connection));
-            QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Ter VALUES(3,4,'四号机',1,8,0,'1')")));
-            QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Zone VALUES(1,50,1,0,'孤儿',1)")));
-            QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,1,50,1,1,0)")));
+            QVERIFY(CConfigDatabase::Execute(connection,
+                                             QStringLiteral("INSERT INTO tb_Ter VALUES(3,4,'四号机',1,8,0,'1')")));
+            QVERIFY(
+                CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Zone VALUES(1,50,1,0,'孤儿',1)")));
+            QVERIFY(
+                CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,1,50,1,1,0)")));
         }
         const QString path = folder.File(QStringLiteral("add.csv"));
         WriteTextTable(path, QStringLiteral("设备表"),
-                       {DeviceHeader, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("新"),
-                                       QStringLiteral("1"), QStringLiteral("8"), {}}});
+                       {DeviceHeader,
+                        {QStringLiteral("1"),
+                         QStringLiteral("3"),
+                         QStringLiteral("1"),
+                         QStringLiteral("新"),
+                         QStringLiteral("1"),
+                         QStringLiteral("8"),
+                         {}}});
         CConfigStore store;
         QVERIFY(InstallationSheets::Import(store, path, false));
         QCOMPARE(DatabaseRows(QStringLiteral("tb_LinkShow")), 1);
@@ -718,10 +807,8 @@ private slots:
     {
         QFETCH(bool, replace);
         QTemporaryDir sheets;
-        const QString path = sheets.filePath(QStringLiteral("site.xls"));
-        CConfigStore sample;
-        BuildSample(sample);
-        QVERIFY(InstallationSheets::Export(sample, path));
+        const QString path = ExportedSample(sheets, QStringLiteral("site.xls"));
+        QVERIFY(!path.isEmpty());
 
         CWorkFolder folder;
         CConfigStore old;
@@ -731,15 +818,17 @@ private slots:
         {
             CDbConnection connection;
             QVERIFY(CConfigDatabase::Connect(connection));
-            QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_Link "
-                                                                        "WHEN NEW.LinkID=8 BEGIN SELECT RAISE(ABORT,'联动被拒绝'); END")));
+            QVERIFY(CConfigDatabase::Execute(
+                connection, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_Link "
+                                           "WHEN NEW.LinkID=8 BEGIN SELECT RAISE(ABORT,'联动被拒绝'); END")));
         }
         CConfigStore store;
         CConfigDatabase(store).LoadAll();
         const QStringList before = Dump(store);
         const CResult imported = InstallationSheets::Import(store, path, replace);
         QVERIFY(!imported);
-        QVERIFY2(imported.Texts().join(u'\n').contains(QStringLiteral("联动被拒绝")), qPrintable(imported.Texts().join(u'\n')));
+        QVERIFY2(imported.Texts().join(u'\n').contains(QStringLiteral("联动被拒绝")),
+                 qPrintable(imported.Texts().join(u'\n')));
         QCOMPARE(Dump(store), before);
         QCOMPARE(DatabaseDump(), before);
         QCOMPARE(DatabaseRows(QStringLiteral("tb_LinkShow")), 1);

@@ -28,9 +28,12 @@ int RunImport(const QStringList& arguments)
 }
 
 const CliRegistrar exportRegistrar{CliCommand{
-    "export", "export FILE        write devices, zones and linkages to FILE.xls, FILE.xlsx or FILE_<table>.csv", &RunExport}};
-const CliRegistrar importRegistrar{CliCommand{
-    "import", "import FILE [--replace]  add (or with --replace: after a copy to DB/backup/, put in place of all) the devices, zones and linkages of FILE",
-    &RunImport}};
+    "export", "export FILE        write devices, zones and linkages to FILE.xls, FILE.xlsx or FILE_<table>.csv",
+    &RunExport}};
+const CliRegistrar importRegistrar{
+    CliCommand{"import",
+               "import FILE [--replace]  add (or with --replace: after a copy to DB/backup/, put in place of all) the "
+               "devices, zones and linkages of FILE",
+               &RunImport}};
 
 } // namespace
