@@ -45,18 +45,20 @@ kalvo::FileError NotRegularFile(const QString& path)
     return info.isFile() ? kalvo::FileError::None : kalvo::FileError::NotRegular;
 }
 
+bool ReadBytes(const QString& path, QByteArray& bytes, QString& error)
+{
+    const kalvo::FileError failed = kalvo::readRegularFile(path, MaxFileSize, bytes);
+    error = FileErrorText(failed, path);
+    return failed == kalvo::FileError::None;
+}
+
 // The path names a regular file; reads it whole, in the format its name gives.
 bool ReadWorkbook(const QString& path, Format format, kalvo::Workbook& book, QString& error)
 {
     if (format == Format::Xls)
         return kalvo::readWorkbookFile(path, book, error);
     QByteArray bytes;
-    if (const kalvo::FileError failed = kalvo::readRegularFile(path, MaxFileSize, bytes);
-        failed != kalvo::FileError::None) {
-        error = FileErrorText(failed, path);
-        return false;
-    }
-    return XlsxReader::Decode(bytes, book, error);
+    return ReadBytes(path, bytes, error) && XlsxReader::Decode(bytes, book, error);
 }
 
 bool SheetNamesOf(const QString& path, Format format, QStringList& names, QString& error)
@@ -70,12 +72,7 @@ bool SheetNamesOf(const QString& path, Format format, QStringList& names, QStrin
         return true;
     }
     QByteArray bytes;
-    if (const kalvo::FileError failed = kalvo::readRegularFile(path, MaxFileSize, bytes);
-        failed != kalvo::FileError::None) {
-        error = FileErrorText(failed, path);
-        return false;
-    }
-    return XlsxReader::SheetNames(bytes, names, error);
+    return ReadBytes(path, bytes, error) && XlsxReader::SheetNames(bytes, names, error);
 }
 
 // Only values could be carried over from the sheets the book does not hold, so a workbook with such

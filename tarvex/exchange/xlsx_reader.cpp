@@ -445,7 +445,8 @@ bool SheetParser::ReadCell(QXmlStreamReader& xml, kalvo::Worksheet& sheet, QStri
     while (xml.readNextStartElement()) {
         if (xml.name() == u"v") {
             source.value = xml.readElementText();
-            source.hasValue = true;
+            // A formula never computed has an empty value, as has a text result that is empty.
+            source.hasValue = !source.value.isEmpty();
         } else if (xml.name() == u"is") {
             source.inlineText = ItemText(xml);
         } else {

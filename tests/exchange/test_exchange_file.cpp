@@ -5,10 +5,14 @@
 
 #include "work_folder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -194,6 +198,16 @@ private slots:
     void setPickedByAnyFile();
     void otherProgramsReadOurWorkbooks_data();
     void otherProgramsReadOurWorkbooks();
+    void readsOtherPrograms_data();
+    void readsOtherPrograms();
+    void xlsxLimits_data();
+    void xlsxLimits();
+    void readsWhatLibreOfficeSavedFromOurExport_data();
+    void readsWhatLibreOfficeSavedFromOurExport();
+    void workbookWithOtherSheetsIsLeftAlone_data();
+    void workbookWithOtherSheetsIsLeftAlone();
+    void onlyRegularFiles();
+    void killedSetWriteLeavesOldOrNew();
 };
 
 void TestExchangeFile::roundTrip_data()
@@ -392,9 +406,207 @@ void TestExchangeFile::otherProgramsReadOurWorkbooks()
     QCOMPARE(seen, expected);
 }
 
+void TestExchangeFile::readsOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList fromCalc = Lines({"1 text:名称|text:密码|text:时间",
+                                        "2 text:一楼大厅东|text:0000|number:45000.75|error:#DIV/0!|text:联动",
+                                        "3 number:1|empty:|text:X\",;.?\"4321|number:-60"});
+    QTest::newRow("LibreOffice") << QStringLiteral("libreoffice_site.xlsx") << fromCalc;
+    QTest::newRow("gnumeric") << QStringLiteral("gnumeric_site.xlsx") << fromCalc;
+    QTest::newRow("openpyxl") << QStringLiteral("openpyxl_site.xlsx")
+                              << Lines({"1 text:名称|text:密码|text:时间", "2 text:=1+1|text:0000|number:45000.75",
+                                        "3 ", "4 boolean:TRUE|empty:|text:一,二\"三\"", "5 ", "6 ",
+                                        "7 empty:|empty:|empty:|empty:|number:-60"});
+}
+
+// Cell for cell as those programs saved them (both calculators save a boolean typed in as the number 1
+// with a boolean format, and openpyxl reads it so too): rich text runs joined, inline strings, the cached results of
+// formulas, a date with its time of day, rows and cells they left out.
+void TestExchangeFile::readsOtherPrograms()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    kalvo::Workbook book;
+    const CResult read = ExchangeFile::Read(Data + u'/' + file, {QStringLiteral("设备表")}, book);
+    QVERIFY2(read.Ok(), qPrintable(read.Texts().join(u'\n')));
+    QCOMPARE(book.sheets.size(), 1);
+    QCOMPARE(Described(Trimmed(book.sheets.at(0).rows)), rows);
+}
+
+void TestExchangeFile::xlsxLimits_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("last cell IV65536") << QStringLiteral("openpyxl_last_cell.xlsx") << QString();
+    QTest::newRow("row 65537") << QStringLiteral("openpyxl_row_65537.xlsx")
+                               << QStringLiteral("单元格在第 65537 行第 1 列，超出 65536 行、256 列");
+    QTest::newRow("column 257") << QStringLiteral("openpyxl_column_257.xlsx")
+                                << QStringLiteral("单元格在第 1 行第 257 列，超出 65536 行、256 列");
+}
+
+void TestExchangeFile::xlsxLimits()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    kalvo::Workbook book;
+    QString error;
+    QCOMPARE(XlsxReader::Decode(FileBytes(Data + u'/' + file), book, error), reason.isEmpty());
+    QVERIFY2(error.endsWith(reason), qPrintable(error));
+    if (reason.isEmpty()) {
+        QCOMPARE(book.sheets.at(0).rows.size(), 65536);
+        QCOMPARE(Describe(book.sheets.at(0).rows.constLast().value(255)), QStringLiteral("text:最后"));
+    } else {
+        QVERIFY(book.sheets.isEmpty());
+    }
+}
+
+void TestExchangeFile::readsWhatLibreOfficeSavedFromOurExport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("leadingZeros");
+    QTest::newRow("csv opened and saved as csv")
+        << QStringLiteral("libreoffice_resaved.csv") << QStringLiteral("text:0");
+    QTest::newRow("xlsx opened and saved as xlsx")
+        << QStringLiteral("libreoffice_resaved.xlsx") << QStringLiteral("text:0000");
+}
+
+// A text that would be a formula comes back as the text, through a spreadsheet program and back.
+void TestExchangeFile::readsWhatLibreOfficeSavedFromOurExport()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, leadingZeros);
+    kalvo::Workbook book;
+    const CResult read = ExchangeFile::Read(Data + u'/' + file, {QStringLiteral("设备表")}, book);
+    QVERIFY2(read.Ok(), qPrintable(read.Texts().join(u'\n')));
+    const QList<QList<Cell>>& rows = book.sheets.at(0).rows;
+    const auto text = [&](int row) { return rows.at(row).at(1).toText(); };
+    QCOMPARE(text(2), QStringLiteral("X\",;.?\"4321"));
+    QCOMPARE(text(4), QStringLiteral("一,二,三"));
+    QCOMPARE(Describe(rows.at(7).at(1)).replace(QStringLiteral("number"), QStringLiteral("text")), leadingZeros);
+    const QStringList formulas{text(8), text(9), text(10), text(11), text(12)};
+    QCOMPARE(formulas, Lines({"=1+1", "+8613800000000", "-5", "@SUM(A1)", "'=已加引号"}));
+}
+
+void TestExchangeFile::workbookWithOtherSheetsIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("others");
+    QTest::newRow("xls") << QStringLiteral("libreoffice_site.xls")
+                         << QStringLiteral("防区表、防区联动表、蜂鸣器联动表");
+    QTest::newRow("xlsx") << QStringLiteral("libreoffice_site.xlsx") << QStringLiteral("备注");
+}
+
+// The other sheets' formulas and formats could not be carried over, so the export refuses and says why;
+// once the book holds every sheet there, the workbook is replaced.
+void TestExchangeFile::workbookWithOtherSheetsIsLeftAlone()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, others);
+    const CWorkFolder folder;
+    const QString path = folder.File(fixture);
+    QVERIFY(QFile::copy(Data + u'/' + fixture, path));
+    const QByteArray before = FileBytes(path);
+    kalvo::Workbook book;
+    book.sheets << SampleSheet(QStringLiteral("设备表"));
+    const CResult refused = ExchangeFile::Write(path, book);
+    QVERIFY(!refused.Ok());
+    QVERIFY2(refused.Texts().join(u'\n').contains(QStringLiteral("中还有其他工作表：") + others),
+             qPrintable(refused.Texts().join(u'\n')));
+    QCOMPARE(FileBytes(path), before);
+
+    kalvo::Workbook existing;
+    QVERIFY(ExchangeFile::Read(path,
+                               {QStringLiteral("设备表"), QStringLiteral("防区表"), QStringLiteral("防区联动表"),
+                                QStringLiteral("蜂鸣器联动表"), QStringLiteral("备注")},
+                               existing)
+                .Ok());
+    for (kalvo::Worksheet& sheet : existing.sheets)
+        if (sheet.name == QStringLiteral("设备表"))
+            sheet = SampleSheet(sheet.name);
+    QVERIFY(ExchangeFile::Write(path, existing).Ok());
+    kalvo::Workbook written;
+    QVERIFY(ExchangeFile::Read(path, {QStringLiteral("设备表")}, written).Ok());
+    QCOMPARE(written.sheets.at(0).rows.at(0).at(1).toText(), SampleColumn.at(0).text);
+}
+
+// Nothing waits on a FIFO, reads a folder or writes through a link.
+void TestExchangeFile::onlyRegularFiles()
+{
+    const CWorkFolder folder;
+    const QString fifo = folder.File(QStringLiteral("fifo.xlsx"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QDir().mkdir(folder.File(QStringLiteral("folder.xls"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.File(QStringLiteral("set_设备表.csv"))).constData(), 0600), 0);
+    kalvo::Workbook book;
+    for (const QString& name : Lines({"fifo.xlsx", "folder.xls", "set.csv"})) {
+        const CResult read = ExchangeFile::Read(folder.File(name), SetSheets, book);
+        QVERIFY2(!read.Ok(), qPrintable(name));
+        QVERIFY(book.sheets.isEmpty());
+    }
+    const QString target = folder.File(QStringLiteral("target.xlsx"));
+    WriteBytes(target, "keep");
+    for (const QString& name : Lines({"link.xlsx", "link.xls", "link_设备表.csv"}))
+        QVERIFY(QFile::link(target, folder.File(name)));
+    kalvo::Workbook sample;
+    sample.sheets << SampleSheet(QStringLiteral("设备表"));
+    for (const QString& name : Lines({"link.xlsx", "link.xls", "link.csv"}))
+        QVERIFY2(!ExchangeFile::Write(folder.File(name), sample).Ok(), qPrintable(name));
+    QCOMPARE(FileBytes(target), QByteArray("keep"));
+}
+
+// Killed at seeded moments all over a write (and some runs left to finish), the set reads back whole:
+// all old or all new.
+void TestExchangeFile::killedSetWriteLeavesOldOrNew()
+{
+    constexpr int Runs = 12;
+    constexpr int Rows = 3000;
+    const CWorkFolder folder;
+    const QString setPath = folder.File(QStringLiteral("site.csv"));
+    const QString program = QCoreApplication::applicationFilePath();
+    const auto writer = [&](const QString& mark) {
+        return QStringList{QStringLiteral("--write"), setPath, mark, QString::number(Rows)};
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(QProcess::execute(program, writer(QStringLiteral("旧"))), 0);
+    const qint64 runUs = timer.nsecsElapsed() / 1000;
+    QRandomGenerator random(20261219);
+    for (int run = 0; run < Runs; ++run) {
+        const QString mark = run % 2 ? QStringLiteral("旧") : QStringLiteral("新");
+        QProcess process;
+        process.start(program, writer(mark));
+        QVERIFY(process.waitForStarted());
+        QThread::usleep(quint64(random.bounded(runUs * 3 / 2)));
+        process.kill();
+        process.waitForFinished(10000);
+        kalvo::Workbook book;
+        const CResult read = ExchangeFile::Read(setPath, SetSheets, book);
+        QVERIFY2(read.Ok(), qPrintable(read.Texts().join(u'\n')));
+        QCOMPARE(book.sheets.size(), SetSheets.size());
+        QSet<QString> marks;
+        for (const kalvo::Worksheet& sheet : book.sheets) {
+            QCOMPARE(sheet.rows.size(), Rows);
+            marks << sheet.rows.constFirst().constFirst().text << sheet.rows.constLast().constLast().text;
+        }
+        QCOMPARE(marks.size(), 1);
+        QVERIFY(!QFile::exists(CsvSet::JournalPath(setPath)));
+    }
+}
+
+// "--write PATH MARK ROWS" makes the program the writer that the kill test stops part-way; MARK "sample"
+// writes the sample sheet instead.
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--write") == 0) {
+        const QString mark = QString::fromUtf8(argv[3]);
+        kalvo::Workbook book = MarkedSet(mark, QByteArray(argv[4]).toInt());
+        if (mark == QStringLiteral("sample"))
+            book.sheets = {SampleSheet(SetSheets.at(0))};
+        return ExchangeFile::Write(QString::fromUtf8(argv[2]), book).Ok() ? 0 : 1;
+    }
     TestExchangeFile test;
     return QTest::qExec(&test, argc, argv);
 }
