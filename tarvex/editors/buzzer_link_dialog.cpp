@@ -40,7 +40,7 @@ void CBuzzerLinkDialog::BuildControls()
     m_comm = NewChoiceBox(this);
     m_device = NewChoiceBox(this);
     m_beepTime = new QLineEdit(this);
-    m_beepTime->setMaxLength(5);
+    m_beepTime->setMaxLength(EditLimits::BeepTimeCharacters);
     m_canShow = new QCheckBox(QStringLiteral("是否可显示"), this);
     AddCaptionedRow(grid, 1, QStringLiteral("通讯机"), m_comm);
     AddCaptionedRow(grid, 2, QStringLiteral("设备"), m_device);

@@ -6,13 +6,6 @@
 
 #include <tuple>
 
-namespace {
-
-constexpr int maxOutputCount = 64;
-constexpr int maxCheckTime = 5000;
-
-} // namespace
-
 CDeviceEdit::CDeviceEdit(CConfigStore& store, EditMode mode, int commId, DeviceRecord* device)
     : CRecordEdit(store, mode), m_commId(commId), m_device(device)
 {
@@ -31,9 +24,9 @@ QString CDeviceEdit::Check(const DeviceInput& input) const
     if (input.outputCount.isEmpty())
         return QStringLiteral("输出个数不能为空");
     const int outputs = NumberOf(input.outputCount);
-    if (outputs < 1 || outputs > maxOutputCount)
+    if (outputs < EditLimits::OutputCount.lowest || outputs > EditLimits::OutputCount.highest)
         return QStringLiteral("输出个数范围为[1-64]，请重新输入");
-    if (NumberOf(input.checkTime) > maxCheckTime)
+    if (NumberOf(input.checkTime) > EditLimits::CheckTime.highest)
         return QStringLiteral("恢复时间的范围为[0-5000]，请重新输入");
     if (m_mode == EditMode::Add && m_store.FindDevice(m_commId, input.number))
         return QStringLiteral("该设备编号已经被引用");

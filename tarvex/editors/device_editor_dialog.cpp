@@ -35,7 +35,7 @@ void CDeviceEditorDialog::BuildControls()
     m_number = NewChoiceBox(this);
     m_type = NewChoiceBox(this);
     m_name = NewNameEdit(this);
-    m_password = NewDigitsEdit(6, this);
+    m_password = NewDigitsEdit(EditLimits::PasswordDigits, this);
     m_outputCount = NewDigitsEdit(2, this);
     m_checkTime = NewDigitsEdit(5, this);
     AddCaptionedRow(grid, 0, QStringLiteral("设备编号："), m_number);

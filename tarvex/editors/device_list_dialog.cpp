@@ -141,7 +141,9 @@ void CDeviceListDialog::OpenDisplayLinks()
 
 namespace {
 
-const QString SheetFilter = QStringLiteral("Excel 工作簿 (*.xls);;文本文件 (*.csv)");
+// One filter offers every kind at once; the others narrow the choice.
+const QString SheetFilter = QStringLiteral("表格文件 (*.xls *.xlsx *.csv);;Excel 97-2003 工作簿 (*.xls);;"
+                                           "Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)");
 
 // The file dialog of Qt itself, the same on every platform and drivable by the tests.
 QString ChooseSheetFile(QWidget* parent, QFileDialog::AcceptMode mode)
@@ -151,6 +153,8 @@ QString ChooseSheetFile(QWidget* parent, QFileDialog::AcceptMode mode)
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(mode);
     chooser.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without an ending is a workbook.
+    chooser.setDefaultSuffix(QStringLiteral("xls"));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return {};
     return chooser.selectedFiles().first();

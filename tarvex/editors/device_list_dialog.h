@@ -25,7 +25,7 @@ public slots:
     // "导出" and "导入" ask for the file, then export to it or import from it.
     void OnExport();
     void OnImport();
-    // The sheets (".xls" or ".csv") the installation goes to, and those it comes from: with
+    // The sheets (".xls", ".xlsx" or ".csv") the installation goes to, and those it comes from: with
     // "替换现有内容" ticked they replace it once the user has agreed, otherwise they add to it.
     void ExportTo(const QString& path);
     void ImportFrom(const QString& path);

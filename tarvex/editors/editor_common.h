@@ -11,6 +11,31 @@ class CConfigStore;
 class CDbConnection;
 struct DeviceRecord;
 
+// The limits of the editors' edit boxes and number ranges. The import holds every value of a sheet to
+// them as well, so a sheet can bring in nothing an installer could not have typed.
+namespace EditLimits {
+
+struct Range
+{
+    int lowest;
+    int highest;
+};
+
+inline constexpr int NameBytes = 16;
+inline constexpr int PasswordDigits = 6;
+inline constexpr int BeepTimeCharacters = 5;
+inline constexpr Range DeviceNumber{0, 127};
+inline constexpr Range OutputCount{1, 64};
+inline constexpr Range CheckTime{0, 5000};
+inline constexpr Range ZoneNumber{1, 8};
+inline constexpr Range LinkNumber{1, 8};
+inline constexpr Range OutputPos{1, 64};
+inline constexpr Range ResetTime{0, 5000};
+// The beep time box takes any five characters; as a number that is at most five digits.
+inline constexpr Range BeepTime{0, 99999};
+
+} // namespace EditLimits
+
 // Whether an editor adds a new record or changes the one its opener passed.
 enum class EditMode { Add, Modify };
 

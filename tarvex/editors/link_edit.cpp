@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int maxOutputPos = 64;
-constexpr int maxResetTime = 5000;
 constexpr int maxLinksPerZone = 8;
 
 } // namespace
@@ -37,9 +35,9 @@ QString CLinkEdit::Check(const LinkInput& input) const
     if (input.outputPos.isEmpty())
         return QStringLiteral("输出点不能为空");
     const int outputPos = NumberOf(input.outputPos);
-    if (outputPos < 1 || outputPos > maxOutputPos)
+    if (outputPos < EditLimits::OutputPos.lowest || outputPos > EditLimits::OutputPos.highest)
         return QStringLiteral("输出点的范围为：[1-64]，请重新输入");
-    if (NumberOf(input.resetTime) > maxResetTime)
+    if (NumberOf(input.resetTime) > EditLimits::ResetTime.highest)
         return QStringLiteral("恢复时间范围为[0-5000]，请重新输入");
     if (m_mode == EditMode::Add && m_zone && CConfigStore::FindLink(*m_zone, input.number + 1))
         return QStringLiteral("该联动编号已经被引用，请重新选择");

@@ -4,16 +4,21 @@
 #include "editors/device_edit.h"
 #include "editors/link_edit.h"
 #include "editors/zone_edit.h"
+#include "exchange/database_backup.h"
+#include "exchange/exchange_file.h"
+#include "exchange/installation_rows.h"
+#include "exchange/sheet_cells.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
-
-#include "kalvo.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <map>
+#include <tuple>
+
+using kalvo::WorkbookCell;
 
 namespace InstallationSheets {
 
@@ -24,7 +29,8 @@ const QString ZoneTable = QStringLiteral("防区表");
 const QString LinkTable = QStringLiteral("防区联动表");
 const QString BuzzerTable = QStringLiteral("蜂鸣器联动表");
 
-// The field names: where a row belongs first, then the captions of its editor.
+// The field names: where a row belongs first, then the captions of its editor. The enums below name
+// their positions.
 const QStringList DeviceFields{
     QStringLiteral("通讯机"),   QStringLiteral("设备编号"), QStringLiteral("设备类型"),    QStringLiteral("设备名称"),
     QStringLiteral("设备密码"), QStringLiteral("输出个数"), QStringLiteral("在线检测时间"),
@@ -43,211 +49,142 @@ const QStringList BuzzerFields{
     QStringLiteral("被联动设备"),   QStringLiteral("蜂鸣器响时间"), QStringLiteral("是否可显示"),
 };
 
-const QString TextSeparator = QStringLiteral(",");
-constexpr int lastDeviceNumber = 127;
-constexpr int lastZoneNumber = 8;
-constexpr int lastLinkNumber = 8;
+enum DeviceField { DeviceComm, DeviceNumber, DeviceType, DeviceName, DevicePassword, DeviceOutputs, DeviceCheckTime };
+enum ZoneField { ZoneComm, ZoneDevice, ZoneNumber, ZoneName, ZoneType, ZoneSound };
+enum LinkField {
+    LinkComm,
+    LinkDevice,
+    LinkZone,
+    LinkNumber,
+    LinkTargetComm,
+    LinkTarget,
+    LinkOutputPos,
+    LinkType,
+    LinkResetTime
+};
+enum BuzzerField { BuzzerComm, BuzzerDevice, BuzzerTargetComm, BuzzerTarget, BuzzerBeepTime, BuzzerCanShow };
 
-bool IsWorkbook(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
-}
-
-bool IsTextFile(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-}
+// Communicators are shown and written as 1 to 3.
+constexpr EditLimits::Range Communicators{1, CConfigStore::CommunicatorCount};
 
 CResult CheckPath(const QString& path)
 {
-    if (IsWorkbook(path) || IsTextFile(path))
+    if (ExchangeFile::FormatOf(path))
         return {};
-    return CResult::Failure(QStringLiteral("文件必须以 .xls 或 .csv 结尾：") + path);
+    return CResult::Failure(QStringLiteral("文件必须以 .xls、.xlsx 或 .csv 结尾：") + path);
 }
 
-// A table file chosen in place of the name of the set ("site_设备表.csv" for "site.csv").
-QString SetPath(const QString& path)
+QString CountsText(const QString& what, const std::array<qsizetype, 4>& counts)
 {
-    if (!IsTextFile(path))
-        return path;
-    for (const QString& table : TableNames())
-        if (path.chopped(4).endsWith(u'_' + table))
-            return path.chopped(5 + table.size()) + path.right(4);
-    return path;
-}
-
-std::unique_ptr<CSheetTable> OpenTable(const QString& path, const QString& table)
-{
-    return std::make_unique<CSheetTable>(TableFile(path, table), IsWorkbook(path) ? table : TextSeparator, false);
+    return QStringLiteral("%1：设备 %2 个，防区 %3 个，防区联动 %4 个，蜂鸣器联动 %5 个")
+        .arg(what)
+        .arg(counts[0])
+        .arg(counts[1])
+        .arg(counts[2])
+        .arg(counts[3]);
 }
 
 // ---- Export ----
 
-using Rows = QList<QStringList>;
-
-QString CommText(int commId)
+WorkbookCell TextCell(const QString& text)
 {
-    return QString::number(commId + 1);
+    WorkbookCell cell;
+    cell.kind = WorkbookCell::Kind::Text;
+    cell.text = text;
+    return cell;
 }
 
-QString TargetLabel(const DeviceRecord* target)
+WorkbookCell NumberCell(int number)
 {
-    return target ? DeviceLabel(*target) : QString();
+    return WorkbookCell::fromNumber(number);
 }
 
-QString TargetComm(const DeviceRecord* target)
+WorkbookCell TargetCommCell(const DeviceRecord* target)
 {
-    return target ? CommText(target->CommID()) : QString();
+    return target ? NumberCell(target->CommID() + 1) : WorkbookCell();
 }
 
-struct ExportRows
+WorkbookCell TargetCell(const DeviceRecord* target)
 {
-    Rows devices, zones, links, buzzers;
-};
+    return target ? TextCell(DeviceLabel(*target)) : WorkbookCell();
+}
 
-struct TableOut
+kalvo::Worksheet SheetWithHeader(const QString& name, const QStringList& fields)
 {
-    const QString& name;
-    const QStringList& fields;
-    const Rows& rows;
-};
+    kalvo::Worksheet sheet{name, {}};
+    QList<WorkbookCell> header;
+    for (const QString& field : fields)
+        header << TextCell(field);
+    sheet.rows << header;
+    return sheet;
+}
 
-void AddZoneRows(ExportRows& rows, const DeviceRecord& d)
+void AddRows(kalvo::Workbook& book, const DeviceRecord& d)
 {
-    const QStringList owner{CommText(d.CommID()), QString::number(d.TerID)};
+    const QList<WorkbookCell> owner{NumberCell(d.CommID() + 1), NumberCell(d.TerID)};
+    book.sheets[0].rows << owner
+                               + QList<WorkbookCell>{TextCell(DeviceTypeNames().value(d.TerType)), TextCell(d.TerName),
+                                                     TextCell(d.TerPsw), NumberCell(d.OutputNum),
+                                                     NumberCell(d.CheckTime)};
     for (const auto& z : d.zones) {
-        rows.zones << owner + QStringList{QString::number(z->ZoneID), z->ZoneName, ZoneTypeNames().value(z->ZoneType),
-                                          VoiceModeNames().value(z->Sound)};
+        book.sheets[1].rows << owner
+                                   + QList<WorkbookCell>{NumberCell(z->ZoneID), TextCell(z->ZoneName),
+                                                         TextCell(ZoneTypeNames().value(z->ZoneType)),
+                                                         TextCell(VoiceModeNames().value(z->Sound))};
         for (const auto& l : z->linkages)
-            rows.links << owner + QStringList{QString::number(z->ZoneID), QString::number(l->LinkID),
-                                              TargetComm(l->target), TargetLabel(l->target),
-                                              QString::number(l->OutputPos), LinkTypeNames().value(l->LinkType),
-                                              QString::number(l->ResetTime)};
+            book.sheets[2].rows << owner
+                                       + QList<WorkbookCell>{
+                                           NumberCell(z->ZoneID),     NumberCell(l->LinkID),
+                                           TargetCommCell(l->target), TargetCell(l->target),
+                                           NumberCell(l->OutputPos),  TextCell(LinkTypeNames().value(l->LinkType)),
+                                           NumberCell(l->ResetTime)};
     }
     for (const auto& b : d.buzzerLinks)
-        rows.buzzers << owner + QStringList{TargetComm(b->target), TargetLabel(b->target),
-                                            QString::number(b->ResetTime),
-                                            b->CanShow ? QStringLiteral("是") : QStringLiteral("否")};
+        book.sheets[3].rows << owner
+                                   + QList<WorkbookCell>{
+                                       TargetCommCell(b->target), TargetCell(b->target), NumberCell(b->ResetTime),
+                                       TextCell(b->CanShow ? QStringLiteral("是") : QStringLiteral("否"))};
 }
 
-ExportRows RowsOf(const CConfigStore& store)
+kalvo::Workbook BookOf(const CConfigStore& store)
 {
-    ExportRows rows;
-    store.ForEachDevice([&](const DeviceRecord& d) {
-        rows.devices << QStringList{CommText(d.CommID()),      QString::number(d.TerID),
-                                    DeviceTypeNames().value(d.TerType), d.TerName,
-                                    d.TerPsw,                  QString::number(d.OutputNum),
-                                    QString::number(d.CheckTime)};
-        AddZoneRows(rows, d);
-    });
-    return rows;
-}
-
-// The sheet table keeps a row as its values in quotes joined by the separator, unescaped: a value holding
-// quote, separator, quote would read back as two. Such a row is refused rather than written wrong.
-CResult CheckValues(const QString& path, const QString& table, const Rows& rows)
-{
-    const QString separator = IsWorkbook(path) ? QStringLiteral(",;.?") : TextSeparator;
-    const QString breaking = u'"' + separator + u'"';
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        for (const QString& value : rows[i])
-            if (value.contains(breaking))
-                return CResult::Failure(QStringLiteral("%1 第%2行：“%3”含有 %4，无法导出").arg(table).arg(i + 2).arg(value, breaking));
-    return {};
-}
-
-CResult WriteTable(const QString& path, const QString& table, const QStringList& fields, const Rows& rows)
-{
-    const auto sheet = OpenTable(path, table);
-    sheet->BeginTransaction();
-    bool written = sheet->DeleteSheet() && sheet->AddHeaders(fields, false);
-    for (const QStringList& row : rows)
-        written = written && sheet->AddRow(row);
-    if (written && sheet->Commit())
-        return {};
-    return CResult::Failure(QStringLiteral("%1写入失败：%2").arg(table, sheet->GetLastError()));
-}
-
-QString CountsText(const QString& what, qsizetype devices, qsizetype zones, qsizetype links, qsizetype buzzers)
-{
-    return QStringLiteral("%1：设备 %2 个，防区 %3 个，防区联动 %4 个，蜂鸣器联动 %5 个")
-        .arg(what)
-        .arg(devices)
-        .arg(zones)
-        .arg(links)
-        .arg(buzzers);
+    kalvo::Workbook book;
+    book.sheets << SheetWithHeader(DeviceTable, DeviceFields) << SheetWithHeader(ZoneTable, ZoneFields)
+                << SheetWithHeader(LinkTable, LinkFields) << SheetWithHeader(BuzzerTable, BuzzerFields);
+    store.ForEachDevice([&](const DeviceRecord& d) { AddRows(book, d); });
+    return book;
 }
 
 // ---- Import ----
 
-// One table as read: its rows' values in the order of its field names, and each row's number in the sheet.
-struct TableRows
+// One sheet as read: the column of each of its fields (found by caption in its first row).
+struct SheetColumns
 {
-    QString table;
-    QList<QStringList> rows;
-    QList<int> numbers;
+    const kalvo::Worksheet* sheet = nullptr;
+    QString name;
+    QStringList fields;
+    QList<int> columns;
 };
 
-// An empty workbook cell reads as one blank.
-QString CellText(const QStringList& values, qsizetype column)
+bool IsBlankRow(const QList<WorkbookCell>& cells)
 {
-    const QString text = column < 0 ? QString() : values.value(column);
-    return text == QStringLiteral(" ") ? QString() : text;
+    return std::all_of(cells.begin(), cells.end(),
+                       [](const WorkbookCell& c) { return c.toText().trimmed().isEmpty(); });
 }
 
-bool IsBlankRow(const QStringList& values)
+// The columns of the fields, or nothing (every missing field named) when a field has none.
+bool FindColumns(SheetColumns& read, QStringList& errors)
 {
-    return std::all_of(values.begin(), values.end(), [](const QString& v) { return v.isEmpty(); });
-}
-
-TableRows ReadTable(const QString& path, const QString& table, const QStringList& fields, QStringList& errors)
-{
-    TableRows read{table, {}, {}};
-    const auto sheet = OpenTable(path, table);
-    if (sheet->GetTotalRows() == 0)
-        return read;
-    QStringList names;
-    sheet->GetFieldNames(names);
-    QList<qsizetype> columns;
-    for (const QString& field : fields) {
-        columns << names.indexOf(field);
-        if (columns.back() < 0)
-            errors << QStringLiteral("%1 缺少字段：%2").arg(table, field);
+    QStringList captions;
+    if (!read.sheet->rows.isEmpty())
+        for (const WorkbookCell& cell : read.sheet->rows.first())
+            captions << cell.toText().trimmed();
+    for (const QString& field : read.fields) {
+        read.columns << int(captions.indexOf(field));
+        if (read.columns.back() < 0)
+            errors << QStringLiteral("%1 缺少字段：%2").arg(read.name, field);
     }
-    if (columns.contains(-1))
-        return read;
-    for (qint32 row = 2; row <= sheet->GetTotalRows(); ++row) {
-        QStringList values;
-        sheet->ReadRow(values, row);
-        QStringList ordered;
-        for (qsizetype column : columns)
-            ordered << CellText(values, column);
-        if (IsBlankRow(ordered))
-            continue;
-        read.rows << ordered;
-        read.numbers << row;
-    }
-    return read;
-}
-
-// A whole number from first to last, counted from first (as a drop-down list's position); -1 otherwise.
-int PositionIn(const QString& text, int first, int last)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok && number >= first && number <= last ? number - first : -1;
-}
-
-int CommOf(const QString& text)
-{
-    return PositionIn(text, 1, CConfigStore::CommunicatorCount);
-}
-
-// A code table entry by its text, or by its code; -1 for neither.
-int ChoiceOf(const QString& text, const QStringList& names)
-{
-    const qsizetype position = names.indexOf(text);
-    return position >= 0 ? int(position) : PositionIn(text, 0, int(names.size()) - 1);
+    return !read.columns.contains(-1);
 }
 
 int PositionOf(const CConfigStore& store, const DeviceRecord* device)
@@ -261,59 +198,157 @@ int PositionOf(const CConfigStore& store, const DeviceRecord* device)
     return -1;
 }
 
-// Checks every row of the tables against the installation in the store and adds the rows that pass.
+// Rows that fail only because a row they name was refused: one line for each refused row they name.
+class CDependentRows
+{
+public:
+    // Notes that the row of sheet names the refused row of another table; a new refused row takes its
+    // place in errors now, so the lines stay in the order they were found.
+    void Note(QStringList& errors, const QString& sheet, int row, const QString& refusedTable, int refusedRow)
+    {
+        auto [entry, added] = m_lines.try_emplace({sheet, refusedTable, refusedRow}, Line{errors.size(), {}});
+        if (added)
+            errors << QString();
+        entry->second.rows << row;
+    }
+
+    void Write(QStringList& errors) const
+    {
+        for (const auto& [key, line] : m_lines) {
+            const auto& [sheet, refusedTable, refusedRow] = key;
+            errors[line.at] = QStringLiteral("%1 %2引用的%3有误，见%4第%5行")
+                                  .arg(sheet, RowsText(line.rows),
+                                       refusedTable == DeviceTable ? QStringLiteral("设备") : QStringLiteral("防区"),
+                                       refusedTable)
+                                  .arg(refusedRow);
+        }
+    }
+
+private:
+    struct Line
+    {
+        qsizetype at;
+        QList<int> rows;
+    };
+
+    static QString RowsText(const QList<int>& rows)
+    {
+        constexpr int Listed = 5;
+        QStringList numbers;
+        for (const int row : rows.mid(0, Listed))
+            numbers << QString::number(row);
+        const QString listed = QStringLiteral("第%1行").arg(numbers.join(u'、'));
+        return rows.size() > Listed ? listed + QStringLiteral("等 %1 行").arg(rows.size()) : listed;
+    }
+
+    std::map<std::tuple<QString, QString, int>, Line> m_lines;
+};
+
+// Holds every row of the sheets to the editors' rules against the installation in the store and adds
+// the rows that pass, remembering which records are new.
 class CImportRun
 {
 public:
     explicit CImportRun(CConfigStore& store) : m_store(store) {}
 
-    int Devices(const TableRows& table) { return Run(table, &CImportRun::AddDevice); }
-    int Zones(const TableRows& table) { return Run(table, &CImportRun::AddZone); }
-    int Links(const TableRows& table) { return Run(table, &CImportRun::AddLink); }
-    int Buzzers(const TableRows& table) { return Run(table, &CImportRun::AddBuzzer); }
+    void Devices(const SheetColumns& sheet) { Run(sheet, &CImportRun::AddDevice); }
+    void Zones(const SheetColumns& sheet) { Run(sheet, &CImportRun::AddZone); }
+    void Links(const SheetColumns& sheet) { Run(sheet, &CImportRun::AddLink); }
+    void Buzzers(const SheetColumns& sheet) { Run(sheet, &CImportRun::AddBuzzer); }
+
     QStringList& Errors() { return m_errors; }
+    QStringList Finish()
+    {
+        m_dependents.Write(m_errors);
+        return m_errors;
+    }
+    std::array<qsizetype, 4> Counts() const
+    {
+        return {qsizetype(m_devices.size()), qsizetype(m_zones.size()), qsizetype(m_links.size()),
+                qsizetype(m_buzzers.size())};
+    }
+
+    // The rows of the records this import added, on the caller's transaction.
+    bool WriteNewRows(CInstallationRows& rows) const
+    {
+        for (const DeviceRecord* device : m_devices)
+            if (!rows.InsertDevice(*device))
+                return false;
+        for (const ZoneRecord* zone : m_zones)
+            if (!rows.InsertZone(*zone))
+                return false;
+        for (const LinkRecord* link : m_links)
+            if (!rows.InsertLink(*link))
+                return false;
+        for (const auto& [source, link] : m_buzzers)
+            if (!rows.InsertBuzzer(*source, *link))
+                return false;
+        return true;
+    }
 
 private:
-    using RowStep = QString (CImportRun::*)(const QStringList&);
+    // A row step returns the message of the editor's first failing check; a row refused for a cell
+    // holds its problem instead, and a row that names a refused row is noted as such.
+    using RowStep = QString (CImportRun::*)(CSheetRow&);
 
-    // The rows added.
-    int Run(const TableRows& table, RowStep step)
+    void Run(const SheetColumns& sheet, RowStep step)
     {
-        int added = 0;
-        for (qsizetype i = 0; i < table.rows.size(); ++i) {
-            const QString problem = (this->*step)(table.rows[i]);
-            if (problem.isEmpty())
-                ++added;
-            else
-                m_errors << QStringLiteral("%1 第%2行：%3").arg(table.table).arg(table.numbers[i]).arg(problem);
+        const auto& rows = sheet.sheet->rows;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            if (IsBlankRow(rows[i]))
+                continue;
+            m_sheet = sheet.name;
+            m_rowNumber = int(i) + 1;
+            CSheetRow row(sheet.name, m_rowNumber, rows[i], sheet.columns, sheet.fields);
+            const QString problem = (this->*step)(row);
+            if (row.HasProblem())
+                m_errors << row.Problem();
+            else if (!problem.isEmpty())
+                m_errors << QStringLiteral("%1 第%2行：%3").arg(sheet.name).arg(m_rowNumber).arg(problem);
         }
-        return added;
     }
 
-    DeviceRecord* Owner(const QStringList& v) const
+    // The device a row names by a communicator cell and a device cell. Null when there is none: the row
+    // then holds its problem, or it names a refused device row (noted). For a linkage's target (not
+    // required) empty cells give null with neither, for the editor to name.
+    DeviceRecord* NamedDevice(CSheetRow& row, int commField, int deviceField, bool required)
     {
-        const int comm = CommOf(v[0]);
-        bool ok = false;
-        const int terId = v[1].toInt(&ok);
-        return comm >= 0 && ok ? m_store.FindDevice(comm, terId) : nullptr;
+        const int comm = row.Choice(commField, Communicators);
+        const int number = required ? row.Choice(deviceField, EditLimits::DeviceNumber) : row.DeviceNumber(deviceField);
+        if (required && !row.HasProblem() && comm < 0)
+            row.Refuse(commField, QStringLiteral("不能为空"));
+        if (required && !row.HasProblem() && number < 0)
+            row.Refuse(deviceField, QStringLiteral("不能为空"));
+        if (row.HasProblem() || comm < 0 || number < 0)
+            return nullptr;
+        if (DeviceRecord* device = m_store.FindDevice(comm, number))
+            return device;
+        if (const auto refused = m_refusedDevices.find({comm, number}); refused != m_refusedDevices.end())
+            m_dependents.Note(m_errors, m_sheet, m_rowNumber, DeviceTable, refused->second);
+        else
+            row.Refuse(deviceField, QStringLiteral("找不到对应设备"));
+        m_namedRefused = true;
+        return nullptr;
     }
 
-    DeviceRecord* Target(const QString& comm, const QString& label) const
+    QString AddDevice(CSheetRow& row)
     {
-        const int commId = CommOf(comm);
-        return commId >= 0 && !label.isEmpty() ? DeviceOfLabel(m_store, commId, label) : nullptr;
-    }
-
-    QString AddDevice(const QStringList& v)
-    {
-        const int comm = CommOf(v[0]);
-        if (comm < 0)
-            return QStringLiteral("请选择一个通讯机");
-        const DeviceInput input{PositionIn(v[1], 0, lastDeviceNumber), ChoiceOf(v[2], DeviceTypeNames()), v[3], v[4],
-                                v[5], v[6]};
+        const int comm = row.Choice(DeviceComm, Communicators);
+        const DeviceInput input{row.Choice(DeviceNumber, EditLimits::DeviceNumber),
+                                row.Choice(DeviceType, DeviceTypeNames()),
+                                row.Name(DeviceName, EditLimits::NameBytes),
+                                row.Digits(DevicePassword, EditLimits::PasswordDigits),
+                                row.BoxNumber(DeviceOutputs, EditLimits::OutputCount),
+                                row.BoxNumber(DeviceCheckTime, EditLimits::CheckTime)};
         const CDeviceEdit edit(m_store, EditMode::Add, comm, nullptr);
-        if (QString problem = edit.Check(input); !problem.isEmpty())
+        QString problem = row.HasProblem() ? QString()
+                          : comm < 0       ? QStringLiteral("请选择一个通讯机")
+                                           : edit.Check(input);
+        if (row.HasProblem() || !problem.isEmpty()) {
+            if (comm >= 0 && input.number >= 0 && !m_store.FindDevice(comm, input.number))
+                m_refusedDevices.try_emplace({comm, input.number}, m_rowNumber);
             return problem;
+        }
         auto device = std::make_unique<DeviceRecord>();
         device->TerID = input.number;
         device->TerType = input.type;
@@ -321,41 +356,72 @@ private:
         device->TerPsw = input.password;
         device->OutputNum = NumberOf(input.outputCount);
         device->CheckTime = edit.UsesCheckTime() ? NumberOf(input.checkTime) : 0;
+        m_devices.push_back(device.get());
         m_store.InsertDevice(comm, std::move(device));
         return {};
     }
 
-    QString AddZone(const QStringList& v)
+    QString AddZone(CSheetRow& row)
     {
-        DeviceRecord* device = Owner(v);
+        m_namedRefused = false;
+        const ZoneInput input{row.Choice(ZoneNumber, EditLimits::ZoneNumber), row.Choice(ZoneType, ZoneTypeNames()),
+                              row.Choice(ZoneSound, VoiceModeNames()), row.Name(ZoneName, EditLimits::NameBytes)};
+        DeviceRecord* device = NamedDevice(row, ZoneComm, ZoneDevice, true);
         if (!device)
-            return QStringLiteral("找不到对应设备");
-        if (QString full = CheckZoneRoom(*device); !full.isEmpty())
-            return full;
-        const ZoneInput input{PositionIn(v[2], 1, lastZoneNumber), ChoiceOf(v[4], ZoneTypeNames()),
-                              ChoiceOf(v[5], VoiceModeNames()), v[3]};
-        if (QString problem = CZoneEdit(m_store, EditMode::Add, device, nullptr).Check(input); !problem.isEmpty())
+            return {};
+        QString problem = CheckZoneRoom(*device);
+        if (problem.isEmpty())
+            problem = CZoneEdit(m_store, EditMode::Add, device, nullptr).Check(input);
+        if (row.HasProblem() || !problem.isEmpty()) {
+            if (input.number >= 0 && !CConfigStore::FindZone(*device, input.number + 1))
+                m_refusedZones.try_emplace({device, input.number + 1}, m_rowNumber);
             return problem;
+        }
         auto zone = std::make_unique<ZoneRecord>();
         zone->ZoneID = input.number + 1;
         zone->ZoneType = input.type;
         zone->Sound = input.sound;
         zone->ZoneName = input.name;
+        m_zones.push_back(zone.get());
         CConfigStore::InsertZone(*device, std::move(zone));
         return {};
     }
 
-    QString AddLink(const QStringList& v)
+    // The zone a linkage row names in its device, or null (the row refused, or the zone's row noted).
+    ZoneRecord* NamedZone(CSheetRow& row, DeviceRecord& device, int zoneNumber)
     {
-        const DeviceRecord* device = Owner(v);
-        ZoneRecord* zone = device ? CConfigStore::FindZone(*device, v[2].toInt()) : nullptr;
+        if (zoneNumber < 0) {
+            row.Refuse(LinkZone, QStringLiteral("不能为空"));
+            return nullptr;
+        }
+        if (ZoneRecord* zone = CConfigStore::FindZone(device, zoneNumber + 1))
+            return zone;
+        if (const auto refused = m_refusedZones.find({&device, zoneNumber + 1}); refused != m_refusedZones.end())
+            m_dependents.Note(m_errors, m_sheet, m_rowNumber, ZoneTable, refused->second);
+        else
+            row.Refuse(LinkZone, QStringLiteral("找不到对应防区"));
+        return nullptr;
+    }
+
+    QString AddLink(CSheetRow& row)
+    {
+        m_namedRefused = false;
+        const int zoneNumber = row.Choice(LinkZone, EditLimits::ZoneNumber);
+        const int number = row.Choice(LinkNumber, EditLimits::LinkNumber);
+        const int type = row.Choice(LinkType, LinkTypeNames());
+        const QString outputPos = row.BoxNumber(LinkOutputPos, EditLimits::OutputPos);
+        const QString resetTime = row.BoxNumber(LinkResetTime, EditLimits::ResetTime);
+        DeviceRecord* device = NamedDevice(row, LinkComm, LinkDevice, true);
+        ZoneRecord* zone = device ? NamedZone(row, *device, zoneNumber) : nullptr;
         if (!zone)
-            return QStringLiteral("找不到对应防区");
+            return {};
         if (QString full = CheckLinkRoom(zone); !full.isEmpty())
             return full;
-        DeviceRecord* target = Target(v[4], v[5]);
-        const LinkInput input{CommOf(v[4]), PositionOf(m_store, target), PositionIn(v[3], 1, lastLinkNumber),
-                              ChoiceOf(v[7], LinkTypeNames()), v[6], v[8]};
+        DeviceRecord* target = NamedDevice(row, LinkTargetComm, LinkTarget, false);
+        if (row.HasProblem() || m_namedRefused)
+            return {};
+        const LinkInput input{
+            row.Choice(LinkTargetComm, Communicators), PositionOf(m_store, target), number, type, outputPos, resetTime};
         if (QString problem = CLinkEdit(m_store, EditMode::Add, zone, nullptr).Check(input); !problem.isEmpty())
             return problem;
         auto link = std::make_unique<LinkRecord>();
@@ -364,40 +430,58 @@ private:
         link->OutputPos = NumberOf(input.outputPos);
         link->ResetTime = NumberOf(input.resetTime);
         link->target = target;
+        m_links.push_back(link.get());
         CConfigStore::InsertLink(*zone, std::move(link));
         return {};
     }
 
-    QString AddBuzzer(const QStringList& v)
+    QString AddBuzzer(CSheetRow& row)
     {
-        DeviceRecord* source = Owner(v);
+        m_namedRefused = false;
+        const QString beepTime = row.Number(BuzzerBeepTime, EditLimits::BeepTime);
+        const bool canShow = row.Flag(BuzzerCanShow);
+        DeviceRecord* source = NamedDevice(row, BuzzerComm, BuzzerDevice, true);
         if (!source)
-            return QStringLiteral("找不到对应设备");
-        const bool canShow = v[5] == QStringLiteral("是") || v[5] == QStringLiteral("1");
-        const BuzzerLinkInput input{CommOf(v[2]), v[3], v[4], canShow};
+            return {};
+        DeviceRecord* target = NamedDevice(row, BuzzerTargetComm, BuzzerTarget, false);
+        if (row.HasProblem() || m_namedRefused)
+            return {};
+        const int comm = row.Choice(BuzzerTargetComm, Communicators);
+        const BuzzerLinkInput input{comm, target ? DeviceLabel(*target) : QString(), beepTime, canShow};
         if (QString problem = CheckBuzzerLink(m_store, *source, input); !problem.isEmpty())
             return problem;
+        // The editor offers only the devices that can show an alarm.
+        if (!DisplayDeviceLabels(m_store, comm).contains(input.deviceLabel)) {
+            row.Refuse(BuzzerTarget,
+                       QStringLiteral("不是可被联动的设备（设备类型须为 %1）").arg(DeviceTypeNames().value(3)));
+            return {};
+        }
         auto link = std::make_unique<BuzzerLinkRecord>();
-        link->target = DeviceOfLabel(m_store, input.comm, input.deviceLabel);
+        link->target = target;
         link->ResetTime = NumberOf(input.beepTime);
         link->CanShow = canShow ? 1 : 0;
+        m_buzzers.emplace_back(source, link.get());
         CConfigStore::AppendBuzzerLink(*source, std::move(link));
         return {};
     }
 
     CConfigStore& m_store;
     QStringList m_errors;
+    CDependentRows m_dependents;
+    QString m_sheet;
+    int m_rowNumber = 0;
+    // Set when the row named a device (or zone) that is not there.
+    bool m_namedRefused = false;
+    std::map<std::pair<int, int>, int> m_refusedDevices;
+    std::map<std::pair<const DeviceRecord*, int>, int> m_refusedZones;
+    std::vector<const DeviceRecord*> m_devices;
+    std::vector<const ZoneRecord*> m_zones;
+    std::vector<const LinkRecord*> m_links;
+    std::vector<std::pair<const DeviceRecord*, const BuzzerLinkRecord*>> m_buzzers;
 };
 
-bool SheetsExist(const QString& path)
-{
-    const QStringList tables = TableNames();
-    return std::any_of(tables.begin(), tables.end(),
-                       [&](const QString& table) { return QFileInfo::exists(TableFile(path, table)); });
-}
-
-// The installation the import adds to: the working database's, unless it is replaced. Rows the load
-// left out would be lost by the rewrite, so a load with warnings refuses the import.
+// The installation the import adds to: the working database's, unless it is replaced. A database whose
+// rows could not all be read is no sound base to check new rows against.
 CResult LoadBase(CConfigStore& base, bool replace)
 {
     if (replace)
@@ -408,20 +492,56 @@ CResult LoadBase(CConfigStore& base, bool replace)
     return loaded.Fail(QStringLiteral("数据库中有无法读取的记录，请先修复数据库或使用替换方式导入"));
 }
 
-bool ReplaceRows(CConfigStore& installation, CDbConnection& connection)
+// What of the four tables the book lacks: with replace every one must be there, otherwise one at least.
+CResult CheckSheetsPresent(const QString& setPath, const kalvo::Workbook& book, bool replace)
 {
-    for (const char* table : {"tb_LinkShow", "tb_LinkFeng", "tb_Link", "tb_Zone", "tb_Ter"})
-        if (!CConfigDatabase::Execute(connection, QStringLiteral("DELETE FROM ") + QLatin1String(table)))
-            return false;
-    return CConfigDatabase(installation).InsertAllRows(connection);
+    QStringList missing;
+    for (const QString& table : TableNames())
+        if (book.indexOf(table) < 0)
+            missing << (ExchangeFile::FormatOf(setPath) == ExchangeFile::Format::Csv
+                            ? QFileInfo(TableFile(setPath, table)).fileName()
+                            : table);
+    if (missing.isEmpty() || (!replace && missing.size() < TableNames().size()))
+        return {};
+    if (!replace)
+        return CResult::Failure(QStringLiteral("%1 中没有可导入的表（%2）").arg(setPath, TableNames().join(u'、')));
+    return CResult::Failure(
+        QStringLiteral("替换导入需要全部四张表，%1 缺少：%2，没有导入").arg(setPath, missing.join(u'、')));
 }
 
-CResult WriteDatabase(CConfigStore& installation)
+QStringList CheckRows(const kalvo::Workbook& book, CImportRun& run)
 {
+    const std::array<std::pair<const QString&, const QStringList&>, 4> tables{
+        {{DeviceTable, DeviceFields}, {ZoneTable, ZoneFields}, {LinkTable, LinkFields}, {BuzzerTable, BuzzerFields}}};
+    std::array<SheetColumns, 4> sheets;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const qsizetype at = book.indexOf(tables[i].first);
+        sheets[i] = {at < 0 ? nullptr : &book.sheets[at], tables[i].first, tables[i].second, {}};
+        if (sheets[i].sheet && !FindColumns(sheets[i], run.Errors()))
+            sheets[i].sheet = nullptr;
+    }
+    if (!run.Errors().isEmpty())
+        return run.Finish();
+    const std::array<void (CImportRun::*)(const SheetColumns&), 4> steps{&CImportRun::Devices, &CImportRun::Zones,
+                                                                         &CImportRun::Links, &CImportRun::Buzzers};
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].sheet)
+            (run.*steps[i])(sheets[i]);
+    return run.Finish();
+}
+
+CResult WriteDatabase(const CImportRun& run, bool replace)
+{
+    CResult result;
+    QString copyPath;
+    if (replace && !result.Add(DatabaseBackup::Make(copyPath)))
+        return result;
     CDbConnection connection;
-    const bool written = CConfigDatabase::Connect(connection) &&
-                         CConfigDatabase::RunInTransaction(connection, [&] { return ReplaceRows(installation, connection); });
-    CResult result = connection.TakeMessages();
+    const bool written = CConfigDatabase::Connect(connection) && CConfigDatabase::RunInTransaction(connection, [&] {
+                             CInstallationRows rows(connection);
+                             return (!replace || rows.DeleteAll()) && run.WriteNewRows(rows);
+                         });
+    result.Add(connection.TakeMessages());
     return written ? result : result.Fail();
 }
 
@@ -458,59 +578,43 @@ QStringList TableNames()
 
 QString TableFile(const QString& path, const QString& table)
 {
-    if (IsWorkbook(path))
-        return path;
-    return path.chopped(4) + u'_' + table + path.right(4);
+    return ExchangeFile::SheetFile(ExchangeFile::SetPath(path, TableNames()), table);
 }
 
 CResult Export(const CConfigStore& store, const QString& chosenPath)
 {
-    const QString path = SetPath(chosenPath);
-    CResult result = CheckPath(path);
+    CResult result = CheckPath(chosenPath);
     if (!result)
         return result;
-    const ExportRows rows = RowsOf(store);
-    const std::array<TableOut, 4> tables{{{DeviceTable, DeviceFields, rows.devices},
-                                          {ZoneTable, ZoneFields, rows.zones},
-                                          {LinkTable, LinkFields, rows.links},
-                                          {BuzzerTable, BuzzerFields, rows.buzzers}}};
-    // Every table is checked before the first is written, so a refused export leaves the files as they were.
-    for (const TableOut& table : tables)
-        if (!result.Add(CheckValues(path, table.name, table.rows)))
-            return result;
-    for (const TableOut& table : tables)
-        if (!result.Add(WriteTable(path, table.name, table.fields, table.rows)))
-            return result;
-    return result.Inform(CountsText(QStringLiteral("已导出"), rows.devices.size(), rows.zones.size(), rows.links.size(),
-                                    rows.buzzers.size()));
+    const kalvo::Workbook book = BookOf(store);
+    if (!result.Add(ExchangeFile::Write(ExchangeFile::SetPath(chosenPath, TableNames()), book)))
+        return result;
+    std::array<qsizetype, 4> counts{};
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = book.sheets[qsizetype(i)].rows.size() - 1;
+    return result.Inform(CountsText(QStringLiteral("已导出"), counts));
 }
 
 CResult Import(CConfigStore& store, const QString& chosenPath, bool replace)
 {
-    const QString path = SetPath(chosenPath);
-    CResult result = CheckPath(path);
+    CResult result = CheckPath(chosenPath);
     if (!result)
         return result;
-    if (!SheetsExist(path))
-        return CResult::Failure(QStringLiteral("找不到导入文件：") + path);
+    const QString path = ExchangeFile::SetPath(chosenPath, TableNames());
+    kalvo::Workbook book;
+    if (!result.Add(ExchangeFile::Read(path, TableNames(), book))
+        || !result.Add(CheckSheetsPresent(path, book, replace)))
+        return result;
     CConfigStore installation;
     if (!result.Add(LoadBase(installation, replace)))
         return result;
     CImportRun run(installation);
-    const TableRows devices = ReadTable(path, DeviceTable, DeviceFields, run.Errors());
-    const TableRows zones = ReadTable(path, ZoneTable, ZoneFields, run.Errors());
-    const TableRows links = ReadTable(path, LinkTable, LinkFields, run.Errors());
-    const TableRows buzzers = ReadTable(path, BuzzerTable, BuzzerFields, run.Errors());
-    const int deviceCount = run.Devices(devices);
-    const int zoneCount = run.Zones(zones);
-    const int linkCount = run.Links(links);
-    const int buzzerCount = run.Buzzers(buzzers);
-    if (!run.Errors().isEmpty())
-        return Refusal(run.Errors());
-    if (!result.Add(WriteDatabase(installation)))
+    if (const QStringList errors = CheckRows(book, run); !errors.isEmpty())
+        return Refusal(errors);
+    if (!result.Add(WriteDatabase(run, replace)))
         return result;
     HandOver(installation, store);
-    return result.Inform(CountsText(QStringLiteral("已导入"), deviceCount, zoneCount, linkCount, buzzerCount));
+    return result.Inform(CountsText(QStringLiteral("已导入"), run.Counts()));
 }
 
 } // namespace InstallationSheets

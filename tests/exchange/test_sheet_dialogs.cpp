@@ -9,6 +9,7 @@
 #include "work_folder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
@@ -87,6 +88,33 @@ private slots:
         QCOMPARE(fixture.sink.questions,
                  QStringList{QStringLiteral("导入将替换现有的全部设备、防区和联动，确定要导入吗？")});
         QCOMPARE(Names(*dialog.findChild<CKyListCtrl*>()), (QStringList{QStringLiteral("新设备"), QStringLiteral("另一个")}));
+        QCOMPARE(fixture.sink.warnings.size(), 2);
+        QVERIFY2(fixture.sink.warnings.first().startsWith(QStringLiteral("导入前的数据库已备份到 ")),
+                 qPrintable(fixture.sink.warnings.first()));
+        QCOMPARE(QDir(QStringLiteral("DB/backup")).entryList(QDir::Files).size(), 1);
+    }
+
+    // The first filter of both file dialogs takes every kind of file the exchange reads and writes.
+    void theFileDialogsOfferEveryFormatAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("export") << QStringLiteral("导出");
+        QTest::newRow("import") << QStringLiteral("导入");
+    }
+
+    void theFileDialogsOfferEveryFormatAtOnce()
+    {
+        QFETCH(QString, button);
+        CSheetDialogFixture fixture;
+        CDeviceListDialog dialog(fixture.store);
+        QString filter;
+        const auto watch = AnswerNextDialog<QFileDialog>([&filter](QFileDialog& chooser) {
+            filter = chooser.selectedNameFilter();
+            static_cast<QDialog&>(chooser).reject();
+        });
+        QVERIFY(Press(dialog, button));
+        QVERIFY(watch->seen);
+        QVERIFY2(filter.contains(QStringLiteral("(*.xls *.xlsx *.csv)")), qPrintable(filter));
     }
 
     void aFailedImportListsEveryError()

@@ -10,7 +10,7 @@ namespace {
 int RunExport(const QStringList& arguments)
 {
     if (arguments.size() != 1)
-        return CliUsageFail(QStringLiteral("usage: tarvex-cli export FILE.xls|FILE.csv"));
+        return CliUsageFail(QStringLiteral("usage: tarvex-cli export FILE.xls|FILE.xlsx|FILE.csv"));
     CConfigStore store;
     if (!CliPrint(CConfigDatabase(store).LoadAll()))
         return 1;
@@ -22,15 +22,18 @@ int RunImport(const QStringList& arguments)
     QStringList files = arguments;
     const bool replace = files.removeAll(QStringLiteral("--replace")) > 0;
     if (files.size() != 1)
-        return CliUsageFail(QStringLiteral("usage: tarvex-cli import FILE.xls|FILE.csv [--replace]"));
+        return CliUsageFail(QStringLiteral("usage: tarvex-cli import FILE.xls|FILE.xlsx|FILE.csv [--replace]"));
     CConfigStore store;
     return CliPrint(InstallationSheets::Import(store, files.first(), replace)) ? 0 : 1;
 }
 
 const CliRegistrar exportRegistrar{CliCommand{
-    "export", "export FILE        write devices, zones and linkages to FILE.xls or FILE_<table>.csv", &RunExport}};
-const CliRegistrar importRegistrar{CliCommand{
-    "import", "import FILE [--replace]  add (or with --replace: put in place of all) the devices, zones and linkages of FILE",
-    &RunImport}};
+    "export", "export FILE        write devices, zones and linkages to FILE.xls, FILE.xlsx or FILE_<table>.csv",
+    &RunExport}};
+const CliRegistrar importRegistrar{
+    CliCommand{"import",
+               "import FILE [--replace]  add (or with --replace: after a copy to DB/backup/, put in place of all) the "
+               "devices, zones and linkages of FILE",
+               &RunImport}};
 
 } // namespace
