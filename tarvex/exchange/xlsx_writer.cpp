@@ -54,7 +54,11 @@ lxw_error WriteSheet(lxw_workbook* workbook, const kalvo::Worksheet& source, QSt
 
 bool Write(const QString& path, const kalvo::Workbook& book, QString& error)
 {
-    WorkbookHandle workbook(workbook_new(path.toLocal8Bit().constData()));
+    // Rows go to the file as they are written, with their texts inline: the tables are written row by row
+    // anyway, and a shared string table of some thirty thousand texts costs more than it saves.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    WorkbookHandle workbook(workbook_new_opt(path.toLocal8Bit().constData(), &options));
     if (!workbook) {
         error = QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE));
         return false;
