@@ -711,7 +711,8 @@ private slots:
         QCOMPARE(simulator->Memory().mid(480000, 300), voice);
     }
 
-    // A write killed outright leaves the panel copy whole: the copy of the write before it, or the new one.
+    // A write killed outright leaves the panel copy whole and claiming nothing the panel lacks: the frames
+    // it was about to send are unknown until accepted, so the bytes of the write before it are not believed.
     void panelCopySurvivesKill()
     {
         const QStringList arguments{QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"), QStringLiteral("--names")};
@@ -727,13 +728,9 @@ private slots:
             QVERIFY(first.waitForFinished(60000));
             QCOMPARE(first.exitCode(), 0);
         }
-        QFile saved(path);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray before = saved.readAll();
-        saved.close();
-
         MemoryRegion names;
         QVERIFY(CMemoryMap::Find(QStringLiteral("ZDSB-NAME"), names));
+        const QByteArray firstFrameBefore = content.mid(names.address, 128);
         QVERIFY(image.OpenForWrite() && image.Fill(names.address, 16, 'K') && image.Close());
         content.replace(names.address, 16, QByteArray(16, 'K'));
         auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("20-1000")});
@@ -745,11 +742,15 @@ private slots:
         QTest::qWait(500);
         second.kill();
         QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::CrashExit);
         CPanelCopy copy;
         QVERIFY(copy.Load(path));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray after = saved.readAll();
-        QVERIFY(after == before || copy.Holds(names.address, content.mid(names.address, 128)));
+        QVERIFY(!copy.Holds(names.address, firstFrameBefore));
+        QVERIFY(simulator->Stop());
+        for (int group : {4, 6})
+            for (const auto& [address, length] : FramesOf(group))
+                if (copy.Holds(address, content.mid(address, length)))
+                    QCOMPARE(simulator->Memory().mid(address, length), content.mid(address, length));
     }
 
     void commandLineFailure()
