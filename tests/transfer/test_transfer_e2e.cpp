@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +40,32 @@ QByteArray FillImage(CConfigImage& image)
     image.Read(0, CConfigImage::ImageSize, content);
     image.Close();
     return content;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// tarvex-cli write to the simulator's line or port, without the choice of what to send.
+QStringList WriteArguments(bool udp, const CSimulatorProcess& simulator)
+{
+    if (!udp)
+        return {QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1")};
+    return {QStringLiteral("write"),
+            QStringLiteral("--udp"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("--sport"),
+            QStringLiteral("0"),
+            QStringLiteral("--dport"),
+            QString::number(simulator.UdpPort())};
 }
 
 struct RegionSpan
@@ -751,6 +778,67 @@ private slots:
             for (const auto& [address, length] : FramesOf(group))
                 if (copy.Holds(address, content.mid(address, length)))
                     QCOMPARE(simulator->Memory().mid(address, length), content.mid(address, length));
+    }
+
+    // tarvex-cli write --changed killed by SIGKILL after a seeded number of frames, the database put back as
+    // it was before, and the write of the changes run again: the panel then holds exactly the image, as
+    // the killed write's frames were never believed to be in the panel before their acceptance.
+    void killedWriteIsSentAgain_data() { transports_data(); }
+    void killedWriteIsSentAgain()
+    {
+        QFETCH(bool, udp);
+        constexpr int Devices = 24;
+        constexpr int AllFrames = 1865;
+        QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
+        CConfigStore store;
+        std::vector<ZoneRecord*> zones;
+        for (int d = 0; d < Devices; ++d) {
+            DeviceRecord& device = StoreBuilder::AddSavedDevice(store, 0, d, {QStringLiteral("设备%1").arg(d)});
+            for (int z : {1, 5})
+                zones.push_back(&StoreBuilder::AddSavedZone(store, device, z, {QStringLiteral("旧%1").arg(d * 8 + z)}));
+        }
+        const QByteArray databaseBefore = FileBytes(CConfigDatabase::DatabasePath());
+        QRandomGenerator seeds(20261219);
+        for (int run = 0; run < 3; ++run) {
+            const int killAfter = int(seeds.bounded(1, Devices));
+            // Each run's simulator is a new panel: nothing of what the last one was sent is known.
+            QVERIFY(QDir(QStringLiteral("panels")).removeRecursively());
+            // The whole configuration goes at once; the frames of the write that is killed come slowly, so
+            // that the kill finds it part-way.
+            auto simulator = StartSimulator(udp, {QStringLiteral("--report-stored"), QStringLiteral("--late"),
+                                                  QStringLiteral("20"), QStringLiteral("--late-frames"),
+                                                  QStringLiteral("%1-1000000").arg(AllFrames + 1)});
+            QVERIFY(simulator->IsReady());
+            const QStringList write = WriteArguments(udp, *simulator);
+            QCOMPARE(RunCli(write + QStringList{QStringLiteral("--all")}).code, 0);
+
+            for (ZoneRecord* zone : zones)
+                zone->ZoneName = QStringLiteral("新%1").arg(run);
+            for (ZoneRecord* zone : zones)
+                QVERIFY(CConfigDatabase(store).SaveZone(*zone, true).Ok());
+            QProcess killed;
+            killed.start(QStringLiteral(TARVEX_CLI), write + QStringList{QStringLiteral("--changed")});
+            QVERIFY(simulator->WaitForLine("stored " + QByteArray::number(AllFrames + killAfter), 30000));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(10000));
+            QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+            QVERIFY(simulator->Snapshot());
+            const QByteArray killedMemory = simulator->Memory();
+
+            QVERIFY(WriteFileBytes(CConfigDatabase::DatabasePath(), databaseBefore));
+            const CliResult again = RunCli(write + QStringList{QStringLiteral("--changed")});
+            QVERIFY2(again.code == 0, again.err.constData());
+            QVERIFY(simulator->Stop());
+            const QByteArray image = FileBytes(QStringLiteral("PanelCfgV30.pel"));
+            QByteArray expected = ExpectedMemory(image, SendGroups::AllRegionGroups());
+            expected.replace(0, CMemoryMap::BootText().size(), CMemoryMap::BootText());
+            QVERIFY2(killedMemory != expected, "the killed write changed nothing");
+            QCOMPARE(FirstWrongRegion(simulator->Memory(), expected), QByteArray());
+            QVERIFY(simulator->Memory() == expected);
+            QCOMPARE(image.mid(25000, 3), Gbk::Encode(QStringLiteral("旧1")));
+            for (ZoneRecord* zone : zones)
+                zone->ZoneName = QStringLiteral("旧%1").arg(zone->ZoneID);
+        }
     }
 
     void commandLineFailure()

@@ -55,8 +55,9 @@ void AddOptions(QCommandLineParser& parser)
          QStringLiteral("frames")},
         {QStringLiteral("message"), QStringLiteral("Frames before whose answer a panel message 0xE2 is sent."),
          QStringLiteral("frames")},
-        {QStringLiteral("late"), QStringLiteral("Answer every frame this many milliseconds late."),
-         QStringLiteral("ms")},
+        {QStringLiteral("late"), QStringLiteral("Answer frames this many milliseconds late."), QStringLiteral("ms")},
+        {QStringLiteral("late-frames"), QStringLiteral("The frames --late delays (default \"all\")."),
+         QStringLiteral("frames")},
         {QStringLiteral("baud"), QStringLiteral("Pace the serial line at this baud rate."), QStringLiteral("rate")},
         {QStringLiteral("memory"), QStringLiteral("Write the panel memory to this file on exit and on SIGUSR1."),
          QStringLiteral("file")},
@@ -83,6 +84,9 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
         return QStringLiteral("--silent needs a list of frame numbers");
     if (parser.isSet(QStringLiteral("message")) && !behaviour.messageFrames.Parse(parser.value(QStringLiteral("message"))))
         return QStringLiteral("--message needs a list of frame numbers");
+    const QString lateFrames = parser.value(QStringLiteral("late-frames"));
+    if (!behaviour.lateFrames.Parse(lateFrames.isEmpty() ? QStringLiteral("all") : lateFrames))
+        return QStringLiteral("--late-frames needs a list of frame numbers");
     behaviour.answerDelayMs = parser.value(QStringLiteral("late")).toInt();
     behaviour.baudRate = parser.value(QStringLiteral("baud")).toInt();
     behaviour.guardCode = parser.isSet(QStringLiteral("guard"))

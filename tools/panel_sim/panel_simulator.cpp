@@ -282,7 +282,7 @@ void CPanelSimulator::TakeAck(QByteArrayView ack)
 
 void CPanelSimulator::Answer()
 {
-    if (m_behaviour.answerDelayMs <= 0) {
+    if (m_behaviour.answerDelayMs <= 0 || !m_behaviour.lateFrames.Contains(m_framesSeen)) {
         SendAnswer();
         return;
     }

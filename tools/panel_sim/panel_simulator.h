@@ -20,6 +20,8 @@ struct SimulatorBehaviour
     QByteArray guardCode;
     CFrameNumbers silentFrames;
     CFrameNumbers messageFrames;
+    // The frames answered answerDelayMs late.
+    CFrameNumbers lateFrames;
     int answerDelayMs = 0;
     int baudRate = 0;
     // Prints "stored N" as the Nth frame lands in memory, for a test that acts at a given frame.
