@@ -2,6 +2,7 @@
 #include "scripted_panel.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
+#include "transport_rows.h"
 #include "work_folder.h"
 
 #include "transfer/panel_frames.h"
@@ -304,15 +305,7 @@ private slots:
     // A panel that sends a message of its own every 50 ms and answers no frame after the third: every
     // message is acknowledged, yet each wait of the fourth frame ends in its time and counts as a silence,
     // so that frame goes out ten times and the write fails within 4.5 s of the last answer.
-    void chattyPanelFailsWithinTheSilences_data()
-    {
-        QTest::addColumn<bool>("udp");
-        QTest::addColumn<bool>("strict");
-        QTest::newRow("serial") << false << true;
-        QTest::newRow("serial, StrictAnswers=0") << false << false;
-        QTest::newRow("udp") << true << true;
-        QTest::newRow("udp, StrictAnswers=0") << true << false;
-    }
+    void chattyPanelFailsWithinTheSilences_data() { AddTransportAndReadingRows(); }
     void chattyPanelFailsWithinTheSilences()
     {
         QFETCH(bool, udp);

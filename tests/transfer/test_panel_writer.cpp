@@ -1,5 +1,6 @@
 #include "fake_transports.h"
 #include "recording_sink.h"
+#include "transport_rows.h"
 #include "work_folder.h"
 
 #include "image/config_image.h"
@@ -463,15 +464,7 @@ private slots:
 
     // However many panel messages arrive while a frame waits, the tenth silence ends the transfer: each
     // wait ends at its time and counts.
-    void panelMessagesDoNotHoldTheFrame_data()
-    {
-        QTest::addColumn<bool>("udp");
-        QTest::addColumn<bool>("strict");
-        QTest::newRow("serial") << false << true;
-        QTest::newRow("serial, StrictAnswers=0") << false << false;
-        QTest::newRow("udp") << true << true;
-        QTest::newRow("udp, StrictAnswers=0") << true << false;
-    }
+    void panelMessagesDoNotHoldTheFrame_data() { AddTransportAndReadingRows(); }
     void panelMessagesDoNotHoldTheFrame()
     {
         QFETCH(bool, udp);

@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "file_bytes.h"
 #include "recording_sink.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
@@ -40,18 +41,6 @@ QByteArray FillImage(CConfigImage& image)
     image.Read(0, CConfigImage::ImageSize, content);
     image.Close();
     return content;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // tarvex-cli write to the simulator's line or port, without the choice of what to send.
@@ -797,7 +786,7 @@ private slots:
             for (int z : {1, 5})
                 zones.push_back(&StoreBuilder::AddSavedZone(store, device, z, {QStringLiteral("旧%1").arg(d * 8 + z)}));
         }
-        const QByteArray databaseBefore = FileBytes(CConfigDatabase::DatabasePath());
+        const QByteArray databaseBefore = FileBytes::Read(CConfigDatabase::DatabasePath());
         QRandomGenerator seeds(20261219);
         for (int run = 0; run < 3; ++run) {
             const int killAfter = int(seeds.bounded(1, Devices));
@@ -825,11 +814,11 @@ private slots:
             QVERIFY(simulator->Snapshot());
             const QByteArray killedMemory = simulator->Memory();
 
-            QVERIFY(WriteFileBytes(CConfigDatabase::DatabasePath(), databaseBefore));
+            QVERIFY(FileBytes::Write(CConfigDatabase::DatabasePath(), databaseBefore));
             const CliResult again = RunCli(write + QStringList{QStringLiteral("--changed")});
             QVERIFY2(again.code == 0, again.err.constData());
             QVERIFY(simulator->Stop());
-            const QByteArray image = FileBytes(QStringLiteral("PanelCfgV30.pel"));
+            const QByteArray image = FileBytes::Read(QStringLiteral("PanelCfgV30.pel"));
             QByteArray expected = ExpectedMemory(image, SendGroups::AllRegionGroups());
             expected.replace(0, CMemoryMap::BootText().size(), CMemoryMap::BootText());
             QVERIFY2(killedMemory != expected, "the killed write changed nothing");

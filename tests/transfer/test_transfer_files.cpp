@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "file_bytes.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
 #include "store_builder.h"
@@ -22,32 +23,20 @@ namespace {
 
 const QByteArray LinkTargetContent("the file a link points to");
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // Puts a link (to a file of the test's own folder), a FIFO or a folder at the path.
 bool PutAt(const QString& path, const QString& kind)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
     if (kind == QLatin1String("link"))
-        return WriteFileBytes(QStringLiteral("target.bin"), LinkTargetContent)
+        return FileBytes::Write(QStringLiteral("target.bin"), LinkTargetContent)
                && QFile::link(QDir::current().filePath(QStringLiteral("target.bin")), path);
     if (kind == QLatin1String("link to a fifo"))
         return ::mkfifo("target.fifo", 0600) == 0
                && QFile::link(QDir::current().filePath(QStringLiteral("target.fifo")), path);
     if (kind == QLatin1String("fifo"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-    return QDir().mkpath(path) && WriteFileBytes(path + QStringLiteral("/inside"), "kept");
+    return QDir().mkpath(path) && FileBytes::Write(path + QStringLiteral("/inside"), "kept");
 }
 
 // Whether what PutAt put there is still there as it was.
@@ -55,10 +44,11 @@ bool StillThere(const QString& path, const QString& kind)
 {
     if (kind.startsWith(QLatin1String("link")))
         return kalvo::pathKind(path) == kalvo::PathKind::Link
-               && (kind != QLatin1String("link") || FileBytes(QStringLiteral("target.bin")) == LinkTargetContent);
+               && (kind != QLatin1String("link") || FileBytes::Read(QStringLiteral("target.bin")) == LinkTargetContent);
     if (kind == QLatin1String("fifo"))
         return kalvo::pathKind(path) == kalvo::PathKind::Other;
-    return kalvo::pathKind(path) == kalvo::PathKind::Folder && FileBytes(path + QStringLiteral("/inside")) == "kept";
+    return kalvo::pathKind(path) == kalvo::PathKind::Folder
+           && FileBytes::Read(path + QStringLiteral("/inside")) == "kept";
 }
 
 kalvo::FileError RefusalOf(const QString& kind)
@@ -113,8 +103,8 @@ private slots:
         m_folder = std::make_unique<CWorkFolder>();
         m_pty = std::make_unique<CSerialPair>();
         QVERIFY(m_pty->IsReady());
-        QVERIFY(WriteFileBytes(QStringLiteral("Tarvex.ini"), "[Serial]\nCOM1=" + m_pty->First().toUtf8() + "\n"));
-        QVERIFY(WriteFileBytes(QStringLiteral("PanelAlarmAudio.wav"), QByteArray(300, 'v')));
+        QVERIFY(FileBytes::Write(QStringLiteral("Tarvex.ini"), "[Serial]\nCOM1=" + m_pty->First().toUtf8() + "\n"));
+        QVERIFY(FileBytes::Write(QStringLiteral("PanelAlarmAudio.wav"), QByteArray(300, 'v')));
         QVERIFY(CConfigImage().EnsureExists());
         QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
     }
@@ -218,7 +208,7 @@ private slots:
         QVERIFY(!forgotten);
         QCOMPARE(forgotten.Texts(), QStringList{FileErrorText(kalvo::FileError::NotRegular, bootText)});
         QCOMPARE(kalvo::pathKind(image), kalvo::PathKind::Missing);
-        QCOMPARE(FileBytes(QStringLiteral("target.bin")), LinkTargetContent);
+        QCOMPARE(FileBytes::Read(QStringLiteral("target.bin")), LinkTargetContent);
         QCOMPARE(kalvo::pathKind(voice), kalvo::PathKind::Missing);
         QVERIFY(StillThere(bootText, QStringLiteral("fifo")));
     }
