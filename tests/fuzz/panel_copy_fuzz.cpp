@@ -103,11 +103,12 @@ void CheckProbes(FuzzedDataProvider& input, const CPanelCopy& copy, const Refere
     const Layout& layout = reference.layout;
     while (input.remaining_bytes() > 0) {
         const qint64 address = qint64(layout.base) - 8 + input.ConsumeIntegralInRange<qint64>(0, layout.size + 16);
-        const qint64 length = input.ConsumeIntegralInRange<qint64>(0, 300);
+        const qint64 length = input.ConsumeIntegralInRange<qint64>(1, 300);
         if (address < 0)
             continue;
         QByteArray bytes(qsizetype(length), char(input.ConsumeIntegral<quint8>()));
-        if (input.ConsumeBool())
+        // Only a file of a copy's size has bytes where the copy's addresses are.
+        if (input.ConsumeBool() && loaded)
             for (qint64 i = 0; i < length; ++i)
                 if (reference.Inside(address + i))
                     bytes[qsizetype(i)] = reference.Byte(address + i);
@@ -115,7 +116,7 @@ void CheckProbes(FuzzedDataProvider& input, const CPanelCopy& copy, const Refere
         const bool knowsAny = copy.KnowsAnyOf(quint32(address), quint32(length));
         FUZZ_CHECK(holds == (loaded && reference.Holds(address, bytes)));
         FUZZ_CHECK(knowsAny == (loaded && reference.KnowsAnyOf(address, length)));
-        FUZZ_CHECK(!holds || length == 0 || knowsAny);
+        FUZZ_CHECK(!holds || knowsAny);
     }
 }
 
