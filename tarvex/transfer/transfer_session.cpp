@@ -160,7 +160,8 @@ CTransferSession::CopyInUse& CTransferSession::CopyFor(int group)
     if (inUse.path.isEmpty()) {
         inUse.path = CPanelCopy::Beside(PanelCopyPath(), CopyContents[CopyIndex(group)]);
         const CResult loaded = inUse.copy.Load(inUse.path);
-        inUse.failed = !loaded.Messages().isEmpty();
+        // A regular file that is no copy (of another size) is replaced; anything else is never written.
+        inUse.failed = !loaded.Messages().isEmpty() && kalvo::pathKind(inUse.path) != kalvo::PathKind::Regular;
         for (const QString& text : loaded.Texts())
             emit MessageToShow(text);
     }
