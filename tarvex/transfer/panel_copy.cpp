@@ -1,12 +1,12 @@
 #include "transfer/panel_copy.h"
 
+#include "base/file_errors.h"
 #include "image/memory_map.h"
 #include "transfer/send_groups.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -61,29 +61,51 @@ QString CPanelCopy::Beside(const QString& imageCopyPath, Content content)
     return path + QLatin1String(LayoutOf(content).suffix);
 }
 
-bool CPanelCopy::Load(const QString& path)
+CResult CPanelCopy::Load(const QString& path)
 {
     const qint64 fileSize = m_bytes.size() + m_known.size();
     m_bytes.fill(char(0xFF));
     m_known.fill('\0');
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != fileSize)
-        return false;
-    const QByteArray content = file.readAll();
+    // A link is refused like the save refuses it: a copy is believed only where it can also be replaced.
+    kalvo::FileError error = kalvo::checkReplaceable(path);
+    QByteArray content;
+    if (error == kalvo::FileError::None)
+        error = kalvo::readRegularFile(path, fileSize, content);
+    if (error == kalvo::FileError::Missing)
+        return CResult().Fail();
+    if (error != kalvo::FileError::None)
+        return CResult::Failure(FileErrorText(error, path));
     if (content.size() != fileSize)
-        return false;
+        return CResult::Failure(QStringLiteral("%1 不是主机记录文件").arg(QDir::toNativeSeparators(path)));
     m_bytes = content.left(m_bytes.size());
     m_known = content.mid(m_bytes.size());
-    return true;
+    // Bits beyond the last byte stand for no byte: a file with only those set knows nothing.
+    if (const int used = int(m_bytes.size() % 8); used != 0)
+        m_known.back() = char(quint8(m_known.back()) & ((1u << used) - 1));
+    return {};
 }
 
-bool CPanelCopy::Save(const QString& path) const
+CResult CPanelCopy::Save(const QString& path) const
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size()
-           && file.write(m_known) == m_known.size() && file.commit();
+    const kalvo::FileError error = QDir().mkpath(QFileInfo(path).path())
+                                       ? kalvo::replaceRegularFile(path, m_bytes + m_known)
+                                       : kalvo::FileError::WriteFailed;
+    return error == kalvo::FileError::None ? CResult() : CResult::Failure(FileErrorText(error, path));
+}
+
+bool CPanelCopy::Remove(const QString& path)
+{
+    switch (kalvo::pathKind(path)) {
+    case kalvo::PathKind::Missing:
+        return true;
+    case kalvo::PathKind::Regular:
+    case kalvo::PathKind::Link:
+        return QFile::remove(path);
+    case kalvo::PathKind::Folder:
+    case kalvo::PathKind::Other:
+        break;
+    }
+    return false;
 }
 
 void CPanelCopy::Record(quint32 address, const QByteArray& bytes)
@@ -94,6 +116,16 @@ void CPanelCopy::Record(quint32 address, const QByteArray& bytes)
         const quint32 at = address + quint32(i) - m_base;
         m_bytes[at] = bytes.at(i);
         m_known[at / 8] = char(quint8(m_known.at(at / 8)) | (1u << (at % 8)));
+    }
+}
+
+void CPanelCopy::Forget(quint32 address, quint32 length)
+{
+    for (quint32 i = 0; i < length; ++i) {
+        if (!Covers(address + i, 1))
+            continue;
+        const quint32 at = address + i - m_base;
+        m_known[at / 8] = char(quint8(m_known.at(at / 8)) & ~(1u << (at % 8)));
     }
 }
 

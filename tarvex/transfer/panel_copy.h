@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "image/config_image.h"
 
 #include <QByteArray>
@@ -25,13 +26,22 @@ public:
     // The copy of the same target beside the copy of the image at this path.
     static QString Beside(const QString& imageCopyPath, Content content);
 
-    // False when the file is missing or is not a copy of this content; the copy then knows nothing.
-    bool Load(const QString& path);
-    // Replaces the file at once: a crash during the save leaves the old file or the new one.
-    bool Save(const QString& path) const;
+    // Fails when the file is missing (without a message) or is refused (with the message naming it): a
+    // link, FIFO, device or folder, or a file of another size than a copy of this content. The copy then
+    // knows nothing.
+    CResult Load(const QString& path);
+    // Replaces the file whole and synced, only as a regular file: a crash during the save leaves the old
+    // file or the new one, and a link or anything else at the path is refused. Fails with the message
+    // naming the file.
+    CResult Save(const QString& path) const;
+    // Removes the copy at the path when it is a regular file; a link is removed itself, its target kept.
+    // Anything else is left. True when no copy is left there.
+    static bool Remove(const QString& path);
 
     // Addresses outside the copy's content are passed over.
     void Record(quint32 address, const QByteArray& bytes);
+    // The panel may no longer hold these bytes: they are unknown until recorded again.
+    void Forget(quint32 address, quint32 length);
     // Whether the panel is known to hold these bytes from this address.
     bool Holds(quint32 address, const QByteArray& bytes) const;
     bool KnowsAny() const;

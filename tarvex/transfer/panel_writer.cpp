@@ -1,6 +1,7 @@
 #include "transfer/panel_writer.h"
 
 #include "base/app_settings.h"
+#include "base/file_errors.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "transfer/panel_copy.h"
@@ -14,11 +15,6 @@ namespace {
 bool IsAcceptance(quint8 code)
 {
     return code == 0xEA || code == 0xFC;
-}
-
-bool IsKnownPanelMessage(quint8 code)
-{
-    return code == 0xE0 || code == 0xE2 || code == 0xF1 || code == 0xF2;
 }
 
 // A short read (a file changed under the transfer) still fills the frame, so the panel's addresses stay
@@ -120,9 +116,9 @@ CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& sto
     return request.sendsStore ? AssembleImage(store, image) : CResult();
 }
 
-TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes)
+std::vector<PlannedFrame> PlannedFrames(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes)
 {
-    TransferProgress progress;
+    std::vector<PlannedFrame> frames;
     for (int g = 0; g < SendGroups::GroupCount; ++g)
         for (int e = 0; e < SendGroups::EntriesPerGroup; ++e) {
             const quint32 total = EntryTotal(request, g, e, voiceFileBytes);
@@ -133,10 +129,19 @@ TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& ima
                                             ? image.mid(first + offset, count) : QByteArray();
                 if (data.size() == count && request.panelCopy->Holds(first + offset, data))
                     continue;
-                progress.totalBytes += count;
-                ++progress.totalFrames;
+                frames.push_back({g, first + offset, count});
             }
         }
+    return frames;
+}
+
+TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes)
+{
+    TransferProgress progress;
+    for (const PlannedFrame& frame : PlannedFrames(request, image, voiceFileBytes)) {
+        progress.totalBytes += frame.count;
+        ++progress.totalFrames;
+    }
     return progress;
 }
 
@@ -179,10 +184,9 @@ void CPanelWriter::Step(StepSource source, const QByteArray& datagram)
         return;
     if (!m_awaiting)
         SendStep();
-    else if (messages.isEmpty())
+    // The timer ends the frame's wait: without its acceptance that is a silence, whatever else came.
+    else if (!HandleMessages(messages) && source == StepSource::Timer)
         TimeOut();
-    else
-        HandleMessages(messages);
 }
 
 void CPanelWriter::Abort()
@@ -214,13 +218,14 @@ void CPanelWriter::Start()
     }
     if (!OpenSource())
         return;
-    CountFramesToSend();
-    if (m_request.changedOnly && m_progress.totalFrames == 0) {
+    const std::vector<PlannedFrame> frames = PlanFrames();
+    if (m_request.changedOnly && frames.empty()) {
         StopUnchanged();
         return;
     }
     if (!OpenTransport())
         return;
+    m_host.FramesToBeSent(frames);
     m_paceClock.start();
     m_pacedByLine = m_request.transport == WriteRequest::Transport::Serial;
     m_running = true;
@@ -244,9 +249,9 @@ bool CPanelWriter::OpenSource()
     }
     if (Includes(SendGroups::BootTextGroup))
         m_bootText = CMemoryMap::BootText();
-    if (Includes(SendGroups::VoiceFileGroup) && !OpenVoiceFile())
+    if (Includes(SendGroups::VoiceFileGroup) && !ReadVoiceFile())
         return false;
-    const qint64 voiceBytes = m_voiceFile.isOpen() ? m_voiceFile.size() : -1;
+    const qint64 voiceBytes = m_hasVoiceFile ? m_voiceBytes.size() : -1;
     for (int g = 0; g < SendGroups::GroupCount; ++g)
         for (int e = 0; e < SendGroups::EntriesPerGroup; ++e)
             m_entries[size_t(g)][size_t(e)].total = EntryTotal(m_request, g, e, voiceBytes);
@@ -255,19 +260,27 @@ bool CPanelWriter::OpenSource()
     return true;
 }
 
-// A voice file that is missing is nothing to send for a write that only adds it to the regions.
-bool CPanelWriter::OpenVoiceFile()
+// Read whole at the start, and only as a regular file: nothing waits on a FIFO or reads a device put in
+// its place. A voice file that is missing is nothing to send for a write that only adds it to the regions.
+bool CPanelWriter::ReadVoiceFile()
 {
-    m_voiceFile.setFileName(SendGroups::VoiceFileName());
-    if (!m_voiceFile.open(QIODevice::ReadOnly)) {
+    const QString path = SendGroups::VoiceFileName();
+    const kalvo::FileError error = kalvo::readRegularFile(path, SendGroups::MaxVoiceFileBytes, m_voiceBytes);
+    m_hasVoiceFile = error == kalvo::FileError::None;
+    if (error == kalvo::FileError::Missing) {
         if (m_request.mode == WriteRequest::Mode::Regions)
             return true;
         StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav不存在!请核实文件及名称"));
         return false;
     }
-    if (m_voiceFile.size() > SendGroups::MaxVoiceFileBytes) {
+    if (error == kalvo::FileError::TooLarge) {
         CloseSource();
         StopAtStart(QStringLiteral("语音文件PanelAlarmAudio.wav长度应小于64K!"));
+        return false;
+    }
+    if (error != kalvo::FileError::None) {
+        CloseSource();
+        StopAtStart(FileErrorText(error, path));
         return false;
     }
     return true;
@@ -278,12 +291,18 @@ bool CPanelWriter::Includes(int group) const
     return IncludesGroup(m_request, group);
 }
 
-void CPanelWriter::CountFramesToSend()
+std::vector<PlannedFrame> CPanelWriter::PlanFrames()
 {
     QByteArray image;
     if (m_imageOpen)
         m_image.Read(0, CConfigImage::ImageSize, image);
-    m_progress = FramesToSend(m_request, image, m_voiceFile.isOpen() ? m_voiceFile.size() : -1);
+    std::vector<PlannedFrame> frames = PlannedFrames(m_request, image, m_hasVoiceFile ? m_voiceBytes.size() : -1);
+    m_progress = {};
+    for (const PlannedFrame& frame : frames) {
+        m_progress.totalBytes += frame.count;
+        ++m_progress.totalFrames;
+    }
+    return frames;
 }
 
 bool CPanelWriter::PanelHolds(quint32 address, const QByteArray& data) const
@@ -383,10 +402,8 @@ QByteArray CPanelWriter::NextData(int count)
 {
     if (m_group == SendGroups::BootTextGroup)
         return Sized(m_bootText.mid(Current().sent, count), count);
-    if (m_group == SendGroups::VoiceFileGroup) {
-        m_voiceFile.seek(m_nextAddress - SendGroups::VoiceFileAddress);
-        return Sized(m_voiceFile.read(count), count);
-    }
+    if (m_group == SendGroups::VoiceFileGroup)
+        return Sized(m_voiceBytes.mid(m_nextAddress - SendGroups::VoiceFileAddress, count), count);
     QByteArray bytes;
     m_image.Read(m_nextAddress, count, bytes);
     return Sized(bytes, count);
@@ -446,13 +463,13 @@ bool CPanelWriter::TakeSerialBytesLoosely(QList<QByteArray>& messages)
     return true;
 }
 
-void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
+// True when the awaited frame was accepted.
+bool CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
 {
     bool accepted = false;
     for (const QByteArray& message : messages) {
-        const quint8 code = quint8(message.at(3));
-        if (!IsAcceptance(code)) {
-            Acknowledge(message, IsKnownPanelMessage(code) ? KnownMessageWaitMs : OtherMessageWaitMs);
+        if (!IsAcceptance(quint8(message.at(3)))) {
+            Acknowledge(message);
             continue;
         }
         // A second acceptance read together with the first came before the next frame was sent, so it
@@ -465,20 +482,19 @@ void CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
         m_host.FrameAccepted(m_group, m_lastAddress, m_lastData);
         SendStep();
         if (!m_running)
-            return;
+            return true;
     }
+    return accepted;
 }
 
-void CPanelWriter::Acknowledge(const QByteArray& message, int waitMs)
+// The acknowledgement leaves the frame's wait as it was: however many messages the panel sends, or noise
+// read as messages, they never put off the silence that ends the wait.
+void CPanelWriter::Acknowledge(const QByteArray& message)
 {
     QByteArray ack = PanelFrames::ReportAck(message.at(0), message.at(1));
     if (m_request.transport == WriteRequest::Transport::Udp)
         ack = PanelFrames::UdpForm(m_udp.Envelope(), ack);
     SendBytes(ack);
-    // A datagram arms nothing, so a flood from the network cannot hold the transfer open. The serial
-    // line gives the panel its full wait after each acknowledgement, whenever the message was read.
-    if (m_source != StepSource::Datagram)
-        ArmAfterSending(int(ack.size()), waitMs);
 }
 
 void CPanelWriter::TimeOut()
@@ -533,7 +549,8 @@ void CPanelWriter::Finish(Outcome outcome)
 
 void CPanelWriter::CloseSource()
 {
-    m_voiceFile.close();
+    m_voiceBytes.clear();
+    m_hasVoiceFile = false;
     m_bootText.clear();
     if (m_imageOpen)
         m_image.Close();
@@ -546,12 +563,6 @@ void CPanelWriter::SendBytes(const QByteArray& bytes)
         m_udp.Send(bytes);
     else
         m_serial.Write(bytes.constData(), int(bytes.size()));
-}
-
-void CPanelWriter::ReArm(int milliseconds)
-{
-    if (m_source == StepSource::Timer)
-        m_host.ArmTimer(milliseconds);
 }
 
 // The wait for an answer starts when the bytes have left the line: at 9600 baud a full frame needs

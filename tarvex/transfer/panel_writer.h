@@ -7,12 +7,12 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QList>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CConfigImage;
 class CConfigStore;
@@ -44,6 +44,14 @@ public:
     virtual QByteArray Envelope() const = 0;
 };
 
+// One frame a transfer sends: its send group, the panel address of its first byte and its length.
+struct PlannedFrame
+{
+    int group;
+    quint32 address;
+    int count;
+};
+
 // The services of the window that runs a transfer: its one-shot transfer timer, the status box, the
 // write controls, the progress display and message boxes.
 class IWriterHost
@@ -59,6 +67,9 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // The panel accepted these bytes of a send group for its memory from this address on.
     virtual void FrameAccepted(int group, quint32 address, const QByteArray& bytes) = 0;
+    // Before the first frame goes out: every frame the transfer is about to send. A host that keeps a copy
+    // of what the panel holds forgets these bytes there first; one that keeps none has nothing to do.
+    virtual void FramesToBeSent(const std::vector<PlannedFrame>& frames) { Q_UNUSED(frames) }
 };
 
 // One press of a write button: what to send and over which transport.
@@ -100,6 +111,8 @@ CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& sto
 // content (only read for a write of the changes); voiceFileBytes: the voice file's length, or -1 when
 // there is none.
 TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes);
+// The same frames one by one, in sending order.
+std::vector<PlannedFrame> PlannedFrames(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes);
 
 // The write protocol: sends the chosen regions of the image, the boot text or the voice file to the
 // panel frame by frame, one frame in flight, each acknowledged before the next. A state machine driven by
@@ -112,8 +125,6 @@ public:
 
     static constexpr int RequestDelayMs = 300;
     static constexpr int FrameWaitMs = 150;
-    static constexpr int KnownMessageWaitMs = 200;
-    static constexpr int OtherMessageWaitMs = 500;
     static constexpr int RepeatWaitMs = 300;
     static constexpr int MaxTimeouts = 10;
     static constexpr int SerialBaudRate = 9600;
@@ -152,8 +163,8 @@ private:
 
     void Start();
     bool OpenSource();
-    bool OpenVoiceFile();
-    void CountFramesToSend();
+    bool ReadVoiceFile();
+    std::vector<PlannedFrame> PlanFrames();
     bool PanelHolds(quint32 address, const QByteArray& data) const;
     bool Includes(int group) const;
     void StopUnchanged();
@@ -166,8 +177,8 @@ private:
     bool TakeDatagramMessage(const QByteArray& datagram, QList<QByteArray>& messages);
     bool TakeSerialMessages(QList<QByteArray>& messages);
     bool TakeSerialBytesLoosely(QList<QByteArray>& messages);
-    void HandleMessages(const QList<QByteArray>& messages);
-    void Acknowledge(const QByteArray& message, int waitMs);
+    bool HandleMessages(const QList<QByteArray>& messages);
+    void Acknowledge(const QByteArray& message);
     void TimeOut();
     void Complete();
     void Fail();
@@ -175,7 +186,6 @@ private:
     void Finish(Outcome outcome);
     void CloseSource();
     void SendBytes(const QByteArray& bytes);
-    void ReArm(int milliseconds);
     void ArmAfterSending(int sentBytes, int milliseconds);
     void ReportProgress();
     Entry& Current() { return m_entries[size_t(m_group)][size_t(m_entry)]; }
@@ -206,7 +216,9 @@ private:
     QByteArray m_lastData;
     bool m_strictAnswers = true;
     CPanelMessageReader m_reader;
-    QFile m_voiceFile;
+    // The voice file as it was read at the start, when there is one to send.
+    QByteArray m_voiceBytes;
+    bool m_hasVoiceFile = false;
     bool m_imageOpen = false;
     StepSource m_source = StepSource::Timer;
     Outcome m_outcome = Outcome::None;

@@ -1,6 +1,7 @@
 #include "transfer/transfer_session.h"
 
 #include "base/app_settings.h"
+#include "base/file_errors.h"
 #include "image/memory_map.h"
 
 #include <QFile>
@@ -25,14 +26,16 @@ size_t CopyIndex(int group)
 
 CTransferSession::CTransferSession(QObject* parent)
     : QObject(parent),
-      m_writer(*this, m_image, m_serial, m_udp),
-      m_copies{CPanelCopy(CopyContents[0]), CPanelCopy(CopyContents[1]), CPanelCopy(CopyContents[2])}
+      m_writer(*this, m_image, m_serial, m_udp), m_copies{CopyInUse(CopyContents[0]), CopyInUse(CopyContents[1]),
+                                                          CopyInUse(CopyContents[2])}
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_writer.Step(CPanelWriter::StepSource::Timer); });
-    connect(&m_serial, &CSerialLink::BytesArrived, this,
-            [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
+    connect(&m_serial, &CSerialLink::BytesArrived, this, [this] {
+        RunExpiredTimer();
+        m_writer.Step(CPanelWriter::StepSource::SerialData);
+    });
     connect(&m_udp, &CUdpLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
     // The time left moves on while the panel is slow or silent, so it is shown anew between frames.
     m_progressRefresh.setInterval(ProgressRefreshMs);
@@ -47,6 +50,7 @@ void CTransferSession::Request(const WriteRequest& request)
     WriteRequest sent = request;
     int delayMs = CPanelWriter::RequestDelayMs;
     if (request.changedOnly) {
+        // A copy refused here is named when the transfer starts and loads it again.
         if (!NarrowToChanges(sent, PanelCopyPath()))
             emit StatusTextChanged(NoPanelCopyText());
         // Nothing changed: the write ends at once, without opening the link.
@@ -58,22 +62,31 @@ void CTransferSession::Request(const WriteRequest& request)
     m_writer.Request(sent, delayMs);
 }
 
-bool CTransferSession::NarrowToChanges(WriteRequest& request, const QString& panelCopyPath)
+CResult CTransferSession::NarrowToChanges(WriteRequest& request, const QString& panelCopyPath)
 {
     auto copy = std::make_shared<CPanelCopy>();
-    const bool known = copy->Load(panelCopyPath) && copy->KnowsAny();
-    if (known)
+    CResult narrowed = copy->Load(panelCopyPath);
+    if (narrowed && copy->KnowsAny())
         request.panelCopy = std::move(copy);
+    else
+        narrowed.Fail();
     CPanelCopy bootText(CPanelCopy::Content::BootText);
-    if (bootText.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::BootText))
-        && bootText.Holds(0, CMemoryMap::BootText()))
+    const CResult bootLoaded = bootText.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::BootText));
+    if (bootLoaded && bootText.Holds(0, CMemoryMap::BootText()))
         request.withBootText = false;
     CPanelCopy voice(CPanelCopy::Content::VoiceFile);
-    QFile voiceFile(SendGroups::VoiceFileName());
-    if (voice.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::VoiceFile)) && voiceFile.open(QIODevice::ReadOnly)
-        && voiceFile.size() <= SendGroups::MaxVoiceFileBytes && voice.Holds(SendGroups::VoiceFileAddress, voiceFile.readAll()))
+    const CResult voiceLoaded = voice.Load(CPanelCopy::Beside(panelCopyPath, CPanelCopy::Content::VoiceFile));
+    QByteArray voiceFile;
+    if (voiceLoaded
+        && kalvo::readRegularFile(SendGroups::VoiceFileName(), SendGroups::MaxVoiceFileBytes, voiceFile)
+               == kalvo::FileError::None
+        && voice.Holds(SendGroups::VoiceFileAddress, voiceFile))
         request.withVoiceFile = false;
-    return known;
+    // Their refusals are named; whether the regions are known is the image copy's alone.
+    for (const CResult* loaded : {&bootLoaded, &voiceLoaded})
+        for (const QString& text : loaded->Texts())
+            narrowed.Warn(text);
+    return narrowed;
 }
 
 TransferProgress CTransferSession::Plan(const WriteRequest& request, const QByteArray& image) const
@@ -127,34 +140,85 @@ QString CTransferSession::UdpCopyPath(const QHostAddress& address, quint16 port)
     return CPanelCopy::PathFor(address.toString() + u':' + QString::number(port));
 }
 
-void CTransferSession::ForgetPanelCopy(const WriteRequest& request)
+CResult CTransferSession::ForgetPanelCopy(const WriteRequest& request)
 {
+    CResult forgotten;
     if (m_writer.IsRunning() || m_writer.IsRequested())
-        return;
+        return forgotten;
     const QString path = PanelCopyPath(request);
-    for (CPanelCopy::Content content : CopyContents)
-        QFile::remove(CPanelCopy::Beside(path, content));
+    for (CPanelCopy::Content content : CopyContents) {
+        const QString copyPath = CPanelCopy::Beside(path, content);
+        if (!CPanelCopy::Remove(copyPath))
+            forgotten.Fail(FileErrorText(kalvo::checkReplaceable(copyPath), copyPath));
+    }
+    return forgotten;
+}
+
+CTransferSession::CopyInUse& CTransferSession::CopyFor(int group)
+{
+    CopyInUse& inUse = m_copies[CopyIndex(group)];
+    if (inUse.path.isEmpty()) {
+        inUse.path = CPanelCopy::Beside(PanelCopyPath(), CopyContents[CopyIndex(group)]);
+        const CResult loaded = inUse.copy.Load(inUse.path);
+        // A regular file that is no copy (of another size) is replaced; anything else is never written.
+        inUse.failed = !loaded.Messages().isEmpty() && kalvo::pathKind(inUse.path) != kalvo::PathKind::Regular;
+        for (const QString& text : loaded.Texts())
+            emit MessageToShow(text);
+    }
+    return inUse;
+}
+
+// The copy forgets every byte about to be sent before the first frame goes: a write killed, or a
+// computer that loses power, part-way leaves a copy that claims nothing the panel may not hold.
+void CTransferSession::FramesToBeSent(const std::vector<PlannedFrame>& frames)
+{
+    for (const PlannedFrame& frame : frames) {
+        CopyInUse& inUse = CopyFor(frame.group);
+        inUse.copy.Forget(frame.address, quint32(frame.count));
+        inUse.unsaved = true;
+    }
+    SaveUnsavedCopies();
 }
 
 void CTransferSession::FrameAccepted(int group, quint32 address, const QByteArray& bytes)
 {
-    const size_t index = CopyIndex(group);
-    if (m_copyPaths[index].isEmpty()) {
-        m_copyPaths[index] = CPanelCopy::Beside(PanelCopyPath(), CopyContents[index]);
-        m_copies[index].Load(m_copyPaths[index]);
-    }
-    m_copies[index].Record(address, bytes);
+    CopyInUse& inUse = CopyFor(group);
+    inUse.copy.Record(address, bytes);
+    inUse.unsaved = true;
+    if (m_sinceCopySave.hasExpired(CopySaveIntervalMs))
+        SaveUnsavedCopies();
 }
 
-// Once per transfer, at its end: what the panel accepted, whether the transfer completed or not.
+void CTransferSession::SaveUnsavedCopies()
+{
+    for (CopyInUse& inUse : m_copies)
+        if (inUse.unsaved)
+            SaveCopy(inUse);
+    m_sinceCopySave.start();
+}
+
+// A copy that cannot be saved is not left to be believed: the file from before this transfer claims
+// bytes the panel may no longer hold, so it is removed. Anything else at the path is refused by the load.
+void CTransferSession::SaveCopy(CopyInUse& inUse)
+{
+    inUse.unsaved = false;
+    if (inUse.failed)
+        return;
+    const CResult saved = inUse.copy.Save(inUse.path);
+    if (saved)
+        return;
+    inUse.failed = true;
+    if (kalvo::pathKind(inUse.path) == kalvo::PathKind::Regular)
+        QFile::remove(inUse.path);
+    emit MessageToShow(QStringLiteral("主机记录保存失败!%1。下次写入改动将发送全部配置").arg(saved.Texts().join(u' ')));
+}
+
 void CTransferSession::SavePanelCopies()
 {
-    for (size_t index = 0; index < m_copies.size(); ++index) {
-        if (m_copyPaths[index].isEmpty())
-            continue;
-        const QString path = std::exchange(m_copyPaths[index], QString());
-        if (!m_copies[index].Save(path))
-            emit MessageToShow(QStringLiteral("主机记录%1保存失败!").arg(path));
+    SaveUnsavedCopies();
+    for (CopyInUse& inUse : m_copies) {
+        inUse.path.clear();
+        inUse.failed = false;
     }
 }
 
@@ -169,9 +233,14 @@ CTransferSession::~CTransferSession()
 // step run first, so the time-outs keep their time under any datagram rate.
 void CTransferSession::TakeDatagram(const QByteArray& datagram)
 {
+    RunExpiredTimer();
+    m_writer.Step(CPanelWriter::StepSource::Datagram, datagram);
+}
+
+void CTransferSession::RunExpiredTimer()
+{
     if (m_timer.isActive() && m_timerDeadline.hasExpired())
         m_writer.Step(CPanelWriter::StepSource::Timer);
-    m_writer.Step(CPanelWriter::StepSource::Datagram, datagram);
 }
 
 void CTransferSession::ArmTimer(int milliseconds)

@@ -7,6 +7,7 @@
 #include "transfer/udp_link.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -34,12 +35,14 @@ public:
     QString PanelCopyPath(const WriteRequest& request) const;
     static QString SerialCopyPath(int portNumber);
     static QString UdpCopyPath(const QHostAddress& address, quint16 port);
-    // Forgets what the request's target was sent: its next write of the changes sends everything.
-    void ForgetPanelCopy(const WriteRequest& request);
+    // Forgets what the request's target was sent: its next write of the changes sends everything. A link
+    // at a copy's path is removed itself; what is neither a file nor a link is left, and named.
+    CResult ForgetPanelCopy(const WriteRequest& request);
     // Narrows a write of the changes to what the target whose panel copy lies at this path lacks: the
     // regions against that copy, the boot text and the voice file only when their own copies lack any of
-    // their bytes. False when the target has no panel copy, so that every region goes.
-    static bool NarrowToChanges(WriteRequest& request, const QString& panelCopyPath);
+    // their bytes. Fails when the target has no panel copy, so that every region goes; a copy refused
+    // (a link, FIFO, device or folder, or a file of a wrong size) is named in the messages.
+    static CResult NarrowToChanges(WriteRequest& request, const QString& panelCopyPath);
     // What a request sends from this image content, with the voice file as it is now, and the time it is
     // expected to take: over serial from the line rate, over UDP from the pace of the last UDP write
     // (unknown before one completed).
@@ -68,11 +71,34 @@ private:
     void ShowProgress(const TransferProgress& progress) override;
     void ShowMessage(const QString& text) override;
     void FrameAccepted(int group, quint32 address, const QByteArray& bytes) override;
+    void FramesToBeSent(const std::vector<PlannedFrame>& frames) override;
+    // The timer's step runs first when its time has passed, so that no stream of bytes or datagrams from
+    // the panel can hold back the end of an answer wait.
+    void RunExpiredTimer();
+
+    // One copy of the panel while a transfer writes to it: loaded at the transfer's start, saved before the
+    // first frame with the bytes to be sent forgotten, and then as frames are accepted.
+    struct CopyInUse
+    {
+        explicit CopyInUse(CPanelCopy::Content content) : copy(content) {}
+
+        CPanelCopy copy;
+        QString path;
+        bool unsaved = false;
+        // Refused at the load or failed at a save: not saved again in this transfer.
+        bool failed = false;
+    };
+    CopyInUse& CopyFor(int group);
+    void SaveCopy(CopyInUse& inUse);
+    void SaveUnsavedCopies();
+    // At the end of a transfer, however it ended.
     void SavePanelCopies();
     // The image as it stands in its file; empty when it cannot be read.
     QByteArray ImageContent();
 
     static constexpr int ProgressRefreshMs = 1000;
+    // How much a write killed part-way may have to send again: accepted frames are saved at least this often.
+    static constexpr int CopySaveIntervalMs = 1000;
 
     QTimer m_timer;
     QTimer m_progressRefresh;
@@ -82,8 +108,7 @@ private:
     CUdpLink m_udp;
     CPanelWriter m_writer;
     WriteRequest m_request;
-    // The copies of the panel the running transfer writes to, by content (image, boot text, voice file),
-    // each loaded at its first accepted frame.
-    std::array<CPanelCopy, 3> m_copies;
-    std::array<QString, 3> m_copyPaths;
+    // The copies of the panel the running transfer writes to, by content (image, boot text, voice file).
+    std::array<CopyInUse, 3> m_copies;
+    QElapsedTimer m_sinceCopySave;
 };

@@ -17,6 +17,18 @@ QByteArray EnvelopeOf(const QHostAddress& localAddress)
     return PanelFrames::Envelope(fields);
 }
 
+// An address that no interface of this computer has cannot be bound, whatever the port: mostly one set
+// in Tarvex.ini for another computer.
+QString BindFailureText(QAbstractSocket::SocketError error, const QHostAddress& local)
+{
+    if (error != QAbstractSocket::SocketAddressNotAvailableError)
+        return QStringLiteral("源端口号被占用，请重新输入");
+    const QString where = AppSettings::LocalAddress().trimmed().isEmpty()
+                              ? QStringLiteral("本机名称的地址")
+                              : QStringLiteral("Tarvex.ini中[Network] LocalAddress=");
+    return QStringLiteral("%1%2不是本机的地址").arg(where, local.toString());
+}
+
 } // namespace
 
 CUdpLink::CUdpLink(QObject* parent) : QObject(parent), m_envelope(EnvelopeOf({}))
@@ -38,7 +50,7 @@ CResult CUdpLink::Start(const QString& targetAddress, const QString& sourcePort,
     m_targetPort = PortNumber(destinationPort);
     // The port is refused when another socket holds it, as on the PCs the tool was made for.
     if (!m_socket.bind(local, PortNumber(sourcePort), QAbstractSocket::DontShareAddress))
-        return CResult::Failure(QStringLiteral("源端口号被占用，请重新输入"));
+        return CResult::Failure(BindFailureText(m_socket.error(), local));
     m_envelope = EnvelopeOf(m_socket.localAddress());
     m_started = true;
     return {};

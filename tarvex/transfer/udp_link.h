@@ -19,8 +19,8 @@ public:
     explicit CUdpLink(QObject* parent = nullptr);
 
     // Checks the fields and the local address setting and binds the socket; fails with
-    // "IP地址或端口号不能为空", the message naming the setting, or "源端口号被占用，请重新输入". Ports are
-    // cut to 16 bits, an empty destination port is 0.
+    // "IP地址或端口号不能为空", a message naming the setting when it holds no address or one that is not
+    // this computer's, or "源端口号被占用，请重新输入". Ports are cut to 16 bits, an empty destination port is 0.
     CResult Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
     void Stop();
 

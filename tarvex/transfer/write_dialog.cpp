@@ -309,8 +309,10 @@ void CWriteDialog::ForgetPanelCopy()
         ShowWarning(QStringLiteral("请先启动UDP"));
         return;
     }
-    m_session.ForgetPanelCopy(target);
-    m_status->setText(QStringLiteral("已清除主机记录"));
+    const CResult forgotten = m_session.ForgetPanelCopy(target);
+    ShowMessages(forgotten);
+    if (forgotten)
+        m_status->setText(QStringLiteral("已清除主机记录"));
 }
 
 void CWriteDialog::WriteBootText()
@@ -382,7 +384,7 @@ QString CWriteDialog::ChangesPlanText()
     if (m_assembledImage.isEmpty())
         return QStringLiteral("不能写入");
     WriteRequest request = ChosenTarget(WriteRequest::Kind::Changed);
-    const bool known = CTransferSession::NarrowToChanges(request, ChosenPanelCopyPath(request));
+    const bool known = CTransferSession::NarrowToChanges(request, ChosenPanelCopyPath(request)).Ok();
     const TransferProgress plan = m_session.Plan(request, m_assembledImage);
     if (plan.totalFrames == 0)
         return QStringLiteral("没有改动");

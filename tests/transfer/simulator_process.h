@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
+
 // tarvex-panel-sim run as its own process, with its counts and memory read back when it stops.
 class CSimulatorProcess
 {
@@ -40,6 +42,35 @@ public:
         m_stopped = file.open(QIODevice::ReadOnly);
         m_memory = file.readAll();
         return m_stopped;
+    }
+
+    // Waits until the running simulator has printed this line, as it prints them.
+    bool WaitForLine(const QByteArray& line, int timeoutMs)
+    {
+        const QByteArray wanted = QByteArray(1, '\n') + line + QByteArray(1, '\n');
+        return QTest::qWaitFor(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                return m_output.contains(wanted);
+            },
+            timeoutMs);
+    }
+    // The memory of the simulator while it goes on running.
+    bool Snapshot()
+    {
+        const qsizetype saved = m_output.count("memory saved\n");
+        if (m_process.state() != QProcess::Running || ::kill(pid_t(m_process.processId()), SIGUSR1) != 0)
+            return false;
+        if (!QTest::qWaitFor(
+                [&] {
+                    m_output += m_process.readAllStandardOutput();
+                    return m_output.count("memory saved\n") > saved;
+                },
+                5000))
+            return false;
+        QFile file(m_memoryPath);
+        m_memory = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return !m_memory.isEmpty();
     }
 
     int Count(const char* what) const

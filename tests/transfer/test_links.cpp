@@ -146,6 +146,27 @@ private slots:
         QVERIFY(sink.warnings.isEmpty());
     }
 
+    // An address no interface of this computer has cannot be bound on any port: the setting is named, not
+    // a port in use.
+    void udpRefusesAnAddressNotOfThisComputer_data()
+    {
+        QTest::addColumn<QString>("sourcePort");
+        QTest::newRow("any port") << QStringLiteral("0");
+        QTest::newRow("port 4017") << QStringLiteral("4017");
+    }
+    void udpRefusesAnAddressNotOfThisComputer()
+    {
+        QFETCH(QString, sourcePort);
+        CWorkFolder folder;
+        WriteSettings("[Network]\nLocalAddress=10.99.99.99\n");
+        CUdpLink link;
+        const CResult start = link.Start(QStringLiteral("127.0.0.1"), sourcePort, QStringLiteral("4017"));
+        QVERIFY(!start);
+        QVERIFY(!link.IsStarted());
+        QCOMPARE(start.Texts(),
+                 QStringList{QStringLiteral("Tarvex.ini中[Network] LocalAddress=10.99.99.99不是本机的地址")});
+    }
+
     void udpPortsAreCutToSixteenBits()
     {
         QCOMPARE(CUdpLink::PortNumber(QStringLiteral("70000")), quint16(4464));

@@ -2,6 +2,7 @@
 #include "scripted_panel.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
+#include "transport_rows.h"
 #include "work_folder.h"
 
 #include "transfer/panel_frames.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -298,6 +300,70 @@ private slots:
         QCOMPARE(messages, QStringList{Failed});
         const int waitsMs = CPanelWriter::FrameWaitMs + (CPanelWriter::MaxTimeouts - 1) * CPanelWriter::RepeatWaitMs;
         QVERIFY2(silentMs <= 3 * waitsMs, qPrintable(QStringLiteral("failed %1 ms after the last new frame").arg(silentMs)));
+    }
+
+    // A panel that sends a message of its own every 50 ms and answers no frame after the third: every
+    // message is acknowledged, yet each wait of the fourth frame ends in its time and counts as a silence,
+    // so that frame goes out ten times and the write fails within 4.5 s of the last answer.
+    void chattyPanelFailsWithinTheSilences_data() { AddTransportAndReadingRows(); }
+    void chattyPanelFailsWithinTheSilences()
+    {
+        QFETCH(bool, udp);
+        QFETCH(bool, strict);
+        WriteSettings(strict);
+        constexpr int Answered = 3;
+        CTransferSession session;
+        QUdpSocket udpPanel;
+        std::unique_ptr<CScriptedPanel> serialPanel;
+        const auto sendToTool = [&](const QByteArray& message) {
+            if (udp)
+                udpPanel.writeDatagram(
+                    PanelFrames::UdpForm(PanelFrames::Envelope(QByteArray::fromHex("7f000001")), message),
+                    QHostAddress::LocalHost, session.Udp().LocalPort());
+            else
+                serialPanel->Write(message);
+        };
+        std::vector<quint32> frames;
+        int acks = 0;
+        QElapsedTimer sinceLastAnswer;
+        const auto take = [&](const QByteArray& received) {
+            if (quint8(received.at(3)) == PanelFrames::AckCommand) {
+                ++acks;
+                return;
+            }
+            frames.push_back(CScriptedPanel::Address(received));
+            if (frames.back() < Answered * 128) {
+                sendToTool(PanelMessage(0xEA));
+                sinceLastAnswer.start();
+            }
+        };
+        if (udp) {
+            QVERIFY(udpPanel.bind(QHostAddress::LocalHost, 0));
+            connect(&udpPanel, &QUdpSocket::readyRead, this, [&] {
+                while (udpPanel.hasPendingDatagrams())
+                    take(udpPanel.receiveDatagram().data().mid(PanelFrames::EnvelopeSize));
+            });
+            QVERIFY(StartUdp(session, udpPanel.localPort()));
+        } else {
+            serialPanel = std::make_unique<CScriptedPanel>(
+                m_pty->Second(), [&](CScriptedPanel&, const QByteArray& received) { take(received); });
+            QVERIFY(serialPanel->IsOpen());
+        }
+        QTimer messages;
+        connect(&messages, &QTimer::timeout, this, [&] { sendToTool(PanelMessage(0xE2)); });
+        messages.start(50);
+        const QStringList shown = Run(session,
+                                      BootText(udp ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial));
+        const qint64 failedAfterMs = sinceLastAnswer.elapsed();
+        messages.stop();
+        QCOMPARE(shown, QStringList{Failed});
+        QVERIFY2(m_status.startsWith(QStringLiteral("通讯失败!")), qPrintable(m_status));
+        QVERIFY(sinceLastAnswer.isValid());
+        QVERIFY2(failedAfterMs <= 4500,
+                 qPrintable(QStringLiteral("failed %1 ms after the last answer").arg(failedAfterMs)));
+        QCOMPARE(std::count(frames.cbegin(), frames.cend(), quint32(Answered * 128)), 10);
+        QCOMPARE(frames.back(), quint32(Answered * 128));
+        QVERIFY(acks >= 20);
     }
 
     // An answer delivered after its wait has run out is late, even when the event loop has not run the

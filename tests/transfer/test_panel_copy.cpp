@@ -75,9 +75,26 @@ private slots:
         QVERIFY(copy.Save(QStringLiteral("panels/x.pel")));
         QFile file(QStringLiteral("panels/x.pel"));
         QVERIFY(file.resize(CConfigImage::ImageSize));
-        QVERIFY(!copy.Load(QStringLiteral("panels/x.pel")));
+        const CResult loaded = copy.Load(QStringLiteral("panels/x.pel"));
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.Texts(), QStringList{QStringLiteral("panels/x.pel 不是主机记录文件")});
         QVERIFY(!copy.KnowsAny());
-        QVERIFY(!copy.Load(QStringLiteral("panels/missing.pel")));
+        const CResult missing = copy.Load(QStringLiteral("panels/missing.pel"));
+        QVERIFY(!missing);
+        QVERIFY(missing.Texts().isEmpty());
+    }
+
+    // Bits of the last mask byte beyond the content stand for no byte: set alone, they claim nothing.
+    void bitsBeyondTheContentKnowNothing()
+    {
+        CPanelCopy bootText(CPanelCopy::Content::BootText);
+        const QString path = QStringLiteral("panels/x.boot");
+        QVERIFY(bootText.Save(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(file.size() - 1) && file.putChar(char(0xFC)));
+        file.close();
+        QVERIFY(bootText.Load(path));
+        QVERIFY(!bootText.KnowsAny());
     }
 
     // The copies of the boot text and the voice file hold their own addresses only.

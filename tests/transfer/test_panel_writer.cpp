@@ -1,5 +1,6 @@
 #include "fake_transports.h"
 #include "recording_sink.h"
+#include "transport_rows.h"
 #include "work_folder.h"
 
 #include "image/config_image.h"
@@ -416,46 +417,74 @@ private slots:
         QCOMPARE(m_serial->written.size(), size_t(2));
     }
 
-    // Panel messages are acknowledged and the frame they interrupted stays the one awaited, with a
-    // fresh wait for its answer however the message was read.
+    // Panel messages are acknowledged, whatever their code, and never put off the end of the frame's wait:
+    // one read on arrival leaves the wait running as it was, and the answer within it brings the next frame
+    // without a repetition; one read as the wait ends is acknowledged and the wait counts as a silence.
     void panelMessage_data()
     {
         QTest::addColumn<bool>("readByTimer");
         QTest::addColumn<int>("code");
-        QTest::addColumn<int>("wait");
-        QTest::newRow("0xE2 on arrival") << false << 0xE2 << 200 + 6;
-        QTest::newRow("0x33 on arrival") << false << 0x33 << 500 + 6;
-        QTest::newRow("0xE2 read by the timer") << true << 0xE2 << 200 + 6;
-        QTest::newRow("0xF1 read by the timer") << true << 0xF1 << 200 + 6;
-        QTest::newRow("0x33 read by the timer") << true << 0x33 << 500 + 6;
-        QTest::newRow("0xE0 on arrival") << false << 0xE0 << 200 + 6;
-        QTest::newRow("0xF1 on arrival") << false << 0xF1 << 200 + 6;
-        QTest::newRow("0xF2 on arrival") << false << 0xF2 << 200 + 6;
-        QTest::newRow("0xE1 on arrival") << false << 0xE1 << 500 + 6;
-        QTest::newRow("0xE0 read by the timer") << true << 0xE0 << 200 + 6;
-        QTest::newRow("0xF2 read by the timer") << true << 0xF2 << 200 + 6;
-        QTest::newRow("0xF3 read by the timer") << true << 0xF3 << 500 + 6;
-        QTest::newRow("0xDF read by the timer") << true << 0xDF << 500 + 6;
+        QTest::newRow("0xE2 on arrival") << false << 0xE2;
+        QTest::newRow("0x33 on arrival") << false << 0x33;
+        QTest::newRow("0xE0 on arrival") << false << 0xE0;
+        QTest::newRow("0xF1 on arrival") << false << 0xF1;
+        QTest::newRow("0xF2 on arrival") << false << 0xF2;
+        QTest::newRow("0xE1 on arrival") << false << 0xE1;
+        QTest::newRow("0xE2 read by the timer") << true << 0xE2;
+        QTest::newRow("0xF1 read by the timer") << true << 0xF1;
+        QTest::newRow("0x33 read by the timer") << true << 0x33;
+        QTest::newRow("0xDF read by the timer") << true << 0xDF;
     }
     void panelMessage()
     {
         QFETCH(bool, readByTimer);
         QFETCH(int, code);
-        QFETCH(int, wait);
         Request(Mode::BootText);
         Fire();
+        const std::vector<int> armsOfTheFrame = m_host->arms;
         m_serial->incoming += ShortMessage(0xFF, quint8(code));
         if (readByTimer)
             Fire();
         else
             m_writer->Step(Source::SerialData);
-        QCOMPARE(m_serial->written.size(), size_t(2));
         QCOMPARE(m_serial->written[1], QByteArray::fromHex("ffff057c80"));
-        QCOMPARE(m_host->armed, wait);
+        if (readByTimer) {
+            QCOMPARE(Described(m_serial->written),
+                     QStringList({QStringLiteral("0"), QStringLiteral("ack"), QStringLiteral("0")}));
+            QCOMPARE(m_host->armed,
+                     CPanelWriter::RepeatWaitMs + PanelFrames::LineTimeMs(143, CPanelWriter::SerialBaudRate));
+        } else {
+            QCOMPARE(m_serial->written.size(), size_t(2));
+            QCOMPARE(m_host->arms, armsOfTheFrame);
+        }
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
-        const auto frames = Frames(Transport::Serial);
-        QCOMPARE(frames.size(), size_t(2));
-        QCOMPARE(FrameAddress(frames[1]), quint32(128));
+        QCOMPARE(FrameAddress(Frames(Transport::Serial).back()), quint32(128));
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(readByTimer ? 3 : 2));
+    }
+
+    // However many panel messages arrive while a frame waits, the tenth silence ends the transfer: each
+    // wait ends at its time and counts.
+    void panelMessagesDoNotHoldTheFrame_data() { AddTransportAndReadingRows(); }
+    void panelMessagesDoNotHoldTheFrame()
+    {
+        QFETCH(bool, udp);
+        QFETCH(bool, strict);
+        WriteSettings(strict ? "" : "[Panel]\nStrictAnswers=0\n");
+        const Transport transport = udp ? Transport::Udp : Transport::Serial;
+        Request(Mode::BootText, {}, transport);
+        for (int i = 0; i < 11 && m_host->armed >= 0; ++i) {
+            Fire();
+            for (int message = 0; message < 5 && m_writer->IsRunning(); ++message)
+                Reply(transport, ShortMessage(0xFF, 0xE2));
+        }
+        QVERIFY(!m_writer->IsRunning());
+        QCOMPARE(m_host->messages,
+                 QStringList{QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!")});
+        const auto frames = Frames(transport);
+        QCOMPARE(frames.size(), size_t(10));
+        for (const QByteArray& frame : frames)
+            QCOMPARE(frame, frames.front());
+        QCOMPARE(m_host->arms.size(), size_t(1 + 10));
     }
 
     void udpAcknowledgementFromTenZeroZeroFive()

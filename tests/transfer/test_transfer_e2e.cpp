@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "file_bytes.h"
 #include "recording_sink.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +41,20 @@ QByteArray FillImage(CConfigImage& image)
     image.Read(0, CConfigImage::ImageSize, content);
     image.Close();
     return content;
+}
+
+// tarvex-cli write to the simulator's line or port, without the choice of what to send.
+QStringList WriteArguments(bool udp, const CSimulatorProcess& simulator)
+{
+    if (!udp)
+        return {QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1")};
+    return {QStringLiteral("write"),
+            QStringLiteral("--udp"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("--sport"),
+            QStringLiteral("0"),
+            QStringLiteral("--dport"),
+            QString::number(simulator.UdpPort())};
 }
 
 struct RegionSpan
@@ -711,7 +727,8 @@ private slots:
         QCOMPARE(simulator->Memory().mid(480000, 300), voice);
     }
 
-    // A write killed outright leaves the panel copy whole: the copy of the write before it, or the new one.
+    // A write killed outright leaves the panel copy whole and claiming nothing the panel lacks: the frames
+    // it was about to send are unknown until accepted, so the bytes of the write before it are not believed.
     void panelCopySurvivesKill()
     {
         const QStringList arguments{QStringLiteral("write"), QStringLiteral("--serial"), QStringLiteral("1"), QStringLiteral("--names")};
@@ -727,13 +744,9 @@ private slots:
             QVERIFY(first.waitForFinished(60000));
             QCOMPARE(first.exitCode(), 0);
         }
-        QFile saved(path);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray before = saved.readAll();
-        saved.close();
-
         MemoryRegion names;
         QVERIFY(CMemoryMap::Find(QStringLiteral("ZDSB-NAME"), names));
+        const QByteArray firstFrameBefore = content.mid(names.address, 128);
         QVERIFY(image.OpenForWrite() && image.Fill(names.address, 16, 'K') && image.Close());
         content.replace(names.address, 16, QByteArray(16, 'K'));
         auto simulator = StartSimulator(false, {QStringLiteral("--silent"), QStringLiteral("20-1000")});
@@ -745,11 +758,76 @@ private slots:
         QTest::qWait(500);
         second.kill();
         QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::CrashExit);
         CPanelCopy copy;
         QVERIFY(copy.Load(path));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray after = saved.readAll();
-        QVERIFY(after == before || copy.Holds(names.address, content.mid(names.address, 128)));
+        QVERIFY(!copy.Holds(names.address, firstFrameBefore));
+        QVERIFY(simulator->Stop());
+        for (int group : {4, 6})
+            for (const auto& [address, length] : FramesOf(group))
+                if (copy.Holds(address, content.mid(address, length)))
+                    QCOMPARE(simulator->Memory().mid(address, length), content.mid(address, length));
+    }
+
+    // tarvex-cli write --changed killed by SIGKILL after a seeded number of frames, the database put back as
+    // it was before, and the write of the changes run again: the panel then holds exactly the image, as
+    // the killed write's frames were never believed to be in the panel before their acceptance.
+    void killedWriteIsSentAgain_data() { transports_data(); }
+    void killedWriteIsSentAgain()
+    {
+        QFETCH(bool, udp);
+        constexpr int Devices = 24;
+        constexpr int AllFrames = 1865;
+        QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
+        CConfigStore store;
+        std::vector<ZoneRecord*> zones;
+        for (int d = 0; d < Devices; ++d) {
+            DeviceRecord& device = StoreBuilder::AddSavedDevice(store, 0, d, {QStringLiteral("设备%1").arg(d)});
+            for (int z : {1, 5})
+                zones.push_back(&StoreBuilder::AddSavedZone(store, device, z, {QStringLiteral("旧%1").arg(d * 8 + z)}));
+        }
+        const QByteArray databaseBefore = FileBytes::Read(CConfigDatabase::DatabasePath());
+        QRandomGenerator seeds(20261219);
+        for (int run = 0; run < 3; ++run) {
+            const int killAfter = int(seeds.bounded(1, Devices));
+            // Each run's simulator is a new panel: nothing of what the last one was sent is known.
+            QVERIFY(QDir(QStringLiteral("panels")).removeRecursively());
+            // The whole configuration goes at once; the frames of the write that is killed come slowly, so
+            // that the kill finds it part-way.
+            auto simulator = StartSimulator(udp, {QStringLiteral("--report-stored"), QStringLiteral("--late"),
+                                                  QStringLiteral("20"), QStringLiteral("--late-frames"),
+                                                  QStringLiteral("%1-1000000").arg(AllFrames + 1)});
+            QVERIFY(simulator->IsReady());
+            const QStringList write = WriteArguments(udp, *simulator);
+            QCOMPARE(RunCli(write + QStringList{QStringLiteral("--all")}).code, 0);
+
+            for (ZoneRecord* zone : zones)
+                zone->ZoneName = QStringLiteral("新%1").arg(run);
+            for (ZoneRecord* zone : zones)
+                QVERIFY(CConfigDatabase(store).SaveZone(*zone, true).Ok());
+            QProcess killed;
+            killed.start(QStringLiteral(TARVEX_CLI), write + QStringList{QStringLiteral("--changed")});
+            QVERIFY(simulator->WaitForLine("stored " + QByteArray::number(AllFrames + killAfter), 30000));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(10000));
+            QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+            QVERIFY(simulator->Snapshot());
+            const QByteArray killedMemory = simulator->Memory();
+
+            QVERIFY(FileBytes::Write(CConfigDatabase::DatabasePath(), databaseBefore));
+            const CliResult again = RunCli(write + QStringList{QStringLiteral("--changed")});
+            QVERIFY2(again.code == 0, again.err.constData());
+            QVERIFY(simulator->Stop());
+            const QByteArray image = FileBytes::Read(QStringLiteral("PanelCfgV30.pel"));
+            QByteArray expected = ExpectedMemory(image, SendGroups::AllRegionGroups());
+            expected.replace(0, CMemoryMap::BootText().size(), CMemoryMap::BootText());
+            QVERIFY2(killedMemory != expected, "the killed write changed nothing");
+            QCOMPARE(FirstWrongRegion(simulator->Memory(), expected), QByteArray());
+            QVERIFY(simulator->Memory() == expected);
+            QCOMPARE(image.mid(25000, 3), Gbk::Encode(QStringLiteral("旧1")));
+            for (ZoneRecord* zone : zones)
+                zone->ZoneName = QStringLiteral("旧%1").arg(zone->ZoneID);
+        }
     }
 
     void commandLineFailure()

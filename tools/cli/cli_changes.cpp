@@ -44,11 +44,15 @@ QString ParseTarget(QStringList arguments, QString& copyPath)
     return QStringLiteral("changes: give --serial N or --udp IP --dport P");
 }
 
-// The regions against the panel copy, then the boot text and the voice file where their copies differ.
+// The regions against the panel copy, then the boot text and the voice file where their copies differ. A
+// copy refused is named on the standard error.
 QStringList Changes(const QByteArray& image, const QString& copyPath)
 {
     WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Changed);
-    if (!CTransferSession::NarrowToChanges(request, copyPath))
+    const CResult narrowed = CTransferSession::NarrowToChanges(request, copyPath);
+    for (const QString& text : narrowed.Texts())
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    if (!narrowed)
         return {QStringLiteral("没有主机记录")};
     QStringList lines = PanelChanges::Describe(image, *request.panelCopy);
     if (request.withBootText)

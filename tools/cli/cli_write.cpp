@@ -128,7 +128,8 @@ CResult PrepareImage(const WriteRequest& request, CConfigImage& image)
     CResult prepared;
     if (request.mode == WriteRequest::Mode::Regions && !image.EnsureExists())
         return prepared.Add(image.TakeMessages()).Fail();
-    prepared.Add(image.TakeMessages());
+    // A missing image made anew is nothing to report: the open that found it missing says "打开文件失败!".
+    image.TakeMessages();
     CConfigStore store;
     // A failed load marks the store, and the assembly then refuses it with its own message.
     if (request.sendsStore)

@@ -14,10 +14,16 @@
 namespace {
 
 volatile std::sig_atomic_t g_stopRequested = 0;
+volatile std::sig_atomic_t g_saveRequested = 0;
 
 void RequestStop(int)
 {
     g_stopRequested = 1;
+}
+
+void RequestSave(int)
+{
+    g_saveRequested = 1;
 }
 
 struct Options
@@ -43,15 +49,19 @@ void AddOptions(QCommandLineParser& parser)
     parser.addOptions({
         {QStringLiteral("serial"), QStringLiteral("Listen on a serial device."), QStringLiteral("device")},
         {QStringLiteral("udp"), QStringLiteral("Listen on a UDP port (0 picks a free one)."), QStringLiteral("port")},
-        {QStringLiteral("bind"), QStringLiteral("Address of the UDP socket (default 127.0.0.1)."), QStringLiteral("address"),
-         QStringLiteral("127.0.0.1")},
+        {QStringLiteral("bind"), QStringLiteral("Address of the UDP socket (default 127.0.0.1)."),
+         QStringLiteral("address"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("silent"), QStringLiteral("Frames to ignore, counting from 1: \"3,5-9\" or \"all\"."),
          QStringLiteral("frames")},
         {QStringLiteral("message"), QStringLiteral("Frames before whose answer a panel message 0xE2 is sent."),
          QStringLiteral("frames")},
-        {QStringLiteral("late"), QStringLiteral("Answer every frame this many milliseconds late."), QStringLiteral("ms")},
+        {QStringLiteral("late"), QStringLiteral("Answer frames this many milliseconds late."), QStringLiteral("ms")},
+        {QStringLiteral("late-frames"), QStringLiteral("The frames --late delays (default \"all\")."),
+         QStringLiteral("frames")},
         {QStringLiteral("baud"), QStringLiteral("Pace the serial line at this baud rate."), QStringLiteral("rate")},
-        {QStringLiteral("memory"), QStringLiteral("Write the panel memory to this file on exit."), QStringLiteral("file")},
+        {QStringLiteral("memory"), QStringLiteral("Write the panel memory to this file on exit and on SIGUSR1."),
+         QStringLiteral("file")},
+        {QStringLiteral("report-stored"), QStringLiteral("Print \"stored N\" as the Nth frame is stored.")},
         {QStringLiteral("guard"), QStringLiteral("Write guard code (default: [Panel] GuardCode of Tarvex.ini)."),
          QStringLiteral("code")},
     });
@@ -74,30 +84,46 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
         return QStringLiteral("--silent needs a list of frame numbers");
     if (parser.isSet(QStringLiteral("message")) && !behaviour.messageFrames.Parse(parser.value(QStringLiteral("message"))))
         return QStringLiteral("--message needs a list of frame numbers");
+    const QString lateFrames = parser.value(QStringLiteral("late-frames"));
+    if (!behaviour.lateFrames.Parse(lateFrames.isEmpty() ? QStringLiteral("all") : lateFrames))
+        return QStringLiteral("--late-frames needs a list of frame numbers");
     behaviour.answerDelayMs = parser.value(QStringLiteral("late")).toInt();
     behaviour.baudRate = parser.value(QStringLiteral("baud")).toInt();
     behaviour.guardCode = parser.isSet(QStringLiteral("guard"))
                               ? parser.value(QStringLiteral("guard")).toLatin1().left(6).leftJustified(6, '\0')
                               : AppSettings::GuardCode();
+    behaviour.reportStored = parser.isSet(QStringLiteral("report-stored"));
     options.memoryFile = parser.value(QStringLiteral("memory"));
     return {};
-}
-
-void RunEventLoop(QCoreApplication& app)
-{
-    QTimer stopPoll;
-    QObject::connect(&stopPoll, &QTimer::timeout, &app, [&app] {
-        if (g_stopRequested)
-            app.quit();
-    });
-    stopPoll.start(20);
-    app.exec();
 }
 
 bool SaveMemory(const QString& path, const QByteArray& memory)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(memory) == memory.size();
+}
+
+// A test reads the memory of a simulator that goes on running: SIGUSR1 writes it and says so.
+void SaveWhenAsked(const QString& path, const CPanelSimulator& simulator)
+{
+    if (!g_saveRequested)
+        return;
+    g_saveRequested = 0;
+    const bool saved = !path.isEmpty() && SaveMemory(path, simulator.Memory());
+    std::printf(saved ? "memory saved\n" : "memory not saved\n");
+    std::fflush(stdout);
+}
+
+void RunEventLoop(QCoreApplication& app, const QString& memoryFile, const CPanelSimulator& simulator)
+{
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout, &app, [&] {
+        SaveWhenAsked(memoryFile, simulator);
+        if (g_stopRequested)
+            app.quit();
+    });
+    stopPoll.start(20);
+    app.exec();
 }
 
 } // namespace
@@ -126,10 +152,14 @@ int main(int argc, char* argv[])
 
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
+    std::signal(SIGUSR1, RequestSave);
     if (options.udp)
-        simulator.ServeUdp(g_stopRequested);
+        simulator.ServeUdp([&] {
+            SaveWhenAsked(options.memoryFile, simulator);
+            return !g_stopRequested;
+        });
     else
-        RunEventLoop(app);
+        RunEventLoop(app, options.memoryFile, simulator);
 
     if (!options.memoryFile.isEmpty() && !SaveMemory(options.memoryFile, simulator.Memory()))
         return Fail(QStringLiteral("cannot write %1").arg(options.memoryFile));

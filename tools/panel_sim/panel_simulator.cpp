@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,9 +81,9 @@ bool CPanelSimulator::ListenUdp(const QHostAddress& address, quint16 port)
     return true;
 }
 
-void CPanelSimulator::ServeUdp(const volatile std::sig_atomic_t& stopRequested)
+void CPanelSimulator::ServeUdp(const std::function<bool()>& keepServing)
 {
-    while (!stopRequested) {
+    while (keepServing()) {
         SendDueAnswers();
         if (WaitForDatagram())
             ReceiveDatagram();
@@ -261,6 +262,11 @@ void CPanelSimulator::TakeWriteFrame(QByteArrayView frame, int headerOffset)
     const quint32 address = SimFrames::Address(frame, headerOffset);
     const int count = int(frame.size()) - headerOffset - SimFrames::FrameOverhead;
     std::memcpy(m_memory.data() + address, frame.data() + headerOffset + SimFrames::DataOffset, size_t(count));
+    ++m_framesStored;
+    if (m_behaviour.reportStored) {
+        std::printf("stored %d\n", m_framesStored);
+        std::fflush(stdout);
+    }
 }
 
 void CPanelSimulator::TakeAck(QByteArrayView ack)
@@ -276,7 +282,7 @@ void CPanelSimulator::TakeAck(QByteArrayView ack)
 
 void CPanelSimulator::Answer()
 {
-    if (m_behaviour.answerDelayMs <= 0) {
+    if (m_behaviour.answerDelayMs <= 0 || !m_behaviour.lateFrames.Contains(m_framesSeen)) {
         SendAnswer();
         return;
     }

@@ -10,8 +10,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include <csignal>
 #include <deque>
+#include <functional>
 
 // What the simulated panel does besides answering: frames it ignores, panel messages it sends first,
 // its delay and the baud rate whose line it imitates.
@@ -20,8 +20,12 @@ struct SimulatorBehaviour
     QByteArray guardCode;
     CFrameNumbers silentFrames;
     CFrameNumbers messageFrames;
+    // The frames answered answerDelayMs late.
+    CFrameNumbers lateFrames;
     int answerDelayMs = 0;
     int baudRate = 0;
+    // Prints "stored N" as the Nth frame lands in memory, for a test that acts at a given frame.
+    bool reportStored = false;
 };
 
 // The panel's side of the write protocol: checks every write frame, keeps accepted data in a memory of
@@ -39,9 +43,10 @@ public:
     bool ListenSerial(const QString& device);
     bool ListenUdp(const QHostAddress& address, quint16 port);
     quint16 UdpPort() const { return m_udpPort; }
-    // Serves the UDP port until stopRequested is set, outside any event loop: a blocking read of each
-    // datagram and the answer straight after, as a panel's own loop does.
-    void ServeUdp(const volatile std::sig_atomic_t& stopRequested);
+    // Serves the UDP port while keepServing says so, outside any event loop: a blocking read of each
+    // datagram and the answer straight after, as a panel's own loop does. keepServing is asked at least
+    // every 20 ms.
+    void ServeUdp(const std::function<bool()>& keepServing);
 
     const QByteArray& Memory() const { return m_memory; }
     int GoodFrames() const { return m_goodFrames; }
@@ -106,6 +111,7 @@ private:
     bool m_awaitingAck = false;
     QByteArray m_expectedAck;
     int m_framesSeen = 0;
+    int m_framesStored = 0;
     int m_goodFrames = 0;
     int m_badFrames = 0;
     int m_acks = 0;
