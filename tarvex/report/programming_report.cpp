@@ -2,14 +2,15 @@
 
 #include "report/paged_document.h"
 
+#include "base/file_errors.h"
 #include "base/ipv4_address.h"
-#include "store/config_database.h"
-#include "store/config_store.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
 #include "settings/phone_settings.h"
 #include "settings/voice_file.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
 
 #include <QFile>
 #include <QPainter>
@@ -231,10 +232,13 @@ void AddIcCardSection(CPagedDocument& document)
 
 QString VoiceText()
 {
-    QFile file(VoiceFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const kalvo::FileError error = ReadVoiceFile(VoiceFilePath(), bytes);
+    if (error == kalvo::FileError::Missing)
         return QStringLiteral("无语音文件");
-    const std::optional<WavAudio> audio = ParseWav(file.readAll());
+    if (error != kalvo::FileError::None)
+        return FileErrorText(error, VoiceFilePath());
+    const std::optional<WavAudio> audio = ParseWav(bytes);
     if (!audio)
         return QStringLiteral("语音文件不是有效的 WAV 文件");
     const int bytesPerSecond = audio->sampleRate * audio->channels * audio->bitsPerSample / 8;
@@ -275,14 +279,35 @@ CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Option
     return CResult().Inform(QStringLiteral("已生成报告：%1 页").arg(pages));
 }
 
-CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+namespace {
+
+// Paints the report into the open file; the writer is done with the file when this returns.
+CResult PaintPdf(const CConfigStore& store, QFile& file, const Options& options)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     writer.setTitle(QStringLiteral("编程报告"));
-    const CResult painted = Paint(store, writer, options);
-    return painted ? painted : CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
+    return Paint(store, writer, options);
+}
+
+} // namespace
+
+// The PDF writer goes on after a failed write without a word, so the file's own error and size tell
+// whether the report is whole; only a whole one takes the place of the previous report.
+CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+{
+    kalvo::removeStaleReplacements(path);
+    kalvo::ReplacingFile file(path);
+    if (const kalvo::FileError refused = file.open(); refused != kalvo::FileError::None)
+        return CResult::Failure(FileErrorText(refused, path));
+    const CResult painted = PaintPdf(store, file.file(), options);
+    const bool written = painted && file.file().error() == QFileDevice::NoError && file.file().size() > 0;
+    if (!written)
+        return CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
+    if (const kalvo::FileError failed = file.commit(); failed != kalvo::FileError::None)
+        return CResult::Failure(FileErrorText(failed, path));
+    return painted;
 }
 
 } // namespace ProgrammingReport
