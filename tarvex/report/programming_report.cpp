@@ -12,7 +12,7 @@
 #include "store/config_database.h"
 #include "store/config_store.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -281,10 +281,14 @@ CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Option
 
 namespace {
 
-// Paints the report into the open file; the writer is done with the file when this returns.
-CResult PaintPdf(const CConfigStore& store, QFile& file, const Options& options)
+// Paints the report into a PDF in memory. The PDF writer goes on after a failed write to its device
+// without a word, so it writes where nothing can fail, and the file gets the whole document in one
+// checked write.
+CResult PaintPdf(const CConfigStore& store, QByteArray& pdf, const Options& options)
 {
-    QPdfWriter writer(&file);
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     writer.setTitle(QStringLiteral("编程报告"));
@@ -293,17 +297,16 @@ CResult PaintPdf(const CConfigStore& store, QFile& file, const Options& options)
 
 } // namespace
 
-// The PDF writer goes on after a failed write without a word, so the file's own error and size tell
-// whether the report is whole; only a whole one takes the place of the previous report.
+// Only a whole report takes the place of the previous one: it is written beside it and renamed over it.
 CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
 {
     kalvo::removeStaleReplacements(path);
     kalvo::ReplacingFile file(path);
     if (const kalvo::FileError refused = file.open(); refused != kalvo::FileError::None)
         return CResult::Failure(FileErrorText(refused, path));
-    const CResult painted = PaintPdf(store, file.file(), options);
-    const bool written = painted && file.file().error() == QFileDevice::NoError && file.file().size() > 0;
-    if (!written)
+    QByteArray pdf;
+    const CResult painted = PaintPdf(store, pdf, options);
+    if (!painted || pdf.isEmpty() || file.file().write(pdf) != pdf.size())
         return CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
     if (const kalvo::FileError failed = file.commit(); failed != kalvo::FileError::None)
         return CResult::Failure(FileErrorText(failed, path));
