@@ -1,10 +1,10 @@
 #include "app/default_data.h"
 #include "recording_sink.h"
+#include "not_a_file.h"
 #include "work_folder.h"
 
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -153,13 +153,7 @@ private slots:
         Write(Working, "current");
         Write(Default, "default data");
         Write(QStringLiteral("outside"), "not the installation's");
-        QVERIFY(QFile::remove(at));
-        if (kind == QLatin1String("link"))
-            QVERIFY(QFile::link(folder.File(QStringLiteral("outside")), at));
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
-        else
-            QVERIFY(QDir().mkdir(at));
+        QVERIFY(PutInsteadOfAFile(at, kind, folder.File(QStringLiteral("outside"))));
 
         const CResult failed = restore ? DefaultData::Restore() : DefaultData::Backup();
         QVERIFY(!failed);

@@ -1,5 +1,6 @@
 #include "settings/voice_file.h"
 
+#include "not_a_file.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -163,13 +164,7 @@ private slots:
             file.write(content);
         }
         const QString path = atWorkFile ? VoiceWorkFilePath() : VoiceFilePath();
-        QFile::remove(path);
-        if (kind == QLatin1String("link"))
-            QVERIFY(QFile::link(folder.File(QStringLiteral("outside")), path));
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else
-            QVERIFY(QDir().mkdir(path));
+        QVERIFY(PutInsteadOfAFile(path, kind, folder.File(QStringLiteral("outside"))));
 
         WavAudio audio;
         audio.samples = ExactSeconds({}, 1);

@@ -1,6 +1,7 @@
 #include "base/app_settings.h"
 #include "base/ini_file.h"
 
+#include "not_a_file.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <limits>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -120,12 +120,7 @@ private slots:
         const QString path = QStringLiteral("Tarvex.ini");
         const QByteArray outside("[Database]\nPassword=Other\n");
         WriteFile(QStringLiteral("outside.ini"), outside);
-        if (kind == QLatin1String("link"))
-            QVERIFY(QFile::link(folder.File(QStringLiteral("outside.ini")), path));
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else
-            QVERIFY(QDir().mkdir(path));
+        QVERIFY(PutInsteadOfAFile(path, kind, folder.File(QStringLiteral("outside.ini"))));
         CIniFile ini(path);
         ini.Load();
         QCOMPARE(ini.Value(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("417")),

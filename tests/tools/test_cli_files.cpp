@@ -1,5 +1,6 @@
 #include "cli_run.h"
 #include "pdf_text.h"
+#include "not_a_file.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -35,16 +36,9 @@ void WriteFile(const QString& path, const QByteArray& content)
 // Puts a link to a file outside the installation, a FIFO or a folder where the program reads or writes.
 void PutAt(const QString& path, const QString& kind)
 {
-    QFile::remove(path);
-    if (kind == QLatin1String("link")) {
-        QVERIFY(QDir().mkpath(QFileInfo(Outside).path()));
-        WriteFile(Outside, OutsideContent);
-        QVERIFY(QFile::link(QFileInfo(Outside).absoluteFilePath(), path));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    } else {
-        QVERIFY(QDir().mkdir(path));
-    }
+    QVERIFY(QDir().mkpath(QFileInfo(Outside).path()));
+    WriteFile(Outside, OutsideContent);
+    QVERIFY(PutInsteadOfAFile(path, kind, QFileInfo(Outside).absoluteFilePath()));
 }
 
 // The files a replacement of the path left beside it.
