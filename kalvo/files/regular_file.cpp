@@ -223,25 +223,31 @@ QString ReplacingFile::temporaryPath() const
     return m_temporaryPath;
 }
 
-FileError ReplacingFile::commit()
+// Flushes and syncs what was written, through this file or by path; on failure the new file is gone.
+bool ReplacingFile::syncNewFile()
 {
     if (!m_open)
-        return FileError::WriteFailed;
+        return false;
     const bool written = m_file.flush() && syncHandle(m_file.handle()) == 0 && m_file.error() == QFileDevice::NoError;
     m_file.close();
     if (!written) {
         discard();
-        return FileError::WriteFailed;
+        return false;
     }
     // A writer that wrote to the path by itself has synced nothing of ours: sync what it left.
     const int handle = ::open(nativeName(temporaryPath()).constData(), O_RDONLY | O_CLOEXEC | O_BINARY | NoFollow);
     const bool synced = handle >= 0 && syncHandle(handle) == 0;
     if (handle >= 0)
         ::close(handle);
-    if (!synced) {
+    if (!synced)
         discard();
+    return synced;
+}
+
+FileError ReplacingFile::commit()
+{
+    if (!syncNewFile())
         return FileError::WriteFailed;
-    }
     if (const FileError refused = checkReplaceable(m_path); refused != FileError::None) {
         discard();
         return refused;
@@ -250,6 +256,20 @@ FileError ReplacingFile::commit()
     std::filesystem::rename(std::filesystem::path(nativeName(temporaryPath()).toStdString()),
                             std::filesystem::path(nativeName(m_path).toStdString()), failure);
     if (failure) {
+        discard();
+        return FileError::WriteFailed;
+    }
+    m_open = false;
+    syncFolderOf(m_path);
+    return FileError::None;
+}
+
+FileError ReplacingFile::commitNew()
+{
+    if (!syncNewFile())
+        return FileError::WriteFailed;
+    // QFile::rename never renames over an existing file.
+    if (pathKind(m_path) != PathKind::Missing || !QFile::rename(temporaryPath(), m_path)) {
         discard();
         return FileError::WriteFailed;
     }

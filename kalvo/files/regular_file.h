@@ -54,12 +54,17 @@ public:
     QString temporaryPath() const;
     // Flushes and syncs the new file, checks the path again and renames the new file over it.
     FileError commit();
+    // The same for a file that must not replace anything: renamed into place only while nothing stands
+    // at the path (FileError::WriteFailed otherwise, and the new file is removed).
+    FileError commitNew();
     // Removes the new file; the path keeps what it held.
     void discard();
 
     const QString &path() const { return m_path; }
 
 private:
+    bool syncNewFile();
+
     QString m_path;
     QString m_temporaryPath;
     QFile m_file;

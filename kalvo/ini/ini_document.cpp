@@ -1,13 +1,15 @@
 #include "ini_document.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "regular_file.h"
 
 #include <limits>
 
 namespace kalvo {
 
 namespace {
+
+// Far more than any settings file holds; a larger file is read as no settings at all.
+constexpr qint64 maxIniSize = 1 << 20;
 
 QByteArray trimmedLine(const QByteArray &text)
 {
@@ -34,10 +36,9 @@ bool sameName(QByteArrayView a, QByteArrayView b)
 IniDocument IniDocument::load(const QString &path)
 {
     IniDocument document;
-    QFile file(localFilePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (readRegularFile(localFilePath(path), maxIniSize, bytes) != FileError::None)
         return document;
-    const QByteArray bytes = file.readAll();
     const QByteArray byteOrderMark("\xEF\xBB\xBF");
     if (bytes.startsWith(byteOrderMark))
         document.m_byteOrderMark = byteOrderMark;
@@ -100,13 +101,10 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, const QBy
 
 bool IniDocument::save(const QString &path) const
 {
-    QSaveFile file(localFilePath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(m_byteOrderMark);
+    QByteArray bytes = m_byteOrderMark;
     for (const Line &line : m_lines)
-        file.write(line.text + line.end);
-    return file.commit();
+        bytes += line.text + line.end;
+    return replaceRegularFile(localFilePath(path), bytes) == FileError::None;
 }
 
 qsizetype IniDocument::findSection(QByteArrayView section) const

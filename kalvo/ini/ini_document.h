@@ -15,7 +15,8 @@ namespace kalvo {
 class IniDocument
 {
 public:
-    // A missing or unreadable file gives an empty document.
+    // A missing or unreadable file gives an empty document, and so does anything but a regular file (a
+    // FIFO is not waited on) and a file far larger than settings are.
     static IniDocument load(const QString &path);
 
     // The trimmed value of the first key of that name in the first section of that name (both
@@ -29,6 +30,8 @@ public:
     // Replaces the value of the key, or adds the key to its section, or the section to the end.
     void setValue(QByteArrayView section, QByteArrayView key, const QByteArray &value);
 
+    // Replaces the file as a whole; false, with the file unchanged, when it could not be written or the
+    // path names a link, a folder, a FIFO or a device.
     bool save(const QString &path) const;
 
 private:

@@ -18,8 +18,9 @@ CResult Backup();
 // program has to restart.
 CResult Restore();
 
-// Copies source over target through a temporary file beside the target. False when the source cannot be
-// read or the target cannot be replaced; the target is then unchanged.
-bool CopyReplacing(const QString& source, const QString& target);
+// Copies source over target through a temporary file beside the target. Fails, naming the file and why,
+// when the source is no regular file that can be read or the target cannot be replaced (a link, a folder
+// or a FIFO at its path is never written); the target is then unchanged.
+CResult CopyReplacing(const QString& source, const QString& target);
 
 } // namespace DefaultData

@@ -1,7 +1,5 @@
 #include "base/held_file.h"
 
-#include <QSaveFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,7 +26,8 @@ CHeldFile::OpenResult CHeldFile::Open(const QString& path, QIODevice::OpenMode m
     // opened. Opening without waiting covers one put at the path after this look.
     if (!S_ISREG(status.st_mode))
         return OpenResult::Unusable;
-    const int openFlags = (mode & QIODevice::WriteOnly ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const bool writing = mode & QIODevice::WriteOnly;
+    const int openFlags = (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const int handle = ::open(name.constData(), openFlags);
     if (handle < 0)
         return errno == ENOENT ? OpenResult::Missing : OpenResult::Unusable;
@@ -58,7 +57,7 @@ bool CHeldFile::IsAtPath() const
            && held.st_dev == current.st_dev && held.st_ino == current.st_ino;
 }
 
-bool CHeldFile::GiveOwnerAndMode(QSaveFile& replacement) const
+bool CHeldFile::GiveOwnerAndMode(QFileDevice& replacement) const
 {
     struct stat held {};
     struct stat made {};

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 // Without flock the lock is a lock file beside the file; it is stale only when its process has gone, since
 // a transfer may hold the image for minutes.
@@ -24,7 +23,7 @@ CHeldFile::OpenResult CHeldFile::Open(const QString& path, QIODevice::OpenMode m
     const QFileInfo info(path);
     if (!info.exists())
         return OpenResult::Missing;
-    if (!info.isFile())
+    if (!info.isFile() || (mode & QIODevice::WriteOnly && info.isSymLink()))
         return OpenResult::Unusable;
     m_file.setFileName(path);
     return m_file.open(mode | QIODevice::ExistingOnly) ? OpenResult::Opened : OpenResult::Unusable;
@@ -42,9 +41,9 @@ bool CHeldFile::IsAtPath() const
     return m_file.isOpen();
 }
 
-bool CHeldFile::GiveOwnerAndMode(QSaveFile&) const
+bool CHeldFile::GiveOwnerAndMode(QFileDevice&) const
 {
-    // QSaveFile gives the new file the permissions of the one it replaces.
+    // The new file is made with the permissions of the one it replaces.
     return true;
 }
 

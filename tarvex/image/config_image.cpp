@@ -3,6 +3,9 @@
 #include "image/exclusive_file.h"
 #include "image/memory_map.h"
 
+#include "base/file_errors.h"
+#include "base/gbk_text.h"
+
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QStringList>
@@ -15,7 +18,7 @@ namespace {
 
 const QString OpenFailedText = QStringLiteral("打开文件失败!");
 const QString CreateFailedText = QStringLiteral("创建文件失败!");
-const QString FileErrorText = QStringLiteral("文件错误!");
+const QString ElementErrorText = QStringLiteral("文件错误!");
 const QString WrongSizeText = QStringLiteral("文件大小错误!");
 const QString StoreFailedText = QStringLiteral("写入文件失败!");
 
@@ -65,7 +68,8 @@ const MemoryRegion* NamedRegion(const QStringList& allowed, const QString& name,
 }
 
 // Encodes a text into the element's bytes: as much as fits, then zero bytes. Names are short, so they are
-// encoded on the stack, sparing an allocation per element.
+// encoded on the stack, sparing an allocation per element. A text with a character GBK has no code for
+// leaves the element empty: the panel would otherwise show "?" in its place (the load names such texts).
 void EncodeText(QStringEncoder& gbk, const QString& text, char* element, qsizetype size)
 {
     gbk.resetState();
@@ -80,6 +84,9 @@ void EncodeText(QStringEncoder& gbk, const QString& text, char* element, qsizety
         bytes = longText.constData();
         length = longText.size();
     }
+    // A character without a code comes out as "?"; the converter's own error flag outlives its reset.
+    if (std::memchr(bytes, '?', std::size_t(length)) && !Gbk::CanEncode(text))
+        length = 0;
     length = std::min(length, size);
     std::memcpy(element, bytes, std::size_t(length));
     std::memset(element + length, 0, std::size_t(size - length));
@@ -116,35 +123,64 @@ CConfigImage::~CConfigImage()
 
 bool CConfigImage::EnsureExists()
 {
-    switch (Open(true)) {
+    const OpenOutcome outcome = Open(true);
+    switch (outcome) {
     case OpenOutcome::Opened:
         return Close();
     case OpenOutcome::WrongSize:
         // A damaged image is left for the installer to look at rather than silently replaced.
         return false;
-    case OpenOutcome::Refused:
-        // Only a missing image is made: one that is held, cannot be written or is no regular file is
-        // never replaced.
-        m_messages.Warn(CreateFailedText);
-        return false;
     case OpenOutcome::Missing:
+        return Create();
+    case OpenOutcome::Refused:
+    case OpenOutcome::NotAFile:
         break;
     }
-    if (!CExclusiveFile::WriteWhole(QFileInfo(m_path).absoluteFilePath(), QByteArray(ImageSize, char(0xFF)))) {
-        m_messages.Warn(CreateFailedText);
-        return false;
-    }
-    return true;
+    // Only a missing image is made: one that is held, cannot be written or is no regular file is never
+    // replaced.
+    NoteOpenFailure(outcome);
+    m_messages.Warn(CreateFailedText);
+    return false;
+}
+
+// A missing image is made without a word: making it is what the caller asked for.
+bool CConfigImage::Create()
+{
+    const QString path = QFileInfo(m_path).absoluteFilePath();
+    const kalvo::FileError error = CExclusiveFile::WriteWhole(path, QByteArray(ImageSize, char(0xFF)));
+    if (error == kalvo::FileError::None)
+        return true;
+    if (error != kalvo::FileError::WriteFailed)
+        m_messages.Warn(FileErrorText(error, m_path));
+    m_messages.Warn(CreateFailedText);
+    return false;
 }
 
 bool CConfigImage::OpenForWrite()
 {
-    return Open(true) == OpenOutcome::Opened;
+    return OpenNoting(true);
 }
 
 bool CConfigImage::OpenForRead()
 {
-    return Open(false) == OpenOutcome::Opened;
+    return OpenNoting(false);
+}
+
+bool CConfigImage::OpenNoting(bool forWrite)
+{
+    const OpenOutcome outcome = Open(forWrite);
+    NoteOpenFailure(outcome);
+    return outcome == OpenOutcome::Opened;
+}
+
+void CConfigImage::NoteOpenFailure(OpenOutcome outcome)
+{
+    // A wrong size was reported when it was found; an open image needs no word.
+    if (outcome == OpenOutcome::Opened || outcome == OpenOutcome::WrongSize)
+        return;
+    m_messages.Warn(OpenFailedText);
+    if (outcome == OpenOutcome::NotAFile)
+        m_messages.Warn(FileErrorText(m_pathError, m_path));
 }
 
 CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
@@ -152,10 +188,17 @@ CConfigImage::OpenOutcome CConfigImage::Open(bool forWrite)
     Close();
     auto open = std::make_unique<OpenFile>(forWrite);
     const auto access = forWrite ? CExclusiveFile::Access::ReadWrite : CExclusiveFile::Access::Read;
-    const CExclusiveFile::Result result = open->file.Open(QFileInfo(m_path).absoluteFilePath(), access);
-    if (result != CExclusiveFile::Result::Opened) {
-        m_messages.Warn(OpenFailedText);
-        return result == CExclusiveFile::Result::Missing ? OpenOutcome::Missing : OpenOutcome::Refused;
+    switch (open->file.Open(QFileInfo(m_path).absoluteFilePath(), access)) {
+    case CExclusiveFile::Result::Opened:
+        break;
+    case CExclusiveFile::Result::Missing:
+        return OpenOutcome::Missing;
+    case CExclusiveFile::Result::NotAFile:
+        m_pathError = open->file.PathError();
+        return OpenOutcome::NotAFile;
+    case CExclusiveFile::Result::Unusable:
+    case CExclusiveFile::Result::Locked:
+        return OpenOutcome::Refused;
     }
     open->content = open->file.Read(ImageSize + 1);
     if (open->content.size() != ImageSize) {
@@ -186,7 +229,7 @@ CResult CConfigImage::TakeMessages()
 // Kept out of line: the write operations stay small on the path that succeeds.
 Q_DECL_COLD_FUNCTION bool CConfigImage::ReportFileError()
 {
-    m_messages.Warn(FileErrorText);
+    m_messages.Warn(ElementErrorText);
     return false;
 }
 

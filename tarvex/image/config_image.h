@@ -2,6 +2,8 @@
 
 #include "base/result.h"
 
+#include "regular_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -31,11 +33,12 @@ public:
 
     const QString& Path() const { return m_path; }
 
-    // Makes sure the file exists; a new one is 327680 bytes of 0xFF. A file held by someone else, of the
-    // wrong size, not writable or not a regular file is never replaced ("创建文件失败!" unless its size
-    // was reported).
+    // Makes sure the file exists; a new one is 327680 bytes of 0xFF, made without a message. A file held
+    // by someone else, of the wrong size, not writable or not a regular file is never replaced (what
+    // opening it noted, then "创建文件失败!", unless its size was reported).
     bool EnsureExists();
-    // Each closes the current mode first; "打开文件失败!" when the file cannot be opened.
+    // Each closes the current mode first; "打开文件失败!" when the file cannot be opened, followed by what
+    // stands at the path when that is no regular file (or, for writing, a symbolic link).
     bool OpenForWrite();
     bool OpenForRead();
     // Closes the file; after writing, the collected content replaces the file. Always true unless the
@@ -99,10 +102,14 @@ public:
 
 private:
     struct OpenFile;
-    // Refused: held by someone else, not granting the access asked for, or not a regular file.
-    enum class OpenOutcome { Opened, Missing, Refused, WrongSize };
+    // Refused: held by someone else or not granting the access asked for; NotAFile: m_pathError says what
+    // stands at the path instead.
+    enum class OpenOutcome { Opened, Missing, Refused, NotAFile, WrongSize };
 
     OpenOutcome Open(bool forWrite);
+    bool OpenNoting(bool forWrite);
+    void NoteOpenFailure(OpenOutcome outcome);
+    bool Create();
     // Notes "文件错误!"; false.
     bool ReportFileError();
     // The element's bytes in the open image, or nullptr after "文件错误!".
@@ -117,6 +124,7 @@ private:
     QString m_path;
     std::unique_ptr<OpenFile> m_open;
     CResult m_messages;
+    kalvo::FileError m_pathError = kalvo::FileError::None;
 };
 
 class CConfigStore;

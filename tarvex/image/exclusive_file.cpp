@@ -1,6 +1,6 @@
 #include "image/exclusive_file.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,6 +25,16 @@ CExclusiveFile::Result ResultOf(CHeldFile::OpenResult result)
     return CExclusiveFile::Result::Unusable;
 }
 
+// What stands at the path that is no file to open. Reading follows a link, but only to a regular file.
+kalvo::FileError PathProblem(const QString& path, CExclusiveFile::Access access)
+{
+    if (access == CExclusiveFile::Access::Read && kalvo::pathKind(path) == kalvo::PathKind::Link) {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        return target.isEmpty() ? kalvo::FileError::None : kalvo::checkReplaceable(target);
+    }
+    return kalvo::checkReplaceable(path);
+}
+
 } // namespace
 
 CExclusiveFile::CExclusiveFile() = default;
@@ -37,6 +47,9 @@ CExclusiveFile::~CExclusiveFile()
 CExclusiveFile::Result CExclusiveFile::Open(const QString& path, Access access)
 {
     Close();
+    m_pathError = PathProblem(path, access);
+    if (m_pathError != kalvo::FileError::None)
+        return Result::NotAFile;
     for (int attempt = 0; attempt < ReplacedRetries; ++attempt) {
         const Result result = ResultOf(m_held.Open(path, ModeOf(access)));
         if (result != Result::Opened)
@@ -62,17 +75,20 @@ QByteArray CExclusiveFile::Read(qint64 maxSize)
 
 bool CExclusiveFile::Replace(const QByteArray& content)
 {
+    if (kalvo::checkReplaceable(m_held.Path()) != kalvo::FileError::None)
+        return false;
     return ReplaceAtomically(content) || WriteInPlace(content);
 }
 
 bool CExclusiveFile::ReplaceAtomically(const QByteArray& content)
 {
-    QSaveFile replacement(m_held.Path());
-    if (!replacement.open(QIODevice::WriteOnly) || !m_held.GiveOwnerAndMode(replacement)
-        || replacement.write(content) != content.size())
+    kalvo::removeStaleReplacements(m_held.Path());
+    kalvo::ReplacingFile replacement(m_held.Path());
+    if (replacement.open() != kalvo::FileError::None || !m_held.GiveOwnerAndMode(replacement.file())
+        || replacement.file().write(content) != content.size())
         return false;
     m_held.LetGoBeforeRename();
-    return replacement.commit();
+    return replacement.commit() == kalvo::FileError::None;
 }
 
 bool CExclusiveFile::WriteInPlace(const QByteArray& content)
@@ -86,10 +102,10 @@ bool CExclusiveFile::WriteInPlace(const QByteArray& content)
            && m_held.SyncToDisk();
 }
 
-bool CExclusiveFile::WriteWhole(const QString& path, const QByteArray& content)
+kalvo::FileError CExclusiveFile::WriteWhole(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    kalvo::removeStaleReplacements(path);
+    return kalvo::replaceRegularFile(path, content);
 }
 
 void CExclusiveFile::Close()

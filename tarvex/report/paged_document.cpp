@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,7 @@ namespace {
 
 enum FontRole { TitleFont, SectionFont, PartFont, BodyFont, HeaderFont, FooterFont, FontRoleCount };
 
-constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+const QString Ellipsis = QStringLiteral("…");
 
 FontRole HeadingRole(int level)
 {
@@ -34,7 +35,7 @@ QFont RoleFont(const QString& family, FontRole role)
 class CMeasure
 {
 public:
-    CMeasure(const QString& family, QPaintDevice& device)
+    CMeasure(const QString& family, QPaintDevice& device) : m_device(&device)
     {
         for (int role = 0; role < FontRoleCount; ++role) {
             m_fonts.push_back(RoleFont(family, FontRole(role)));
@@ -56,25 +57,52 @@ public:
 
     bool FitsOneLine(FontRole role, const QString& text, qreal width) { return Width(role, text) <= width; }
 
-    qreal Height(FontRole role, const QString& text, qreal width)
+    // The lines a text wraps into at the width: at word boundaries where it has them, anywhere in a word
+    // longer than the width, so no line runs out of its box.
+    QStringList Lines(FontRole role, const QString& text, qreal width)
     {
         if (FitsOneLine(role, text, width))
-            return Line(role);
-        return m_metrics[role].boundingRect(QRectF(0, 0, width, 1e9), WrapFlags, text).height();
+            return {text};
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout layout(text, m_fonts[role], m_device);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    // At most maxLines of them; a text cut short ends its last line with "…", so the cut shows.
+    QStringList CutLines(FontRole role, QStringList lines, qsizetype maxLines, qreal width)
+    {
+        if (lines.size() <= maxLines)
+            return lines;
+        lines.resize(std::max<qsizetype>(maxLines, 1));
+        QString& last = lines.last();
+        while (!last.isEmpty() && !FitsOneLine(role, last + Ellipsis, width))
+            last.chop(1);
+        last += Ellipsis;
+        return lines;
     }
 
 private:
+    QPaintDevice* m_device;
     std::vector<QFont> m_fonts;
     std::vector<QFontMetricsF> m_metrics;
     std::array<QHash<QString, qreal>, FontRoleCount> m_widths;
 };
 
+// A text on its page, its lines one under the other from the top of its box.
 struct PlacedText
 {
-    QRectF box;
-    QString text;
+    QPointF topLeft;
+    QStringList lines;
     FontRole role;
-    bool wrapped;
 };
 
 struct Page
@@ -114,8 +142,17 @@ std::vector<qreal> FittedWidths(const std::vector<qreal>& natural, qreal page)
     return widths;
 }
 
+struct RowLayout
+{
+    std::vector<QStringList> cells;
+    FontRole role;
+    qreal height;
+};
+
 // Places the blocks on pages from top to bottom; a block goes to a new page when it does not fit on the
-// rest of the current one, a heading together with the start of what follows it.
+// rest of the current one, a heading together with the start of what follows it. Nothing is placed over
+// the footer: a text taller than a page goes on over the next pages, and a table row always fits on a
+// page under its header, a cell too long for that being cut.
 class CPager
 {
 public:
@@ -159,13 +196,14 @@ private:
     {
         switch (block.kind) {
         case Kind::Heading:
-            return Spacing() + m_measure.Height(HeadingRole(block.level), block.text, m_body.width());
+            return Spacing() + TextHeight(HeadingRole(block.level), block.text);
         case Kind::Paragraph:
-            return Spacing() + m_measure.Height(BodyFont, block.text, m_body.width());
+            return Spacing() + TextHeight(BodyFont, block.text);
         case Kind::Table: {
             const Columns columns = ColumnsOf(block.header, block.rows);
-            const qreal first = block.rows.isEmpty() ? 0 : RowHeight(block.rows.first(), BodyFont, columns);
-            return Spacing() + RowHeight(block.header, HeaderFont, columns) + first;
+            const RowLayout header = HeaderRow(block.header, columns);
+            const qreal first = block.rows.isEmpty() ? 0 : BodyRow(block.rows.first(), columns, header).height;
+            return Spacing() + header.height + first;
         }
         case Kind::PageBreak:
             break;
@@ -192,13 +230,27 @@ private:
             m_y += Spacing();
     }
 
+    // A text's height on one page: a longer one goes on onto the next.
+    qreal TextHeight(FontRole role, const QString& text)
+    {
+        const qreal lines = qreal(m_measure.Lines(role, text, m_body.width()).size());
+        return std::min(lines * m_measure.Line(role), m_body.height());
+    }
+
     void PlaceText(const QString& text, FontRole role, qreal keep)
     {
-        const qreal height = m_measure.Height(role, text, m_body.width());
-        Start(height + keep);
-        Current().texts.push_back(
-            {QRectF(0, m_y, m_body.width(), height), text, role, !m_measure.FitsOneLine(role, text, m_body.width())});
-        m_y += height;
+        const qreal line = m_measure.Line(role);
+        QStringList lines = m_measure.Lines(role, text, m_body.width());
+        Start(std::min(qreal(lines.size()) * line, m_body.height()) + keep);
+        while (!lines.isEmpty()) {
+            if (m_y + line > m_body.height())
+                NewPage();
+            const qsizetype fit = std::max<qsizetype>(1, qsizetype((m_body.height() - m_y) / line));
+            const QStringList part = lines.mid(0, fit);
+            Current().texts.push_back({QPointF(0, m_y), part, role});
+            m_y += qreal(part.size()) * line;
+            lines.remove(0, part.size());
+        }
     }
 
     Columns ColumnsOf(const QStringList& header, const QList<QStringList>& rows)
@@ -221,25 +273,41 @@ private:
         return columns;
     }
 
-    qreal RowHeight(const QStringList& cells, FontRole role, const Columns& columns)
+    // The lines of each cell of a row and the row's height, the cells cut to the room given.
+    RowLayout LayRow(const QStringList& cells, FontRole role, const Columns& columns, qreal room)
     {
-        qreal height = m_measure.Line(role);
-        for (qsizetype c = 0; c < cells.size() && c < qsizetype(columns.width.size()); ++c)
-            height = std::max(height, m_measure.Height(role, cells[c], columns.width[c] - 2 * m_pad));
-        return height + 2 * m_pad;
-    }
-
-    void PlaceRow(const QStringList& cells, FontRole role, const Columns& columns, qreal height)
-    {
-        Page& page = Current();
-        if (role == HeaderFont)
-            page.shades.emplace_back(0, m_y, columns.Right(), height);
+        const qreal line = m_measure.Line(role);
+        const qsizetype maxLines = std::max<qsizetype>(1, qsizetype((room - 2 * m_pad) / line));
+        RowLayout row{{}, role, 0};
+        qsizetype most = 1;
         for (qsizetype c = 0; c < cells.size() && c < qsizetype(columns.width.size()); ++c) {
             const qreal inner = columns.width[c] - 2 * m_pad;
-            page.texts.push_back({QRectF(columns.left[c] + m_pad, m_y + m_pad, inner, height - 2 * m_pad), cells[c],
-                                  role, !m_measure.FitsOneLine(role, cells[c], inner)});
+            row.cells.push_back(m_measure.CutLines(role, m_measure.Lines(role, cells[c], inner), maxLines, inner));
+            most = std::max(most, row.cells.back().size());
         }
-        m_y += height;
+        row.height = qreal(most) * line + 2 * m_pad;
+        return row;
+    }
+
+    RowLayout HeaderRow(const QStringList& header, const Columns& columns)
+    {
+        return LayRow(header, HeaderFont, columns, m_body.height() / 2);
+    }
+
+    // A row fits on a page under the table's header; a cell longer than that is cut.
+    RowLayout BodyRow(const QStringList& cells, const Columns& columns, const RowLayout& header)
+    {
+        return LayRow(cells, BodyFont, columns, m_body.height() - header.height);
+    }
+
+    void PlaceRow(const RowLayout& row, const Columns& columns)
+    {
+        Page& page = Current();
+        if (row.role == HeaderFont)
+            page.shades.emplace_back(0, m_y, columns.Right(), row.height);
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            page.texts.push_back({QPointF(columns.left[c] + m_pad, m_y + m_pad), row.cells[c], row.role});
+        m_y += row.height;
         page.rules.emplace_back(0, m_y, columns.Right(), m_y);
     }
 
@@ -253,23 +321,23 @@ private:
         page.rules.emplace_back(columns.Right(), top, columns.Right(), m_y);
     }
 
-    void PlaceTable(const QStringList& header, const QList<QStringList>& rows)
+    void PlaceTable(const QStringList& headerCells, const QList<QStringList>& rows)
     {
-        const Columns columns = ColumnsOf(header, rows);
-        const qreal headerHeight = RowHeight(header, HeaderFont, columns);
-        const qreal first = rows.isEmpty() ? 0 : RowHeight(rows.first(), BodyFont, columns);
-        Start(headerHeight + first);
+        const Columns columns = ColumnsOf(headerCells, rows);
+        const RowLayout header = HeaderRow(headerCells, columns);
+        const qreal first = rows.isEmpty() ? 0 : BodyRow(rows.first(), columns, header).height;
+        Start(header.height + first);
         qreal top = m_y;
-        PlaceRow(header, HeaderFont, columns, headerHeight);
-        for (const QStringList& row : rows) {
-            const qreal height = RowHeight(row, BodyFont, columns);
-            if (m_y + height > m_body.height()) {
+        PlaceRow(header, columns);
+        for (const QStringList& cells : rows) {
+            const RowLayout row = BodyRow(cells, columns, header);
+            if (m_y + row.height > m_body.height()) {
                 CloseFrame(columns, top);
                 NewPage();
                 top = m_y;
-                PlaceRow(header, HeaderFont, columns, headerHeight);
+                PlaceRow(header, columns);
             }
-            PlaceRow(row, BodyFont, columns, height);
+            PlaceRow(row, columns);
         }
         CloseFrame(columns, top);
     }
@@ -294,10 +362,11 @@ void PaintPage(QPainter& painter, const CMeasure& measure, const Page& page)
             role = text.role;
             painter.setFont(measure.Font(text.role));
         }
-        if (text.wrapped)
-            painter.drawText(text.box, WrapFlags, text.text);
-        else
-            painter.drawText(QPointF(text.box.left(), text.box.top() + measure.Ascent(text.role)), text.text);
+        qreal baseline = text.topLeft.y() + measure.Ascent(text.role);
+        for (const QString& line : text.lines) {
+            painter.drawText(QPointF(text.topLeft.x(), baseline), line);
+            baseline += measure.Line(text.role);
+        }
     }
 }
 

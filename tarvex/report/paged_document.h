@@ -10,7 +10,9 @@ class QPainter;
 // A document of headings, paragraphs and tables, laid out on pages by hand rather than through a rich
 // text engine, so that a report of thousands of rows is measured once and painted once. Tables break
 // between rows and repeat their header row at the top of every page they run onto; every page ends with
-// "第 N 页 / 共 M 页".
+// "第 N 页 / 共 M 页". Texts wrap within their width (inside a word too when it is longer than that); a
+// heading or paragraph longer than a page goes on onto the next one, and a table cell longer than a page
+// is cut, its last line ending with "…".
 class CPagedDocument
 {
 public:

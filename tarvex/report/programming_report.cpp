@@ -2,16 +2,17 @@
 
 #include "report/paged_document.h"
 
+#include "base/file_errors.h"
 #include "base/ipv4_address.h"
-#include "store/config_database.h"
-#include "store/config_store.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
 #include "settings/phone_settings.h"
 #include "settings/voice_file.h"
+#include "store/config_database.h"
+#include "store/config_store.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -231,10 +232,13 @@ void AddIcCardSection(CPagedDocument& document)
 
 QString VoiceText()
 {
-    QFile file(VoiceFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const kalvo::FileError error = ReadVoiceFile(VoiceFilePath(), bytes);
+    if (error == kalvo::FileError::Missing)
         return QStringLiteral("无语音文件");
-    const std::optional<WavAudio> audio = ParseWav(file.readAll());
+    if (error != kalvo::FileError::None)
+        return FileErrorText(error, VoiceFilePath());
+    const std::optional<WavAudio> audio = ParseWav(bytes);
     if (!audio)
         return QStringLiteral("语音文件不是有效的 WAV 文件");
     const int bytesPerSecond = audio->sampleRate * audio->channels * audio->bitsPerSample / 8;
@@ -275,14 +279,38 @@ CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Option
     return CResult().Inform(QStringLiteral("已生成报告：%1 页").arg(pages));
 }
 
-CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+namespace {
+
+// Paints the report into a PDF in memory. The PDF writer goes on after a failed write to its device
+// without a word, so it writes where nothing can fail, and the file gets the whole document in one
+// checked write.
+CResult PaintPdf(const CConfigStore& store, QByteArray& pdf, const Options& options)
 {
-    QPdfWriter writer(path);
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     writer.setTitle(QStringLiteral("编程报告"));
-    const CResult painted = Paint(store, writer, options);
-    return painted ? painted : CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
+    return Paint(store, writer, options);
+}
+
+} // namespace
+
+// Only a whole report takes the place of the previous one: it is written beside it and renamed over it.
+CResult WritePdf(const CConfigStore& store, const QString& path, const Options& options)
+{
+    kalvo::removeStaleReplacements(path);
+    kalvo::ReplacingFile file(path);
+    if (const kalvo::FileError refused = file.open(); refused != kalvo::FileError::None)
+        return CResult::Failure(FileErrorText(refused, path));
+    QByteArray pdf;
+    const CResult painted = PaintPdf(store, pdf, options);
+    if (!painted || pdf.isEmpty() || file.file().write(pdf) != pdf.size())
+        return CResult::Failure(QStringLiteral("无法写入报告文件：") + path);
+    if (const kalvo::FileError failed = file.commit(); failed != kalvo::FileError::None)
+        return CResult::Failure(FileErrorText(failed, path));
+    return painted;
 }
 
 } // namespace ProgrammingReport

@@ -126,8 +126,8 @@ void CIcCardDialog::FinishRecording()
 {
     m_recordTimer.stop();
     m_recorder->StopRecording();
-    if (!StoreVoiceRecording(m_recorder->Recording()))
-        ShowWarning(QStringLiteral("录音文件保存失败"));
+    if (const CResult stored = StoreVoiceRecording(m_recorder->Recording()); !stored)
+        ShowWarning(QStringLiteral("录音文件保存失败\n") + stored.Texts().join(u'\n'));
     m_listen->setEnabled(true);
     m_record->setText(QStringLiteral("录音"));
     EnableRecording(true);

@@ -1,7 +1,7 @@
 #include "settings/voice_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "base/file_errors.h"
+
 #include <QtEndian>
 
 namespace {
@@ -102,23 +102,25 @@ QByteArray ExactSeconds(const QByteArray& captured, int seconds)
     return captured + QByteArray(wanted - captured.size(), VoiceSilence);
 }
 
-namespace {
-
-bool WriteWhole(const QString& path, const QByteArray& bytes)
+// The copy over the voice file goes through a new file that replaces the old one at once, so the voice
+// file is never left half written; neither file is written through a link.
+CResult StoreVoiceRecording(const WavAudio& audio)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    QByteArray copied;
+    kalvo::FileError error = kalvo::replaceRegularFile(VoiceWorkFilePath(), WavFileBytes(audio));
+    QString failedPath = VoiceWorkFilePath();
+    if (error == kalvo::FileError::None)
+        error = ReadVoiceFile(VoiceWorkFilePath(), copied);
+    if (error == kalvo::FileError::None) {
+        failedPath = VoiceFilePath();
+        error = kalvo::replaceRegularFile(VoiceFilePath(), copied);
+    }
+    if (error == kalvo::FileError::None)
+        return {};
+    return CResult::Failure(FileErrorText(error, failedPath));
 }
 
-} // namespace
-
-// The copy over the voice file goes through a new file that replaces the old one at once, so the voice
-// file is never left half written.
-bool StoreVoiceRecording(const WavAudio& audio)
+kalvo::FileError ReadVoiceFile(const QString& path, QByteArray& bytes)
 {
-    const QByteArray bytes = WavFileBytes(audio);
-    if (!WriteWhole(VoiceWorkFilePath(), bytes))
-        return false;
-    QFile work(VoiceWorkFilePath());
-    return work.open(QIODevice::ReadOnly) && WriteWhole(VoiceFilePath(), work.readAll());
+    return kalvo::readRegularFile(path, VoiceFileLimit, bytes);
 }

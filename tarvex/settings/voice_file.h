@@ -1,5 +1,9 @@
 #pragma once
 
+#include "base/result.h"
+
+#include "regular_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +22,8 @@ struct WavAudio
 // the whole file stays well within the 65535 bytes the panel takes.
 constexpr int VoiceSampleRate = 8000;
 constexpr int VoiceBytesPerSecond = VoiceSampleRate;
+// The most a voice file can hold: what the panel takes.
+constexpr qint64 VoiceFileLimit = 65535;
 // Silence of 8-bit unsigned samples.
 constexpr char VoiceSilence = char(0x80);
 
@@ -36,5 +42,9 @@ QString VoiceWorkFilePath();
 QByteArray ExactSeconds(const QByteArray& captured, int seconds);
 
 // Saves a recording as the work file and then copies it over the voice file. The voice file is replaced
-// only when the work file was written, so a failed save keeps the previous voice message.
-bool StoreVoiceRecording(const WavAudio& audio);
+// only when the work file was written, so a failed save keeps the previous voice message; the failure
+// names the file and why (a link, a folder or a FIFO at its path is not written).
+CResult StoreVoiceRecording(const WavAudio& audio);
+
+// Reads a voice file when it is a regular file of at most VoiceFileLimit bytes.
+kalvo::FileError ReadVoiceFile(const QString& path, QByteArray& bytes);

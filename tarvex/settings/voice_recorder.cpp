@@ -4,7 +4,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
-#include <QFile>
 #include <QMediaDevices>
 
 namespace {
@@ -89,10 +88,10 @@ bool CVoiceRecorder::Open(const QString& path)
 {
     StopPlaying();
     m_sink.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadVoiceFile(path, bytes) != kalvo::FileError::None)
         return false;
-    const std::optional<WavAudio> audio = ParseWav(file.readAll());
+    const std::optional<WavAudio> audio = ParseWav(bytes);
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
     if (!audio || output.isNull())
         return false;

@@ -1,9 +1,13 @@
 #include "store/config_database.h"
 
 #include "base/app_settings.h"
+#include "base/file_errors.h"
+#include "base/gbk_text.h"
 #include "store/config_schema.h"
 #include "store/config_store.h"
 #include "store/password_hash.h"
+
+#include "regular_file.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -11,8 +15,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -198,10 +202,16 @@ bool CConfigDatabase::Connect(CDbConnection& connection, const QString& path)
     db.setDatabaseName(path);
     // The file must exist: SQLite would otherwise make an empty one.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    const bool opened = QFileInfo(path).isFile() && db.open() && HasValidPassword(db);
+    // The engine writes the file in place, and its journal beside the path: through a link it would
+    // change a file that is not the installation's.
+    const kalvo::FileError refused = kalvo::checkReplaceable(path);
+    const bool opened = refused == kalvo::FileError::None && QFileInfo(path).isFile() && db.open()
+                        && HasValidPassword(db);
     if (!opened) {
         connection.Close();
         connection.Note(QStringLiteral("连接数据库失败") + DisplayPath(path));
+        if (refused != kalvo::FileError::None)
+            connection.Note(FileErrorText(refused, path));
     }
     return opened;
 }
@@ -288,6 +298,21 @@ public:
             m_problem = m_names[column] + u'=' + value.toString();
         return number.value_or(0);
     }
+    // A row without any value names nothing: it is invalid rather than device 0 of communicator 0.
+    void CheckNotEmpty(const QSqlQuery& query)
+    {
+        const int count = query.record().count();
+        for (int i = 0; i < count; ++i)
+            if (!query.value(i).isNull())
+                return;
+        Reject(QStringLiteral("空行"));
+    }
+    // Marks the row as invalid for another reason found by its reader.
+    void Reject(const QString& problem)
+    {
+        if (m_problem.isEmpty())
+            m_problem = problem;
+    }
     QString Text(const QSqlQuery& query, int column) const
     {
         return m_index[column] < 0 ? QString() : query.value(m_index[column]).toString();
@@ -344,26 +369,49 @@ public:
         return false;
     }
 
+    // Notes a text of the row the panel cannot show; the record is kept, the text stays out of the image.
+    void CheckShowable(const QString& where, const char* column, const QString& text, bool secret = false)
+    {
+        if (!Gbk::CanEncode(text))
+            unshowable << where + u' ' + QLatin1String(column) + u'=' + (secret ? QStringLiteral("******") : text);
+    }
+
     CDbConnection& connection;
     QSqlQuery devices, zones, links, buzzers;
     std::optional<CColumns> zoneColumns, linkColumns, buzzerColumns;
-    QStringList rejected;
+    QStringList rejected, unshowable;
 };
 
 namespace {
 
-// One warning for all the rows left out, naming the first few.
-void ReportRejectedRows(const QStringList& rejected, CResult& result)
+// One warning for a list of rows, naming the first few.
+void ReportRows(const QString& heading, const QStringList& rows, CResult& result)
 {
     constexpr int Shown = 5;
-    if (rejected.isEmpty())
+    if (rows.isEmpty())
         return;
-    QString text = QStringLiteral("数据库中有%1行数据无效，没有载入：").arg(rejected.size());
-    for (const QString& row : rejected.mid(0, Shown))
+    QString text = heading.arg(rows.size());
+    for (const QString& row : rows.mid(0, Shown))
         text += u'\n' + row;
-    if (rejected.size() > Shown)
+    if (rows.size() > Shown)
         text += QStringLiteral("\n……");
     result.Warn(text);
+}
+
+QString DeviceWhere(int commId, int terId)
+{
+    return QStringLiteral("CommID=%1 TerID=%2").arg(commId).arg(terId);
+}
+
+bool HasBuzzerLinkTo(const DeviceRecord& device, const DeviceRecord* target)
+{
+    return std::any_of(device.buzzerLinks.begin(), device.buzzerLinks.end(),
+                       [target](const auto& link) { return link->target == target; });
+}
+
+QString Duplicate(const QString& where)
+{
+    return where + QStringLiteral(" 重复");
 }
 
 // A table or column missing is a damaged database, not an empty one: loading it would leave out whole
@@ -394,7 +442,7 @@ CResult CConfigDatabase::FillStore()
         return connection.TakeMessages().Fail();
     // One read transaction: SQLite then takes its file lock once, not for each of the thousands of queries.
     connection.Begin();
-    QStringList rejected;
+    QStringList rejected, unshowable;
     {
         CLoadQueries queries(connection);
         LoadDevices(queries);
@@ -405,11 +453,13 @@ CResult CConfigDatabase::FillStore()
             }
         }
         rejected = queries.rejected;
+        unshowable = queries.unshowable;
     }
     connection.Rollback();
     // A query that failed leaves its rows out, with its warning; the load itself has succeeded.
     CResult loaded = connection.TakeMessages();
-    ReportRejectedRows(rejected, loaded);
+    ReportRows(QStringLiteral("数据库中有%1行数据无效，没有载入："), rejected, loaded);
+    ReportRows(QStringLiteral("数据库中有%1个文字含有控制器不能显示的字符，不会写入配置文件："), unshowable, loaded);
     return loaded;
 }
 
@@ -421,6 +471,7 @@ void CConfigDatabase::LoadDevices(CLoadQueries& queries)
     CColumns col(query, {"CommID", "TerID", "TerName", "TerType", "OutputNum", "CheckTime", "TerPsw"});
     do {
         col.NextRow();
+        col.CheckNotEmpty(query);
         auto device = std::make_unique<DeviceRecord>();
         const int commId = col.Int(query, 0);
         device->TerID = col.Int(query, 1);
@@ -429,8 +480,13 @@ void CConfigDatabase::LoadDevices(CLoadQueries& queries)
         device->OutputNum = col.Int(query, 4);
         device->CheckTime = col.Int(query, 5);
         device->TerPsw = col.Text(query, 6);
+        const QString where = DeviceWhere(commId, device->TerID);
+        if (m_store.FindDevice(commId, device->TerID))
+            col.Reject(Duplicate(where));
         if (!queries.Accept(col, QStringLiteral("tb_Ter")) || commId < 0 || commId >= CConfigStore::CommunicatorCount)
             continue;
+        queries.CheckShowable(QStringLiteral("tb_Ter: ") + where, "TerName", device->TerName);
+        queries.CheckShowable(QStringLiteral("tb_Ter: ") + where, "TerPsw", device->TerPsw, true);
         m_store.InsertDevice(commId, std::move(device));
     } while (query.next());
 }
@@ -450,8 +506,14 @@ void CConfigDatabase::LoadZones(CLoadQueries& queries, DeviceRecord& device)
         zone->ZoneName = col.Text(query, 1);
         zone->ZoneType = col.Int(query, 2);
         zone->Sound = col.Int(query, 3);
-        if (queries.Accept(col, QStringLiteral("tb_Zone")))
-            CConfigStore::InsertZone(device, std::move(zone));
+        const QString where = DeviceWhere(device.CommID(), device.TerID)
+                              + QStringLiteral(" ZoneID=%1").arg(zone->ZoneID);
+        if (CConfigStore::FindZone(device, zone->ZoneID))
+            col.Reject(Duplicate(where));
+        if (!queries.Accept(col, QStringLiteral("tb_Zone")))
+            continue;
+        queries.CheckShowable(QStringLiteral("tb_Zone: ") + where, "ZoneName", zone->ZoneName);
+        CConfigStore::InsertZone(device, std::move(zone));
     } while (query.next());
     for (const auto& zone : device.zones)
         LoadLinks(queries, *zone);
@@ -475,6 +537,9 @@ void CConfigDatabase::LoadLinks(CLoadQueries& queries, ZoneRecord& zone)
         link->LinkType = col.Int(query, 3);
         link->OutputPos = col.Int(query, 4);
         link->ResetTime = col.Int(query, 5);
+        if (CConfigStore::FindLink(zone, link->LinkID))
+            col.Reject(Duplicate(DeviceWhere(zone.device->CommID(), zone.device->TerID)
+                                 + QStringLiteral(" ZoneID=%1 LinkID=%2").arg(zone.ZoneID).arg(link->LinkID)));
         if (!queries.Accept(col, QStringLiteral("tb_Link")) || linkCommId < 0 ||
             linkCommId >= CConfigStore::CommunicatorCount)
             continue;
@@ -500,6 +565,9 @@ void CConfigDatabase::LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& devic
         link->ResetTime = col.Int(query, 2);
         link->CanShow = col.Int(query, 3);
         link->target = m_store.FindDevice(targetComm, targetTer);
+        if (link->target && HasBuzzerLinkTo(device, link->target))
+            col.Reject(Duplicate(DeviceWhere(device.CommID(), device.TerID)
+                                 + QStringLiteral(" FCommID=%1 FTerID=%2").arg(targetComm).arg(targetTer)));
         if (queries.Accept(col, QStringLiteral("tb_LinkFeng")) && link->target)
             CConfigStore::AppendBuzzerLink(device, std::move(link));
     } while (query.next());
@@ -733,19 +801,19 @@ CResult BuildDatabase(const QString& path, const std::function<bool(CDbConnectio
 
 CResult CConfigDatabase::CreateEmpty(const QString& path, const std::function<bool(CDbConnection&)>& fill)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || kalvo::pathKind(path) != kalvo::PathKind::Missing)
         return CResult().Fail();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Built beside its place and renamed into it only when complete, so that a program killed part-way
-    // leaves no database with half its tables, and an existing file is never replaced.
-    QTemporaryFile building(path + QStringLiteral(".building-XXXXXX"));
-    if (!building.open())
+    // leaves no database with half its tables, and an existing file is never replaced. What a killed
+    // build left beside it (the file and its journal) goes first.
+    kalvo::removeStaleReplacements(path);
+    kalvo::ReplacingFile building(path);
+    if (building.open() != kalvo::FileError::None)
         return CResult().Fail();
-    building.close();
-    CResult built = BuildDatabase(building.fileName(), fill);
-    if (!built || !QFile::rename(building.fileName(), path))
+    CResult built = BuildDatabase(building.temporaryPath(), fill);
+    if (!built || building.commitNew() != kalvo::FileError::None)
         return built.Fail();
-    building.setAutoRemove(false);
     return built;
 }
 

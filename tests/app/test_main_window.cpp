@@ -77,7 +77,9 @@ private slots:
                  (QStringList{QStringLiteral("通讯机 1"), QStringLiteral("通讯机 2"), QStringLiteral("通讯机 3")}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(root->child(i)->childCount(), 0);
+        // The first start makes the image without telling that there was none to open.
         QVERIFY(QFile::exists(QStringLiteral("PanelCfgV30.pel")));
+        QCOMPARE(sink.warnings.count(QStringLiteral("打开文件失败!")), 0);
     }
 
     void startUpLoadsTheDatabaseIntoTheTree()

@@ -1,4 +1,5 @@
 #include "image/config_image.h"
+#include "store/config_store.h"
 
 #include "file_modes_apply.h"
 #include "image_file.h"
@@ -32,6 +33,7 @@ private slots:
     void openForWriteNeedsWriteAccess();
     void onlyRegularFilesAreOpened_data();
     void onlyRegularFilesAreOpened();
+    void aLinkAtTheImagePathIsNeverWrittenThrough();
     void wrongSizedFileIsReportedAndNotWritten_data();
     void wrongSizedFileIsReportedAndNotWritten();
     void openIsExclusive();
@@ -99,11 +101,11 @@ void TestConfigImage::ensureExistsCreatesAFilledImageOnFirstStart()
     CWorkFolder folder;
     CConfigImage image;
     QVERIFY(image.EnsureExists());
-    QCOMPARE(Noted(image), QStringList{OpenFailed});
+    // Making the missing image is what was asked: no "打开文件失败!" on a first start.
+    QVERIFY(Noted(image).isEmpty());
     QVERIFY(!image.IsOpen());
     QCOMPARE(ImageFile::Content(), Filled());
 
-    Noted(image);
     QVERIFY(image.EnsureExists());
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.Close());
@@ -161,16 +163,23 @@ void TestConfigImage::openForWriteNeedsWriteAccess()
 void TestConfigImage::onlyRegularFilesAreOpened_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << QStringLiteral("fifo");
-    QTest::newRow("link to a FIFO") << QStringLiteral("link");
-    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::addColumn<QString>("readRefusal");
+    QTest::addColumn<QString>("writeRefusal");
+    const QString notRegular = QStringLiteral("PanelCfgV30.pel 不是普通文件");
+    const QString link = QStringLiteral("PanelCfgV30.pel 是符号链接，不会通过它写入");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << notRegular << notRegular;
+    QTest::newRow("link to a FIFO") << QStringLiteral("link") << notRegular << link;
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("PanelCfgV30.pel 是文件夹，不是文件")
+                            << QStringLiteral("PanelCfgV30.pel 是文件夹，不是文件");
 }
 
-// Opening a FIFO would wait for a writer for ever: each open fails at once instead, and the start-up
-// leaves the thing at the path as it is.
+// Opening a FIFO would wait for a writer for ever: each open fails at once instead, saying what stands at
+// the path, and the start-up leaves it as it is.
 void TestConfigImage::onlyRegularFilesAreOpened()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, readRefusal);
+    QFETCH(QString, writeRefusal);
     CWorkFolder folder;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(ImageFile::Name));
@@ -186,11 +195,50 @@ void TestConfigImage::onlyRegularFilesAreOpened()
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.OpenForWrite());
     QVERIFY(!image.EnsureExists());
-    QCOMPARE(Noted(image), QStringList({OpenFailed, OpenFailed, OpenFailed, CreateFailed}));
+    QCOMPARE(Noted(image),
+             QStringList({OpenFailed, readRefusal, OpenFailed, writeRefusal, OpenFailed, writeRefusal, CreateFailed}));
     QVERIFY(!image.IsOpen());
     QCOMPARE(StatusOf(ImageFile::Name).st_mode & S_IFMT, type);
     if (kind == QLatin1String("link"))
         QVERIFY(S_ISFIFO(StatusOf(QStringLiteral("panel.fifo")).st_mode));
+}
+
+// A link at the image path to a file elsewhere is read through, but never written through: the file it
+// points to is not the image's to change, whatever it is.
+void TestConfigImage::aLinkAtTheImagePathIsNeverWrittenThrough()
+{
+    CWorkFolder folder;
+    QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
+    const QString target = QStringLiteral("elsewhere/other.pel");
+    {
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(ImageFile::Pattern());
+    }
+    QVERIFY(QFile::link(target, ImageFile::Name));
+    const QString refusal = QStringLiteral("PanelCfgV30.pel 是符号链接，不会通过它写入");
+
+    CConfigImage image;
+    QVERIFY(!image.OpenForWrite());
+    QCOMPARE(Noted(image), QStringList({OpenFailed, refusal}));
+    QVERIFY(!image.EnsureExists());
+    QCOMPARE(Noted(image), QStringList({OpenFailed, refusal, CreateFailed}));
+    CConfigStore store;
+    QVERIFY(!AssembleImage(store, image));
+    QVERIFY(!image.IsOpen());
+
+    QVERIFY(image.OpenForRead());
+    QByteArray bytes;
+    QVERIFY(image.Read(81200, 4, bytes));
+    QCOMPARE(bytes, ImageFile::Pattern().mid(81200, 4));
+    QVERIFY(image.Close());
+
+    QVERIFY(S_ISLNK(StatusOf(ImageFile::Name).st_mode));
+    QFile other(target);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), ImageFile::Pattern());
+    QCOMPARE(QDir(QStringLiteral("elsewhere")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("other.pel")});
 }
 
 void TestConfigImage::wrongSizedFileIsReportedAndNotWritten_data()

@@ -28,6 +28,7 @@ private slots:
     void aFifoAtTheImagePathFailsAtOnce();
     void fullCapacityStore();
     void numbersOutsideThePanelRangesWriteNothing();
+    void textsWithoutGbkCodesLeaveTheirElementsEmpty();
 };
 
 namespace {
@@ -233,7 +234,8 @@ void TestImageAssembly::aFifoAtTheImagePathFailsAtOnce()
     CConfigImage image;
     const CResult assembled = AssembleImage(store, image);
     QVERIFY(!assembled);
-    QCOMPARE(assembled.Texts(), QStringList{QStringLiteral("打开文件失败!")});
+    QCOMPARE(assembled.Texts(),
+             QStringList({QStringLiteral("打开文件失败!"), QStringLiteral("PanelCfgV30.pel 不是普通文件")}));
     QVERIFY(sink.warnings.isEmpty());
     QVERIFY(!image.IsOpen());
     struct stat status {};
@@ -293,6 +295,23 @@ void TestImageAssembly::fullCapacityStore()
 
     QCOMPARE(FirstDifference(AssembledFromPattern(store), expected), -1);
     QVERIFY(sink.warnings.isEmpty());
+}
+
+// A name from outside the program with a character GBK has no code for would show on the panel with "?"
+// in its place: the element stays empty instead, and the names beside it are written as ever.
+void TestImageAssembly::textsWithoutGbkCodesLeaveTheirElementsEmpty()
+{
+    CWorkFolder folder;
+    CConfigStore store;
+    DeviceRecord& device = AddDevice(store, 0, 5,
+                                     {.name = QStringLiteral("设备\U0001F600"), .password = QStringLiteral("1")});
+    AddZone(device, 1, {.name = QStringLiteral("门\U0001F600")});
+    AddZone(device, 2, {.name = QStringLiteral("窗")});
+    const QByteArray image = AssembledFromPattern(store);
+    QCOMPARE(image.size(), CConfigImage::ImageSize);
+    QCOMPARE(image.mid(75000 + 16 * 5, 16), QByteArray(16, '\0'));
+    QCOMPARE(image.mid(25000 + 16 * 40, 16), QByteArray(16, '\0'));
+    QCOMPARE(image.mid(25000 + 16 * 41, 16), Text(QStringLiteral("窗"), 16));
 }
 
 QTEST_GUILESS_MAIN(TestImageAssembly)

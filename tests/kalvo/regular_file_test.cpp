@@ -160,6 +160,26 @@ private slots:
         QCOMPARE(contentOf(path), QByteArray("by path"));
     }
 
+    // A new file that must replace nothing lands only where nothing stands; a file that appeared at the
+    // path meanwhile keeps its bytes, and the new one is gone.
+    void newFileNeverReplacesOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("made.db"));
+        kalvo::ReplacingFile first(path);
+        QCOMPARE(first.open(), FileError::None);
+        first.file().write("first");
+        QCOMPARE(first.commitNew(), FileError::None);
+        QCOMPARE(contentOf(path), QByteArray("first"));
+
+        kalvo::ReplacingFile second(path);
+        QCOMPARE(second.open(), FileError::None);
+        writeFile(second.temporaryPath(), "second");
+        QCOMPARE(second.commitNew(), FileError::WriteFailed);
+        QCOMPARE(contentOf(path), QByteArray("first"));
+        QVERIFY(leftovers(QDir(dir.path()), {QStringLiteral("made.db")}).isEmpty());
+    }
+
     // A full disk (here a file size limit, with the signal it raises ignored) fails the replacement and
     // keeps the old file.
     void fullDiskKeepsTheOldFile()

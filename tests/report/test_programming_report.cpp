@@ -50,6 +50,31 @@ const QStringList NetworkLines{
     QStringLiteral("IP中心110.0.0.970017002Larkspur"),
 };
 
+// One word of a page as pdftotext -bbox places it, in points from the page's top left.
+struct PlacedWord
+{
+    QRectF box;
+    QString text;
+};
+
+// The words of each page of a PDF.
+QList<QList<PlacedWord>> PdfWords(const QString& path)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QList<PlacedWord>> pages;
+    for (const QString& page : PdfText(path, {QStringLiteral("-bbox")}).split(QStringLiteral("<page")).mid(1)) {
+        QList<PlacedWord>& words = pages.emplace_back();
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                          m.captured(5)});
+        }
+    }
+    return pages;
+}
+
 } // namespace
 
 class TestProgrammingReport : public QObject
@@ -139,6 +164,40 @@ private slots:
         QCOMPARE(run.code, 2);
         QVERIFY(run.err.contains("usage: tarvex-cli report FILE.pdf [--show-passwords]"));
         QVERIFY(!QFileInfo::exists(folder.File(QStringLiteral("report.txt"))));
+    }
+
+    // A name far longer than a line wraps inside its cell and the page; one longer than a page is cut
+    // with "…" in its cell, while the heading that carries it goes on over the next pages in full. Nothing
+    // is drawn over a page's footer or past its right edge.
+    void longNamesStayInsideTheirCellsAndThePage()
+    {
+        CWorkFolder folder;
+        CConfigStore store;
+        const QString longName = QString(3000, u'名');
+        StoreBuilder::AddDevice(store, 0, 1, {longName, 1, QStringLiteral("1"), 8, 0});
+        StoreBuilder::AddDevice(store, 0, 2, {QString(400, u'A'), 1, QStringLiteral("1"), 8, 0});
+        const QString pdf = folder.File(QStringLiteral("long.pdf"));
+        QVERIFY(ProgrammingReport::WritePdf(store, pdf, {}).Ok());
+
+        const QList<QList<PlacedWord>> pages = PdfWords(pdf);
+        QVERIFY(pages.size() > 3);
+        constexpr qreal A4Width = 595.3;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const auto footer = std::find_if(pages[p].begin(), pages[p].end(),
+                                             [](const PlacedWord& w) { return w.text == QStringLiteral("共"); });
+            QVERIFY2(footer != pages[p].end(), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            const qreal footerTop = footer->box.top();
+            for (const PlacedWord& w : pages[p]) {
+                QVERIFY2(w.box.right() < A4Width - 30, qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(w.text)));
+                if (w.box.top() < footerTop - 1)
+                    QVERIFY2(w.box.bottom() <= footerTop + 0.5, qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(w.text)));
+            }
+        }
+        QStringList lines = PdfText(pdf).split(u'\n');
+        lines.removeIf([](const QString& line) { return QString(line).remove(u' ').startsWith(QStringLiteral("第")); });
+        const QString text = lines.join(QString()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY(text.contains(QStringLiteral("设备1:") + longName));
+        QVERIFY(text.contains(QStringLiteral("名…")));
     }
 
     // Display linkages live only in the window's store (the database does not load them), so the count

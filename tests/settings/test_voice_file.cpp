@@ -1,10 +1,16 @@
 #include "settings/voice_file.h"
 
+#include "not_a_file.h"
 #include "work_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <utility>
 
 class TestVoiceFile : public QObject
 {
@@ -129,6 +135,75 @@ private slots:
         const QByteArray expected = WavFileBytes(audio);
         QCOMPARE(work.readAll(), expected);
         QCOMPARE(voice.readAll(), expected);
+    }
+
+    void neitherFileIsWrittenThroughALinkOrAFifo_data()
+    {
+        QTest::addColumn<bool>("atWorkFile");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("voice file a link") << false << QStringLiteral("link")
+                                           << QStringLiteral("PanelAlarmAudio.wav 是符号链接，不会通过它写入");
+        QTest::newRow("voice file a FIFO") << false << QStringLiteral("fifo") << QStringLiteral("PanelAlarmAudio.wav 不是普通文件");
+        QTest::newRow("work file a link") << true << QStringLiteral("link") << QStringLiteral("a 是符号链接，不会通过它写入");
+        QTest::newRow("work file a folder") << true << QStringLiteral("folder") << QStringLiteral("a 是文件夹，不是文件");
+    }
+    // A recording saved over a link would replace the file it points to; over a FIFO it would wait for a
+    // reader. The save fails at once instead, names the file, and the previous voice message stays.
+    void neitherFileIsWrittenThroughALinkOrAFifo()
+    {
+        QFETCH(bool, atWorkFile);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        CWorkFolder folder;
+        const QByteArray old = WavFileBytes(WavAudio{8000, 8, 1, QByteArray(100, char(0x7F))});
+        const QByteArray outside("not a voice of this installation");
+        for (const auto& [name, content] : {std::pair{VoiceFilePath(), old}, std::pair{QStringLiteral("outside"), outside}}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QString path = atWorkFile ? VoiceWorkFilePath() : VoiceFilePath();
+        QVERIFY(PutInsteadOfAFile(path, kind, folder.File(QStringLiteral("outside"))));
+
+        WavAudio audio;
+        audio.samples = ExactSeconds({}, 1);
+        const CResult stored = StoreVoiceRecording(audio);
+        QVERIFY(!stored);
+        QCOMPARE(stored.Texts(), QStringList{reason});
+        QFile kept(QStringLiteral("outside"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), outside);
+        if (atWorkFile) {
+            QFile voice(VoiceFilePath());
+            QVERIFY(voice.open(QIODevice::ReadOnly));
+            QCOMPARE(voice.readAll(), old);
+        }
+    }
+
+    void readingTakesOnlyARegularFileWithinThePanelsLimit_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("the most the panel takes") << qsizetype(65535) << true;
+        QTest::newRow("one byte more") << qsizetype(65536) << false;
+    }
+    void readingTakesOnlyARegularFileWithinThePanelsLimit()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, read);
+        CWorkFolder folder;
+        {
+            QFile file(VoiceFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'v'));
+        }
+        QByteArray bytes;
+        QCOMPARE(ReadVoiceFile(VoiceFilePath(), bytes) == kalvo::FileError::None, read);
+        QCOMPARE(bytes.size(), read ? size : 0);
+        QFile::remove(VoiceFilePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(VoiceFilePath()).constData(), 0644), 0);
+        QCOMPARE(ReadVoiceFile(VoiceFilePath(), bytes), kalvo::FileError::NotRegular);
     }
 };
 

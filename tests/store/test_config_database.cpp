@@ -7,7 +7,10 @@
 #include "store_builder.h"
 #include "work_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 using namespace StoreBuilder;
@@ -84,6 +87,131 @@ private slots:
         QCOMPARE(connection.TakeMessages().Texts(), QStringList{QStringLiteral("连接数据库失败./DB/VeVovoro.rev")});
         QVERIFY(sink.warnings.isEmpty());
         QVERIFY(setup != u"" || !QFile::exists(Path));
+    }
+
+    // The engine would change the file the link points to, and put its journal beside the link.
+    void connectRefusesALinkAtTheDatabasePath()
+    {
+        CWorkFolder folder;
+        QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
+        const QString target = folder.File(QStringLiteral("elsewhere/other.rev"));
+        QVERIFY(CConfigDatabase::CreateEmpty(target));
+        QVERIFY(QFile::link(target, Path));
+        QFile original(target);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        CRecordingSink sink;
+        CDbConnection connection;
+        QVERIFY(!CConfigDatabase::Connect(connection));
+        QCOMPARE(connection.TakeMessages().Texts(),
+                 QStringList({QStringLiteral("连接数据库失败./DB/VeVovoro.rev"),
+                              QStringLiteral("./DB/VeVovoro.rev 是符号链接，不会通过它写入")}));
+        CConfigStore store;
+        QVERIFY(!CConfigDatabase(store).LoadAll());
+        QVERIFY(!CConfigDatabase(store).SaveDevice(DeviceRecord{}, false));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QVERIFY(QFileInfo(Path).isSymLink());
+    }
+
+    // A build killed part-way leaves its file and journal beside the database; the next build removes
+    // them, but never those of a build still running.
+    void creatingRemovesWhatKilledBuildsLeft()
+    {
+        CWorkFolder folder;
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        const QString gone = QString::number(ended.processId());
+        const QString running = QString::number(QCoreApplication::applicationPid());
+        const QStringList left{QStringLiteral(".VeVovoro.rev.new-%1-17").arg(gone),
+                               QStringLiteral(".VeVovoro.rev.new-%1-17-journal").arg(gone),
+                               QStringLiteral(".VeVovoro.rev.new-%1-18").arg(running)};
+        for (const QString& name : left) {
+            QFile file(QStringLiteral("DB/") + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        QCOMPARE(QDir(QStringLiteral("DB")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({left[2], QStringLiteral("VeVovoro.rev")}));
+        QVERIFY(CConfigDatabase::MissingParts(Path).isEmpty());
+        // What is there is never replaced.
+        QVERIFY(!CConfigDatabase::CreateEmpty(Path));
+    }
+
+    void emptyAndRepeatedRowsAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("all NULL device") << QStringLiteral("INSERT INTO tb_Ter VALUES(NULL,NULL,NULL,NULL,NULL,NULL,NULL)")
+                                         << QStringLiteral("tb_Ter: 空行");
+        QTest::newRow("repeated device") << QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'again',0,8,0,'1')")
+                                         << QStringLiteral("tb_Ter: CommID=0 TerID=1 重复");
+        QTest::newRow("repeated zone") << QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'again',0)")
+                                       << QStringLiteral("tb_Zone: CommID=0 TerID=1 ZoneID=1 重复");
+        QTest::newRow("repeated linkage") << QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,0,2,2,9,0)")
+                                          << QStringLiteral("tb_Link: CommID=0 TerID=1 ZoneID=1 LinkID=1 重复");
+        QTest::newRow("repeated buzzer linkage") << QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,0,2,20,0)")
+                                                 << QStringLiteral("tb_LinkFeng: CommID=0 TerID=1 FCommID=0 FTerID=2 重复");
+    }
+    // A row without values would load as device 0, and a repeated one twice: both are left out, with the
+    // warning of every invalid row, and the first row of each key is the one loaded.
+    void emptyAndRepeatedRowsAreLeftOut()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, problem);
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'one',0,8,0,'1')"),
+             QStringLiteral("INSERT INTO tb_Ter VALUES(0,2,'two',0,8,0,'2')"),
+             QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,1,0,'zone',0)"),
+             QStringLiteral("INSERT INTO tb_Link VALUES(0,1,1,1,0,2,1,3,0)"),
+             QStringLiteral("INSERT INTO tb_LinkFeng VALUES(0,1,0,2,10,1)"), row});
+        CConfigStore store;
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
+        QCOMPARE(loaded.Texts(), QStringList{QStringLiteral("数据库中有1行数据无效，没有载入：\n") + problem});
+        QCOMPARE(int(store.Communicator(0).devices.size()), 2);
+        const DeviceRecord* device = store.FindDevice(0, 1);
+        QCOMPARE(device->TerName, QStringLiteral("one"));
+        QCOMPARE(int(device->zones.size()), 1);
+        QCOMPARE(device->zones[0]->ZoneName, QStringLiteral("zone"));
+        QCOMPARE(int(device->zones[0]->linkages.size()), 1);
+        QCOMPARE(device->zones[0]->linkages[0]->OutputPos, 3);
+        QCOMPARE(int(device->buzzerLinks.size()), 1);
+        QCOMPARE(device->buzzerLinks[0]->ResetTime, 10);
+    }
+
+    // Texts the panel cannot show keep their records (the installer sees and mends them) and are named,
+    // passwords masked, in one warning of their own.
+    void textsThePanelCannotShowAreNamed()
+    {
+        CWorkFolder folder;
+        QVERIFY(CConfigDatabase::CreateEmpty(Path));
+        const QString smile = QStringLiteral("\U0001F600");
+        Sql({QStringLiteral("INSERT INTO tb_Ter VALUES(0,1,'x',0,8,0,'1')"),
+             QStringLiteral("INSERT INTO tb_Ter VALUES(1,4,'fine',0,8,0,'1')")});
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("UPDATE tb_Ter SET TerName=?, TerPsw=? WHERE TerID=1"),
+                                         {QVariant(QStringLiteral("门") + smile), QVariant(QStringLiteral("12") + smile)}));
+        QVERIFY(CConfigDatabase::Execute(connection, QStringLiteral("INSERT INTO tb_Zone VALUES(0,1,2,0,?,0)"),
+                                         {QVariant(QStringLiteral("窗") + smile)}));
+        connection.Close();
+        CConfigStore store;
+        const CResult loaded = CConfigDatabase(store).LoadAll();
+        QVERIFY(loaded);
+        QCOMPARE(loaded.Texts(),
+                 QStringList{QStringLiteral("数据库中有3个文字含有控制器不能显示的字符，不会写入配置文件：\n"
+                                            "tb_Ter: CommID=0 TerID=1 TerName=门%1\n"
+                                            "tb_Ter: CommID=0 TerID=1 TerPsw=******\n"
+                                            "tb_Zone: CommID=0 TerID=1 ZoneID=2 ZoneName=窗%1")
+                                 .arg(smile)});
+        QCOMPARE(store.FindDevice(0, 1)->TerName, QStringLiteral("门") + smile);
+        QCOMPARE(store.FindDevice(0, 1)->zones[0]->ZoneName, QStringLiteral("窗") + smile);
+        QVERIFY(store.FindDevice(1, 4));
     }
 
     void fileKeepsNoPassword()

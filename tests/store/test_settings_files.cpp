@@ -1,12 +1,16 @@
 #include "base/app_settings.h"
 #include "base/ini_file.h"
 
+#include "not_a_file.h"
 #include "work_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <limits>
+
 
 namespace {
 
@@ -98,6 +102,49 @@ private slots:
         ini.SetValue(QStringLiteral("C"), QStringLiteral("v"), QStringLiteral("7"));
         QVERIFY(ini.Save());
         QCOMPARE(ReadFile(QStringLiteral("s.ini")), after);
+    }
+
+    void onlyARegularSettingsFileIsReadOrWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link") << QStringLiteral("link");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    // Tarvex.ini and KyAdjust.ini are never written through a link (the file it points to keeps its
+    // bytes), and a FIFO is neither waited on when read nor written.
+    void onlyARegularSettingsFileIsReadOrWritten()
+    {
+        QFETCH(QString, kind);
+        CWorkFolder folder;
+        const QString path = QStringLiteral("Tarvex.ini");
+        const QByteArray outside("[Database]\nPassword=Other\n");
+        WriteFile(QStringLiteral("outside.ini"), outside);
+        QVERIFY(PutInsteadOfAFile(path, kind, folder.File(QStringLiteral("outside.ini"))));
+        CIniFile ini(path);
+        ini.Load();
+        QCOMPARE(ini.Value(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("417")),
+                 kind == QLatin1String("link") ? QStringLiteral("Other") : QStringLiteral("417"));
+        ini.SetValue(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("new"));
+        QVERIFY(!ini.Save());
+        QCOMPARE(ReadFile(QStringLiteral("outside.ini")), outside);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == QLatin1String("link"));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks), QStringList{QStringLiteral("outside.ini")});
+    }
+
+    // A settings file is a few lines; what is far larger is no settings file and is not read into memory.
+    void aHugeSettingsFileReadsAsNone()
+    {
+        CWorkFolder folder;
+        QByteArray huge("[Database]\nPassword=Huge\n");
+        huge.append(QByteArray(1 << 20, ';'));
+        WriteFile(QStringLiteral("Tarvex.ini"), huge);
+        CIniFile ini(QStringLiteral("Tarvex.ini"));
+        ini.Load();
+        QCOMPARE(ini.Value(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("417")), QStringLiteral("417"));
+        WriteFile(QStringLiteral("Tarvex.ini"), huge.left(1 << 20));
+        ini.Load();
+        QCOMPARE(ini.Value(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("417")), QStringLiteral("Huge"));
     }
 };
 

@@ -146,8 +146,8 @@ private slots:
         m_sink = std::make_unique<CRecordingSink>();
         m_image = std::make_unique<CConfigImage>();
         QVERIFY(m_image->EnsureExists());
-        // A new image was made; its "打开文件失败!" belongs to the start, not to the writes under test.
-        QCOMPARE(m_image->TakeMessages().Texts(), QStringList{QStringLiteral("打开文件失败!")});
+        // A new image is made without a word.
+        QVERIFY(m_image->TakeMessages().Texts().isEmpty());
         m_host = std::make_unique<CFakeHost>();
         m_serial = std::make_unique<CFakeSerial>();
         m_udp = std::make_unique<CFakeUdp>();

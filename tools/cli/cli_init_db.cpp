@@ -113,13 +113,11 @@ bool PrepareDatabase(const QString& path, bool demo)
     return true;
 }
 
-// The first start then finds an image to open instead of reporting "打开文件失败!".
+// The first start then finds an image to open.
 bool PrepareImage()
 {
     CConfigImage image;
     const bool existed = QFileInfo::exists(image.Path());
-    // Making a missing image notes first that it could not be opened; that is only worth telling when
-    // the image could not be made either.
     const bool exists = image.EnsureExists();
     const CResult noted = image.TakeMessages();
     if (!exists) {
