@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-serialport-dev qt6-multimedia-dev
   libbenchmark-dev
-  clang-14 libclang-rt-14-dev llvm-14
+  clang-14 libclang-rt-14-dev llvm-14 clang-format-14
   libgsf-1-dev python3-xlrd poppler-utils
   libxlsxwriter-dev libminizip-dev python3-openpyxl
   socat pulseaudio pulseaudio-utils util-linux
