@@ -2,7 +2,6 @@
 
 #include "app/about_dialog.h"
 #include "app/default_data.h"
-#include "app/device_node_text.h"
 #include "app/loading_window.h"
 #include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
@@ -19,7 +18,6 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
-#include "widgets/lined_tree_widget.h"
 #include "widgets/picture_widgets.h"
 #include "widgets/zone_button.h"
 
@@ -52,8 +50,6 @@ static void InitPictureResources()
 
 namespace {
 
-using namespace DeviceNodeText;
-
 const QColor ZonePictureBackground(236, 233, 216);
 constexpr int LampsPerRow = 12;
 constexpr int TickMs = 1000;
@@ -82,18 +78,6 @@ QLabel* Caption(const QString& text, QWidget* parent)
     return label;
 }
 
-QTreeWidgetItem* NewNode(Kind kind, const QString& text)
-{
-    auto* node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, KindRole, kind);
-    return node;
-}
-
-Kind KindOfNode(const QTreeWidgetItem& node)
-{
-    return Kind(node.data(0, KindRole).toInt());
-}
-
 // The window itself, a box that only arranges controls, or a group's frame.
 bool IsBackground(const QWidget* widget)
 {
@@ -116,15 +100,15 @@ CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(DesignWidth, DesignHeight);
     CreateControls();
-    connect(&m_store, &CConfigStore::DeviceAdded, this, &CMainWindow::OnDeviceAdded);
-    connect(&m_store, &CConfigStore::DeviceChanged, this, &CMainWindow::OnDeviceChanged);
-    connect(&m_store, &CConfigStore::DeviceRemoving, this, &CMainWindow::OnDeviceRemoving);
+    connect(&m_deviceTree, &CDeviceTree::CurrentDeviceChanged, this, &CMainWindow::OnCurrentDeviceChanged);
+    connect(&m_deviceTree, &CDeviceTree::DeviceNodeRemoving, this, &CMainWindow::OnDeviceNodeRemoving);
+    connect(&m_deviceTree, &CDeviceTree::CommunicatorMenuRequested, this, &CMainWindow::OnCommunicatorMenu);
+    connect(&m_deviceTree, &CDeviceTree::DeviceMenuRequested, this, &CMainWindow::OnDeviceMenu);
 }
 
 CMainWindow::~CMainWindow()
 {
-    disconnect(&m_store, nullptr, this, nullptr);
-    disconnect(m_tree, nullptr, this, nullptr);
+    disconnect(&m_deviceTree, nullptr, this, nullptr);
     AdjustRelease();
 }
 
@@ -177,22 +161,7 @@ QWidget* CMainWindow::CreateTreeColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_tree = new CLinedTreeWidget(column);
-    m_tree->setObjectName(QStringLiteral("deviceTree"));
-    m_tree->setAccessibleName(QStringLiteral("设备树"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(true);
-    m_tree->setMinimumWidth(220);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette colours = m_tree->palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     colours.color(QPalette::Active, QPalette::HighlightedText));
-    m_tree->setPalette(colours);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { OnCurrentNodeChanged(current); });
-    connect(m_tree, &QWidget::customContextMenuRequested, this, &CMainWindow::OnTreeContextMenu);
-    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_deviceTree.Widget(), 1);
 
     auto* group = new QGroupBox(QStringLiteral("单输出联动关系信息"), column);
     auto* groupLayout = new QVBoxLayout(group);
@@ -440,86 +409,21 @@ void CMainWindow::LoadStore()
 
 void CMainWindow::BuildDeviceTree()
 {
-    m_tree->clear();
-    m_deviceNodes.clear();
-    QTreeWidgetItem* root = NewNode(Root, RootText());
-    m_tree->addTopLevelItem(root);
-    for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
-        const CommunicatorRecord& communicator = m_store.Communicator(commId);
-        QTreeWidgetItem* communicatorNode = NewNode(Communicator, CommunicatorText(communicator));
-        root->addChild(communicatorNode);
-        m_communicatorNodes[commId] = communicatorNode;
-        for (const auto& device : communicator.devices) {
-            QTreeWidgetItem* deviceNode = NewNode(Device, DeviceText(*device));
-            communicatorNode->addChild(deviceNode);
-            m_deviceNodes.insert(device.get(), deviceNode);
-        }
-    }
-    root->setExpanded(true);
+    m_deviceTree.Build();
 }
 
-QTreeWidgetItem* CMainWindow::CommunicatorNode(int commId) const
+void CMainWindow::OnDeviceNodeRemoving(DeviceRecord* device)
 {
-    return commId >= 0 && commId < CConfigStore::CommunicatorCount ? m_communicatorNodes[commId] : nullptr;
-}
-
-QTreeWidgetItem* CMainWindow::DeviceNode(const DeviceRecord& device) const
-{
-    return m_deviceNodes.value(&device);
-}
-
-void CMainWindow::OnDeviceAdded(DeviceRecord* added, int position)
-{
-    DeviceRecord& device = *added;
-    QTreeWidgetItem* parent = CommunicatorNode(device.CommID());
-    if (!parent)
+    if (m_selectedDevice != device)
         return;
-    const auto& devices = device.communicator->devices;
-    int index = 0;
-    if (position > 0 && position < int(devices.size()))
-        index = parent->indexOfChild(DeviceNode(*devices[position - 1])) + 1;
-    QTreeWidgetItem* node = NewNode(Device, DeviceText(device));
-    parent->insertChild(index, node);
-    m_deviceNodes.insert(&device, node);
-    parent->setExpanded(true);
-    m_tree->setCurrentItem(node);
+    m_selectedDevice = nullptr;
+    m_selectedZone = nullptr;
 }
 
-void CMainWindow::OnDeviceChanged(DeviceRecord* device)
-{
-    if (QTreeWidgetItem* node = DeviceNode(*device))
-        node->setText(0, DeviceText(*device));
-}
-
-void CMainWindow::OnDeviceRemoving(DeviceRecord* device)
-{
-    QTreeWidgetItem* node = m_deviceNodes.take(device);
-    if (!node)
-        return;
-    if (m_selectedDevice == device) {
-        m_selectedDevice = nullptr;
-        m_selectedZone = nullptr;
-    }
-    delete node;
-    OnCurrentNodeChanged(m_tree->currentItem());
-}
-
-DeviceRecord* CMainWindow::DeviceOfNode(const QTreeWidgetItem* node) const
-{
-    const QTreeWidgetItem* parent = node ? node->parent() : nullptr;
-    if (!parent || KindOfNode(*node) != Device)
-        return nullptr;
-    const int number = DeviceNumber(node->text(0));
-    if (number < 0)
-        return nullptr;
-    return m_store.FindDevice(CommunicatorPosition(parent->text(0)), number);
-}
-
-void CMainWindow::OnCurrentNodeChanged(QTreeWidgetItem* node)
+void CMainWindow::OnCurrentDeviceChanged(DeviceRecord* device)
 {
     if (m_leaving)
         return;
-    DeviceRecord* device = DeviceOfNode(node);
     if (device != m_selectedDevice)
         m_selectedZone = nullptr;
     m_selectedDevice = device;
@@ -529,33 +433,16 @@ void CMainWindow::OnCurrentNodeChanged(QTreeWidgetItem* node)
         ShowNoDevice();
 }
 
-bool CMainWindow::IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const
+void CMainWindow::OnCommunicatorMenu(int commId, const QPoint& globalPosition)
 {
-    const QRect row = m_tree->visualItemRect(node);
-    constexpr int LabelMargin = 6;
-    const int labelWidth = m_tree->fontMetrics().horizontalAdvance(node->text(0)) + 2 * LabelMargin;
-    return row.contains(position) && position.x() < row.left() + labelWidth;
+    m_selectedCommunicator = commId;
+    PopupMenu(*m_communicatorMenu, globalPosition);
 }
 
-void CMainWindow::OnTreeContextMenu(const QPoint& position)
+void CMainWindow::OnDeviceMenu(DeviceRecord* device, const QPoint& globalPosition)
 {
-    QTreeWidgetItem* node = m_tree->itemAt(position);
-    if (!node || !IsOnNodeLabel(node, position))
-        return;
-    m_tree->setCurrentItem(node);
-    const QPoint globalPosition = m_tree->viewport()->mapToGlobal(position);
-    switch (KindOfNode(*node)) {
-    case Root:
-        break;
-    case Communicator:
-        m_selectedCommunicator = CommunicatorPosition(node->text(0));
-        PopupMenu(*m_communicatorMenu, globalPosition);
-        break;
-    case Device:
-        m_selectedDevice = DeviceOfNode(node);
-        PopupMenu(*m_deviceMenu, globalPosition);
-        break;
-    }
+    m_selectedDevice = device;
+    PopupMenu(*m_deviceMenu, globalPosition);
 }
 
 void CMainWindow::ShowNoDevice()

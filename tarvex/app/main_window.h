@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/device_tree.h"
 #include "app/linkage_simulation.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
@@ -20,7 +21,6 @@ class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
@@ -58,8 +58,8 @@ public:
     int SelectedOutput() const { return m_selectedOutput; }
 
     // The tree's node of a communicator (0..2) or of a device; null before the tree is built.
-    QTreeWidgetItem* CommunicatorNode(int commId) const;
-    QTreeWidgetItem* DeviceNode(const DeviceRecord& device) const;
+    QTreeWidgetItem* CommunicatorNode(int commId) const { return m_deviceTree.CommunicatorNode(commId); }
+    QTreeWidgetItem* DeviceNode(const DeviceRecord& device) const { return m_deviceTree.DeviceNode(device); }
 
 public slots:
     // What the window's timers run: the simulation's second, the buzzer's frame change and its stop.
@@ -95,23 +95,15 @@ private:
     void PrepareControls();
     void LoadStore();
 
-    // The tree follows the store: a node "TerID:TerName" under the device's communicator, first when
-    // position is 0, otherwise right after the node of the device at position - 1, expanded and selected;
-    // a changed device's node shows its new text; a device that goes takes its node with it and the tree
-    // selects a neighbour, which runs the selection change.
-    void OnDeviceAdded(DeviceRecord* device, int position);
-    void OnDeviceChanged(DeviceRecord* device);
-    void OnDeviceRemoving(DeviceRecord* device);
-
     // The selection and what it shows.
-    void OnCurrentNodeChanged(QTreeWidgetItem* node);
-    void OnTreeContextMenu(const QPoint& position);
+    void OnCurrentDeviceChanged(DeviceRecord* device);
+    void OnDeviceNodeRemoving(DeviceRecord* device);
+    void OnCommunicatorMenu(int commId, const QPoint& globalPosition);
+    void OnDeviceMenu(DeviceRecord* device, const QPoint& globalPosition);
     void OnZoneChosen(int number);
     void OnOutputLampClicked(int index, const QPoint& globalPosition);
     void OnAlarmTextClicked(const QPoint& globalPosition);
     void OnBuzzerClicked(const QPoint& globalPosition);
-    DeviceRecord* DeviceOfNode(const QTreeWidgetItem* node) const;
-    bool IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const;
     void ShowNoDevice();
     void ShowDevice(const DeviceRecord& device);
     void ShowZoneButtons(const DeviceRecord* device);
@@ -150,6 +142,7 @@ private:
     CConfigImage m_image;
     CLinkageSimulation m_simulation{m_store};
     WriteTargetMemory m_transport;
+    CDeviceTree m_deviceTree{m_store, this};
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;
@@ -164,9 +157,6 @@ private:
     QTimer m_buzzerFrameTimer{this};
     QTimer m_buzzerStopTimer{this};
 
-    QTreeWidget* m_tree = nullptr;
-    std::array<QTreeWidgetItem*, CConfigStore::CommunicatorCount> m_communicatorNodes{};
-    QHash<const DeviceRecord*, QTreeWidgetItem*> m_deviceNodes;
     QPlainTextEdit* m_linkageText = nullptr;
     CAlarmTextPanel* m_alarmText = nullptr;
     CPictureLabel* m_buzzer = nullptr;
