@@ -18,8 +18,6 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
-#include "widgets/picture_widgets.h"
-#include "widgets/zone_button.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,7 +28,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -40,8 +37,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <limits>
-
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitPictureResources()
 {
@@ -49,34 +44,6 @@ static void InitPictureResources()
 }
 
 namespace {
-
-const QColor ZonePictureBackground(236, 233, 216);
-constexpr int LampsPerRow = 12;
-constexpr int TickMs = 1000;
-constexpr int BuzzerFrameMs = 1000;
-
-const char* const PictureNames[] = {
-    "lamp_open",          "lamp_closed",        "zone_empty",          "zone_normal_armed",
-    "zone_normal_disarmed", "zone_alarm_armed", "zone_alarm_disarmed", "zone_fault_armed",
-    "zone_fault_disarmed", "bulb_orange",        "bulb_blue",           "bulb_grey",
-    "bulb_green",         "bulb_red",           "bulb_purple",         "buzzer_silent",
-    "buzzer_sounding",    "buzzer_waves",
-};
-
-QString ZonePictureName(const ZoneRecord& zone)
-{
-    static const char* const conditions[] = {"normal", "alarm", "fault"};
-    const char* condition = zone.condition < 3 ? conditions[zone.condition] : conditions[0];
-    return QStringLiteral("zone_%1_%2")
-        .arg(QLatin1String(condition), zone.armed ? QLatin1String("armed") : QLatin1String("disarmed"));
-}
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 // The window itself, a box that only arranges controls, or a group's frame.
 bool IsBackground(const QWidget* widget)
@@ -123,10 +90,10 @@ void CMainWindow::Initialise()
 {
     AdjustMainWnd(this, DesignWidth, DesignHeight, QStringLiteral(".\\KyAdjust.ini"));
     setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.png")));
-    PrepareControls();
+    m_view.Prepare();
     LoadStore();
     BuildDeviceTree();
-    m_tick.start(TickMs);
+    m_view.StartTick();
     m_image.EnsureExists();
     ShowMessages(m_image.TakeMessages());
 }
@@ -138,21 +105,14 @@ void CMainWindow::CreateControls()
     auto* right = new QVBoxLayout;
     right->addWidget(CreateTopRow());
     auto* middle = new QHBoxLayout;
-    middle->addWidget(CreateZoneGroup(), 1);
-    middle->addWidget(CreateLegend());
+    middle->addWidget(m_view.ZoneGroup(), 1);
+    middle->addWidget(m_view.Legend());
     right->addLayout(middle);
-    right->addWidget(CreateOutputGroup(), 1);
+    right->addWidget(m_view.OutputGroup(), 1);
     layout->addLayout(right, 1);
     CreateMenus();
     ConnectCommands();
-
-    m_tick.setObjectName(QStringLiteral("simulationTick"));
-    connect(&m_tick, &QTimer::timeout, this, &CMainWindow::OnSimulationTick);
-    m_buzzerFrameTimer.setObjectName(QStringLiteral("buzzerFrame"));
-    connect(&m_buzzerFrameTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerFrame);
-    m_buzzerStopTimer.setObjectName(QStringLiteral("buzzerStop"));
-    m_buzzerStopTimer.setSingleShot(true);
-    connect(&m_buzzerStopTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerStop);
+    ConnectSimulationView();
 }
 
 QWidget* CMainWindow::CreateTreeColumn()
@@ -183,20 +143,8 @@ QWidget* CMainWindow::CreateTopRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_alarmText = new CAlarmTextPanel(row);
-    m_alarmText->setObjectName(QStringLiteral("alarmText"));
-    m_alarmText->setAccessibleName(QStringLiteral("报警信息"));
-    m_alarmText->setMinimumHeight(72);
-    connect(m_alarmText, &CClickLabel::Clicked, this, &CMainWindow::OnAlarmTextClicked);
-    layout->addWidget(m_alarmText, 1);
-
-    m_buzzer = new CPictureLabel(row);
-    m_buzzer->setObjectName(QStringLiteral("buzzer"));
-    m_buzzer->setAccessibleName(QStringLiteral("蜂鸣器"));
-    m_buzzer->setFixedSize(56, 56);
-    connect(m_buzzer, &CClickLabel::Clicked, this, &CMainWindow::OnBuzzerClicked);
-    layout->addWidget(m_buzzer);
-
+    layout->addWidget(m_view.AlarmText(), 1);
+    layout->addWidget(m_view.Buzzer());
     layout->addWidget(CreateCommandButtons());
     return row;
 }
@@ -229,66 +177,6 @@ QWidget* CMainWindow::CreateCommandButtons()
     grid->addWidget(m_showPasswords, 4, 1);
     grid->addWidget(m_aboutButton, 5, 1);
     return box;
-}
-
-QWidget* CMainWindow::CreateZoneGroup()
-{
-    auto* group = new QGroupBox(QStringLiteral("防区"), this);
-    auto* grid = new QGridLayout(group);
-    for (int k = 1; k <= ZoneButtonCount; ++k) {
-        auto* button = new CZoneButton(k, group);
-        button->setObjectName(QStringLiteral("zoneButton%1").arg(k));
-        button->setAccessibleName(QStringLiteral("防区%1").arg(k));
-        button->SetMenuOpener([this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
-        connect(button, &CZoneButton::Chosen, this, &CMainWindow::OnZoneChosen);
-        m_zoneButtons[k - 1] = button;
-        grid->addWidget(button, 0, k - 1);
-        grid->addWidget(Caption(QString::number(k), group), 1, k - 1);
-    }
-    return group;
-}
-
-QWidget* CMainWindow::CreateLegend()
-{
-    struct Entry
-    {
-        const char* picture;
-        const char* caption;
-    };
-    static const Entry entries[] = {
-        {"bulb_orange", "布防"}, {"bulb_blue", "撤防"}, {"bulb_grey", "未启用"},
-        {"bulb_green", "正常"},  {"bulb_red", "报警"},  {"bulb_purple", "异常"},
-    };
-    auto* legend = new QWidget(this);
-    auto* grid = new QGridLayout(legend);
-    for (int i = 0; i < 6; ++i) {
-        auto* bulb = new CPictureLabel(legend);
-        bulb->setObjectName(QLatin1String(entries[i].picture));
-        const QString caption = QString::fromUtf8(entries[i].caption);
-        bulb->setAccessibleName(caption);
-        m_legendBulbs << bulb;
-        grid->addWidget(bulb, i / 3, (i % 3) * 2);
-        grid->addWidget(new QLabel(caption, legend), i / 3, (i % 3) * 2 + 1);
-    }
-    return legend;
-}
-
-QWidget* CMainWindow::CreateOutputGroup()
-{
-    auto* group = new QGroupBox(QStringLiteral("设备输出"), this);
-    auto* grid = new QGridLayout(group);
-    for (int i = 0; i < OutputCount; ++i) {
-        auto* lamp = new CPictureLabel(group);
-        lamp->setObjectName(QStringLiteral("outputLamp%1").arg(i + 1));
-        lamp->setAccessibleName(QStringLiteral("输出%1").arg(i + 1));
-        connect(lamp, &CClickLabel::Clicked, this,
-                [this, i](const QPoint& position) { OnOutputLampClicked(i, position); });
-        m_outputLamps[i] = lamp;
-        const int row = (i / LampsPerRow) * 2;
-        grid->addWidget(lamp, row, i % LampsPerRow);
-        grid->addWidget(Caption(QString::number(i + 1), group), row + 1, i % LampsPerRow);
-    }
-    return group;
 }
 
 QPushButton* CMainWindow::CreateButton(const QString& caption)
@@ -381,23 +269,13 @@ void CMainWindow::ConnectCommands()
     connect(m_writeButton, &QPushButton::clicked, this, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
 }
 
-void CMainWindow::LoadPictures()
+void CMainWindow::ConnectSimulationView()
 {
-    for (const char* name : PictureNames) {
-        const QString key = QLatin1String(name);
-        m_pictures.insert(key, QPixmap(QStringLiteral(":/tarvex/%1.png").arg(key)));
-    }
-}
-
-void CMainWindow::PrepareControls()
-{
-    LoadPictures();
-    ShowOutputLamps(nullptr);
-    ShowZoneButtons(nullptr);
-    m_alarmText->ShowText({});
-    for (CPictureLabel* bulb : m_legendBulbs)
-        SetPicture(*bulb, bulb->objectName());
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
+    m_view.SetZoneMenu(m_zoneMenu, [this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
+    connect(&m_view, &CSimulationView::ZoneChosen, this, &CMainWindow::OnZoneChosen);
+    connect(&m_view, &CSimulationView::OutputLampClicked, this, &CMainWindow::OnOutputLampClicked);
+    connect(&m_view, &CSimulationView::AlarmTextClicked, this, &CMainWindow::OnAlarmTextClicked);
+    connect(&m_view, &CSimulationView::BuzzerClicked, this, &CMainWindow::OnBuzzerClicked);
 }
 
 void CMainWindow::LoadStore()
@@ -418,6 +296,7 @@ void CMainWindow::OnDeviceNodeRemoving(DeviceRecord* device)
         return;
     m_selectedDevice = nullptr;
     m_selectedZone = nullptr;
+    m_view.Forget();
 }
 
 void CMainWindow::OnCurrentDeviceChanged(DeviceRecord* device)
@@ -427,10 +306,7 @@ void CMainWindow::OnCurrentDeviceChanged(DeviceRecord* device)
     if (device != m_selectedDevice)
         m_selectedZone = nullptr;
     m_selectedDevice = device;
-    if (device)
-        ShowDevice(*device);
-    else
-        ShowNoDevice();
+    m_view.Show(device);
 }
 
 void CMainWindow::OnCommunicatorMenu(int commId, const QPoint& globalPosition)
@@ -443,90 +319,6 @@ void CMainWindow::OnDeviceMenu(DeviceRecord* device, const QPoint& globalPositio
 {
     m_selectedDevice = device;
     PopupMenu(*m_deviceMenu, globalPosition);
-}
-
-void CMainWindow::ShowNoDevice()
-{
-    ShowZoneButtons(nullptr);
-    ShowOutputLamps(nullptr);
-}
-
-void CMainWindow::ShowDevice(const DeviceRecord& device)
-{
-    ShowZoneButtons(&device);
-    ShowOutputLamps(&device);
-    ShowAlarmText(device);
-    RestartBuzzer(device);
-}
-
-void CMainWindow::ShowZoneButtons(const DeviceRecord* device)
-{
-    for (CZoneButton* button : m_zoneButtons) {
-        button->SetPicture(QStringLiteral("zone_empty"), m_pictures.value(QStringLiteral("zone_empty")),
-                           ZonePictureBackground);
-        button->SetMenu(nullptr);
-    }
-    if (!device)
-        return;
-    for (const auto& zone : device->zones)
-        ShowZonePicture(*zone);
-}
-
-void CMainWindow::ShowZonePicture(const ZoneRecord& zone)
-{
-    if (zone.ZoneID < 1 || zone.ZoneID > ZoneButtonCount)
-        return;
-    CZoneButton* button = m_zoneButtons[zone.ZoneID - 1];
-    const QString name = ZonePictureName(zone);
-    button->SetPicture(name, m_pictures.value(name), ZonePictureBackground);
-    button->SetMenu(m_zoneMenu);
-}
-
-void CMainWindow::ShowOutputLamps(const DeviceRecord* device)
-{
-    for (int i = 0; i < OutputCount; ++i) {
-        const bool closed = device && CLinkageSimulation::ShowsClosed(device->outputs[i]);
-        SetPicture(*m_outputLamps[i], closed ? QStringLiteral("lamp_closed") : QStringLiteral("lamp_open"));
-    }
-}
-
-void CMainWindow::ShowAlarmText(const DeviceRecord& device)
-{
-    m_alarmText->ShowText(device.displayText);
-}
-
-void CMainWindow::RestartBuzzer(const DeviceRecord& device)
-{
-    StopBuzzerAnimation();
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
-    if (device.buzzerCountdown <= 0)
-        return;
-    constexpr int LongestSeconds = std::numeric_limits<int>::max() / 1000;
-    m_buzzerFrameTimer.start(BuzzerFrameMs);
-    m_buzzerStopTimer.start(qMin(device.buzzerCountdown, LongestSeconds) * 1000);
-}
-
-void CMainWindow::StopBuzzerAnimation()
-{
-    m_buzzerFrameTimer.stop();
-    m_buzzerStopTimer.stop();
-}
-
-void CMainWindow::OnBuzzerFrame()
-{
-    m_buzzerFrame = m_buzzerFrame == 1 ? 2 : 1;
-    SetPicture(*m_buzzer, m_buzzerFrame == 1 ? QStringLiteral("buzzer_sounding") : QStringLiteral("buzzer_waves"));
-}
-
-void CMainWindow::OnBuzzerStop()
-{
-    StopBuzzerAnimation();
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
-}
-
-void CMainWindow::SetPicture(CPictureLabel& label, const QString& name)
-{
-    label.SetPicture(name, m_pictures.value(name));
 }
 
 void CMainWindow::OnZoneChosen(int number)
@@ -616,11 +408,11 @@ void CMainWindow::RunZoneEvent(SimulationEvent event)
     ZoneRecord* zone = m_selectedZone;
     if (!device || !zone || !CLinkageSimulation::ZoneEvent(*zone, event))
         return;
-    ShowZonePicture(*zone);
-    ShowOutputLamps(device);
-    ShowAlarmText(*device);
+    m_view.ShowZonePicture(*zone);
+    m_view.ShowOutputLamps(device);
+    m_view.ShowAlarmText(*device);
     if (event == EventAlarm || event == EventFault)
-        RestartBuzzer(*device);
+        m_view.RestartBuzzer(*device);
 }
 
 void CMainWindow::OnShowCurrentLinkage()
@@ -635,7 +427,7 @@ void CMainWindow::OnManualDisconnect()
         return;
     switch (CLinkageSimulation::ManualDisconnect(*m_selectedDevice, m_selectedOutput)) {
     case CLinkageSimulation::DisconnectDone:
-        ShowOutputLamps(m_selectedDevice);
+        m_view.ShowOutputLamps(m_selectedDevice);
         break;
     case CLinkageSimulation::DisconnectRefused:
         ShowWarning(QStringLiteral("布防联动不能手动断开"));
@@ -648,24 +440,18 @@ void CMainWindow::OnManualDisconnect()
 void CMainWindow::OnClearDisplayText()
 {
     if (m_selectedDevice && CLinkageSimulation::ClearDisplayText(*m_selectedDevice))
-        m_alarmText->ShowText({});
+        m_view.ClearAlarmText();
 }
 
 void CMainWindow::OnStopBuzzer()
 {
     if (m_selectedDevice && CLinkageSimulation::StopBuzzer(*m_selectedDevice))
-        OnBuzzerStop();
+        m_view.OnBuzzerStop();
 }
 
 void CMainWindow::OnClearLinkageText()
 {
     m_linkageText->clear();
-}
-
-void CMainWindow::OnSimulationTick()
-{
-    if (m_simulation.Tick(m_selectedDevice))
-        ShowOutputLamps(m_selectedDevice);
 }
 
 void CMainWindow::OnBackupDefaultData()
@@ -744,8 +530,7 @@ void CMainWindow::Leave()
     m_leaving = true;
     m_selectedDevice = nullptr;
     m_selectedZone = nullptr;
-    m_tick.stop();
-    StopBuzzerAnimation();
+    m_view.Stop();
     done(QDialog::Accepted);
 }
 

@@ -1,21 +1,12 @@
 #pragma once
 
 #include "app/device_tree.h"
-#include "app/linkage_simulation.h"
+#include "app/simulation_view.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
 #include "transfer/write_target_memory.h"
 
 #include <QDialog>
-#include <QHash>
-#include <QPixmap>
-#include <QTimer>
-
-#include <array>
-
-class CAlarmTextPanel;
-class CPictureLabel;
-class CZoneButton;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -33,8 +24,8 @@ class CMainWindow : public QDialog
 public:
     static constexpr int DesignWidth = 1024;
     static constexpr int DesignHeight = 738;
-    static constexpr int ZoneButtonCount = 8;
-    static constexpr int OutputCount = 64;
+    static constexpr int ZoneButtonCount = CSimulationView::ZoneButtonCount;
+    static constexpr int OutputCount = CSimulationView::OutputCount;
 
     explicit CMainWindow(QWidget* parent = nullptr);
     ~CMainWindow() override;
@@ -63,9 +54,9 @@ public:
 
 public slots:
     // What the window's timers run: the simulation's second, the buzzer's frame change and its stop.
-    void OnSimulationTick();
-    void OnBuzzerFrame();
-    void OnBuzzerStop();
+    void OnSimulationTick() { m_view.OnSimulationTick(); }
+    void OnBuzzerFrame() { m_view.OnBuzzerFrame(); }
+    void OnBuzzerStop() { m_view.OnBuzzerStop(); }
 
     // Esc and the close box land here: the exit question, then leaving.
     void reject() override;
@@ -85,14 +76,10 @@ private:
     QWidget* CreateTreeColumn();
     QWidget* CreateTopRow();
     QWidget* CreateCommandButtons();
-    QWidget* CreateZoneGroup();
-    QWidget* CreateLegend();
-    QWidget* CreateOutputGroup();
     QPushButton* CreateButton(const QString& caption);
     void CreateMenus();
     void ConnectCommands();
-    void LoadPictures();
-    void PrepareControls();
+    void ConnectSimulationView();
     void LoadStore();
 
     // The selection and what it shows.
@@ -104,15 +91,6 @@ private:
     void OnOutputLampClicked(int index, const QPoint& globalPosition);
     void OnAlarmTextClicked(const QPoint& globalPosition);
     void OnBuzzerClicked(const QPoint& globalPosition);
-    void ShowNoDevice();
-    void ShowDevice(const DeviceRecord& device);
-    void ShowZoneButtons(const DeviceRecord* device);
-    void ShowZonePicture(const ZoneRecord& zone);
-    void ShowOutputLamps(const DeviceRecord* device);
-    void ShowAlarmText(const DeviceRecord& device);
-    void RestartBuzzer(const DeviceRecord& device);
-    void StopBuzzerAnimation();
-    void SetPicture(CPictureLabel& label, const QString& name);
 
     // The commands of the menus and buttons; those of the dialogs they open are the dialogs' own.
     void OnAddDevice();
@@ -140,29 +118,17 @@ private:
 
     CConfigStore m_store;
     CConfigImage m_image;
-    CLinkageSimulation m_simulation{m_store};
     WriteTargetMemory m_transport;
     CDeviceTree m_deviceTree{m_store, this};
+    CSimulationView m_view{m_store, this};
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;
     ZoneRecord* m_selectedZone = nullptr;
     int m_selectedOutput = -1;
-    int m_buzzerFrame = 1;
     bool m_leaving = false;
 
-    QHash<QString, QPixmap> m_pictures;
-    // Children of the window, found by their names like its other parts.
-    QTimer m_tick{this};
-    QTimer m_buzzerFrameTimer{this};
-    QTimer m_buzzerStopTimer{this};
-
     QPlainTextEdit* m_linkageText = nullptr;
-    CAlarmTextPanel* m_alarmText = nullptr;
-    CPictureLabel* m_buzzer = nullptr;
-    std::array<CZoneButton*, ZoneButtonCount> m_zoneButtons{};
-    std::array<CPictureLabel*, OutputCount> m_outputLamps{};
-    QList<CPictureLabel*> m_legendBulbs;
 
     QMenu* m_communicatorMenu = nullptr;
     QMenu* m_deviceMenu = nullptr;
