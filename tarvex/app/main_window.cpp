@@ -51,13 +51,6 @@ bool IsBackground(const QWidget* widget)
     return !widget || widget->metaObject() == &QWidget::staticMetaObject || qobject_cast<const QGroupBox*>(widget);
 }
 
-QMenu* CreateMenu(QWidget* parent, const char* name)
-{
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QLatin1String(name));
-    return menu;
-}
-
 } // namespace
 
 CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
@@ -110,7 +103,6 @@ void CMainWindow::CreateControls()
     right->addLayout(middle);
     right->addWidget(m_view.OutputGroup(), 1);
     layout->addLayout(right, 1);
-    CreateMenus();
     ConnectCommands();
     ConnectSimulationView();
 }
@@ -188,74 +180,26 @@ QPushButton* CMainWindow::CreateButton(const QString& caption)
     return button;
 }
 
-void CMainWindow::CreateMenus()
-{
-    // The window's own menu, opened by a right click on the window's background.
-    m_windowMenu = CreateMenu(this, "windowMenu");
-    m_aboutAction = m_windowMenu->addAction(QStringLiteral("关于 Tarvex(&A)..."));
-
-    m_communicatorMenu = CreateMenu(this, "communicatorMenu");
-    m_addDeviceAction = m_communicatorMenu->addAction(QStringLiteral("添加设备"));
-
-    m_deviceMenu = CreateMenu(this, "deviceMenu");
-    m_modifyDeviceAction = m_deviceMenu->addAction(QStringLiteral("修改设备"));
-    m_deviceMenu->addSeparator();
-    m_deleteDeviceAction = m_deviceMenu->addAction(QStringLiteral("删除设备"));
-    m_deviceMenu->addSeparator();
-    // The display linkage editor is reached from the device list only; this item is laid out but never chosen.
-    m_reservedAction = m_deviceMenu->addAction(QStringLiteral("预留"));
-    m_reservedAction->setEnabled(false);
-    m_deviceMenu->addSeparator();
-    m_deviceLinksAction = m_deviceMenu->addAction(QStringLiteral("联动显示/蜂鸣器信息"));
-    m_deviceMenu->addSeparator();
-    m_zoneListAction = m_deviceMenu->addAction(QStringLiteral("防区信息"));
-
-    m_outputMenu = CreateMenu(this, "outputMenu");
-    m_showLinkageAction = m_outputMenu->addAction(QStringLiteral("显示当前联动"));
-    m_outputMenu->addSeparator();
-    m_disconnectAction = m_outputMenu->addAction(QStringLiteral("手动断开"));
-
-    m_textPanelMenu = CreateMenu(this, "textPanelMenu");
-    m_clearTextAction = m_textPanelMenu->addAction(QStringLiteral("清除信息"));
-
-    m_buzzerMenu = CreateMenu(this, "buzzerMenu");
-    m_stopBuzzerAction = m_buzzerMenu->addAction(QStringLiteral("停止"));
-
-    m_zoneMenu = CreateMenu(this, "zoneMenu");
-    m_armAction = m_zoneMenu->addAction(QStringLiteral("布防"));
-    m_zoneMenu->addSeparator();
-    m_disarmAction = m_zoneMenu->addAction(QStringLiteral("撤防"));
-    m_zoneMenu->addSeparator();
-    m_alarmAction = m_zoneMenu->addAction(QStringLiteral("模拟报警"));
-    m_zoneMenu->addSeparator();
-    m_faultAction = m_zoneMenu->addAction(QStringLiteral("模拟异常"));
-    m_zoneMenu->addSeparator();
-    m_restoreAction = m_zoneMenu->addAction(QStringLiteral("恢复正常"));
-    m_zoneMenu->addSeparator();
-    m_zoneLinksAction = m_zoneMenu->addAction(QStringLiteral("联动信息"));
-    m_zoneMenu->addSeparator();
-    m_modifyZoneAction = m_zoneMenu->addAction(QStringLiteral("修改防区"));
-}
-
 void CMainWindow::ConnectCommands()
 {
-    connect(m_addDeviceAction, &QAction::triggered, this, &CMainWindow::OnAddDevice);
-    connect(m_modifyDeviceAction, &QAction::triggered, this, &CMainWindow::OnModifyDevice);
-    connect(m_deleteDeviceAction, &QAction::triggered, this, &CMainWindow::OnDeleteDevice);
-    connect(m_deviceLinksAction, &QAction::triggered, this, &CMainWindow::OnDeviceLinks);
-    connect(m_zoneListAction, &QAction::triggered, this, &CMainWindow::OnZoneList);
-    connect(m_zoneLinksAction, &QAction::triggered, this, &CMainWindow::OnZoneLinks);
-    connect(m_modifyZoneAction, &QAction::triggered, this, &CMainWindow::OnModifyZone);
-    connect(m_armAction, &QAction::triggered, this, [this] { RunZoneEvent(EventArm); });
-    connect(m_disarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventDisarm); });
-    connect(m_alarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventAlarm); });
-    connect(m_faultAction, &QAction::triggered, this, [this] { RunZoneEvent(EventFault); });
-    connect(m_restoreAction, &QAction::triggered, this, [this] { RunZoneEvent(EventRestore); });
-    connect(m_showLinkageAction, &QAction::triggered, this, &CMainWindow::OnShowCurrentLinkage);
-    connect(m_disconnectAction, &QAction::triggered, this, &CMainWindow::OnManualDisconnect);
-    connect(m_clearTextAction, &QAction::triggered, this, &CMainWindow::OnClearDisplayText);
-    connect(m_stopBuzzerAction, &QAction::triggered, this, &CMainWindow::OnStopBuzzer);
-    connect(m_aboutAction, &QAction::triggered, this, &CMainWindow::OnAbout);
+    using Commands = CWindowCommands;
+    m_commands.Connect(Commands::About, [this] { OnAbout(); });
+    m_commands.Connect(Commands::AddDevice, [this] { OnAddDevice(); });
+    m_commands.Connect(Commands::ModifyDevice, [this] { OnModifyDevice(); });
+    m_commands.Connect(Commands::DeleteDevice, [this] { OnDeleteDevice(); });
+    m_commands.Connect(Commands::DeviceLinks, [this] { OnDeviceLinks(); });
+    m_commands.Connect(Commands::ZoneList, [this] { OnZoneList(); });
+    m_commands.Connect(Commands::ShowLinkage, [this] { OnShowCurrentLinkage(); });
+    m_commands.Connect(Commands::Disconnect, [this] { OnManualDisconnect(); });
+    m_commands.Connect(Commands::ClearText, [this] { OnClearDisplayText(); });
+    m_commands.Connect(Commands::StopBuzzer, [this] { OnStopBuzzer(); });
+    m_commands.Connect(Commands::Arm, [this] { RunZoneEvent(EventArm); });
+    m_commands.Connect(Commands::Disarm, [this] { RunZoneEvent(EventDisarm); });
+    m_commands.Connect(Commands::Alarm, [this] { RunZoneEvent(EventAlarm); });
+    m_commands.Connect(Commands::Fault, [this] { RunZoneEvent(EventFault); });
+    m_commands.Connect(Commands::Restore, [this] { RunZoneEvent(EventRestore); });
+    m_commands.Connect(Commands::ZoneLinks, [this] { OnZoneLinks(); });
+    m_commands.Connect(Commands::ModifyZone, [this] { OnModifyZone(); });
     connect(m_aboutButton, &QPushButton::clicked, this, &CMainWindow::OnAbout);
     connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
     connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
@@ -271,7 +215,8 @@ void CMainWindow::ConnectCommands()
 
 void CMainWindow::ConnectSimulationView()
 {
-    m_view.SetZoneMenu(m_zoneMenu, [this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
+    m_view.SetZoneMenu(&m_commands.Menu(CWindowCommands::ZoneMenu),
+                       [this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
     connect(&m_view, &CSimulationView::ZoneChosen, this, &CMainWindow::OnZoneChosen);
     connect(&m_view, &CSimulationView::OutputLampClicked, this, &CMainWindow::OnOutputLampClicked);
     connect(&m_view, &CSimulationView::AlarmTextClicked, this, &CMainWindow::OnAlarmTextClicked);
@@ -312,13 +257,13 @@ void CMainWindow::OnCurrentDeviceChanged(DeviceRecord* device)
 void CMainWindow::OnCommunicatorMenu(int commId, const QPoint& globalPosition)
 {
     m_selectedCommunicator = commId;
-    PopupMenu(*m_communicatorMenu, globalPosition);
+    PopupMenu(m_commands.Menu(CWindowCommands::CommunicatorMenu), globalPosition);
 }
 
 void CMainWindow::OnDeviceMenu(DeviceRecord* device, const QPoint& globalPosition)
 {
     m_selectedDevice = device;
-    PopupMenu(*m_deviceMenu, globalPosition);
+    PopupMenu(m_commands.Menu(CWindowCommands::DeviceMenu), globalPosition);
 }
 
 void CMainWindow::OnZoneChosen(int number)
@@ -334,19 +279,19 @@ void CMainWindow::OnOutputLampClicked(int index, const QPoint& globalPosition)
     if (!m_selectedDevice->outputs[index].driver)
         return;
     m_selectedOutput = index;
-    PopupMenu(*m_outputMenu, globalPosition);
+    PopupMenu(m_commands.Menu(CWindowCommands::OutputMenu), globalPosition);
 }
 
 void CMainWindow::OnAlarmTextClicked(const QPoint& globalPosition)
 {
     if (m_selectedDevice && !m_selectedDevice->displayText.isEmpty())
-        PopupMenu(*m_textPanelMenu, globalPosition);
+        PopupMenu(m_commands.Menu(CWindowCommands::TextPanelMenu), globalPosition);
 }
 
 void CMainWindow::OnBuzzerClicked(const QPoint& globalPosition)
 {
     if (m_selectedDevice && m_selectedDevice->buzzerCountdown > 0)
-        PopupMenu(*m_buzzerMenu, globalPosition);
+        PopupMenu(m_commands.Menu(CWindowCommands::BuzzerMenu), globalPosition);
 }
 
 void CMainWindow::PopupMenu(QMenu& menu, const QPoint& globalPosition)
@@ -495,7 +440,7 @@ void CMainWindow::contextMenuEvent(QContextMenuEvent* event)
     // The controls without a menu of their own pass their right clicks on to the window, which opens
     // its menu for none of them.
     if (IsBackground(childAt(event->pos())))
-        PopupMenu(*m_windowMenu, event->globalPos());
+        PopupMenu(m_commands.Menu(CWindowCommands::WindowMenu), event->globalPos());
     event->accept();
 }
 

@@ -2,12 +2,12 @@
 
 #include "app/device_tree.h"
 #include "app/simulation_view.h"
+#include "app/window_commands.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
 #include "transfer/write_target_memory.h"
 
 #include <QDialog>
-class QAction;
 class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
@@ -77,7 +77,6 @@ private:
     QWidget* CreateTopRow();
     QWidget* CreateCommandButtons();
     QPushButton* CreateButton(const QString& caption);
-    void CreateMenus();
     void ConnectCommands();
     void ConnectSimulationView();
     void LoadStore();
@@ -121,6 +120,7 @@ private:
     WriteTargetMemory m_transport;
     CDeviceTree m_deviceTree{m_store, this};
     CSimulationView m_view{m_store, this};
+    CWindowCommands m_commands{this};
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;
@@ -129,34 +129,6 @@ private:
     bool m_leaving = false;
 
     QPlainTextEdit* m_linkageText = nullptr;
-
-    QMenu* m_communicatorMenu = nullptr;
-    QMenu* m_deviceMenu = nullptr;
-    QMenu* m_outputMenu = nullptr;
-    QMenu* m_textPanelMenu = nullptr;
-    QMenu* m_buzzerMenu = nullptr;
-    QMenu* m_zoneMenu = nullptr;
-    QMenu* m_windowMenu = nullptr;
-
-    // The menus' commands; "预留" is always disabled.
-    QAction* m_addDeviceAction = nullptr;
-    QAction* m_modifyDeviceAction = nullptr;
-    QAction* m_deleteDeviceAction = nullptr;
-    QAction* m_reservedAction = nullptr;
-    QAction* m_deviceLinksAction = nullptr;
-    QAction* m_zoneListAction = nullptr;
-    QAction* m_armAction = nullptr;
-    QAction* m_disarmAction = nullptr;
-    QAction* m_alarmAction = nullptr;
-    QAction* m_faultAction = nullptr;
-    QAction* m_restoreAction = nullptr;
-    QAction* m_zoneLinksAction = nullptr;
-    QAction* m_modifyZoneAction = nullptr;
-    QAction* m_showLinkageAction = nullptr;
-    QAction* m_disconnectAction = nullptr;
-    QAction* m_clearTextAction = nullptr;
-    QAction* m_stopBuzzerAction = nullptr;
-    QAction* m_aboutAction = nullptr;
 
     QPushButton* m_clearLinkageButton = nullptr;
     QPushButton* m_backupButton = nullptr;
