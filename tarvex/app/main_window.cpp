@@ -19,12 +19,10 @@
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,7 +31,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -105,6 +102,7 @@ void CMainWindow::CreateControls()
     layout->addLayout(right, 1);
     ConnectCommands();
     ConnectSimulationView();
+    SetTabOrder();
 }
 
 QWidget* CMainWindow::CreateTreeColumn()
@@ -123,8 +121,7 @@ QWidget* CMainWindow::CreateTreeColumn()
     m_linkageText->setReadOnly(true);
     m_linkageText->setFixedHeight(190);
     groupLayout->addWidget(m_linkageText);
-    m_clearLinkageButton = CreateButton(QStringLiteral("清除"));
-    groupLayout->addWidget(m_clearLinkageButton, 0, Qt::AlignRight);
+    groupLayout->addWidget(m_commands.ClearLinkageButton(), 0, Qt::AlignRight);
     layout->addWidget(group);
     return column;
 }
@@ -137,47 +134,8 @@ QWidget* CMainWindow::CreateTopRow()
 
     layout->addWidget(m_view.AlarmText(), 1);
     layout->addWidget(m_view.Buzzer());
-    layout->addWidget(CreateCommandButtons());
+    layout->addWidget(m_commands.ButtonBox());
     return row;
-}
-
-QWidget* CMainWindow::CreateCommandButtons()
-{
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_backupButton = CreateButton(QStringLiteral("将信息备份做默认数据"));
-    m_restoreButton = CreateButton(QStringLiteral("恢复默认数据"));
-    m_keyboardButton = CreateButton(QStringLiteral("键盘配置"));
-    m_phoneButton = CreateButton(QStringLiteral("电话配置"));
-    m_deviceConfigButton = CreateButton(QStringLiteral("设备配置"));
-    m_systemButton = CreateButton(QStringLiteral("系统配置"));
-    m_icCardButton = CreateButton(QStringLiteral("IC卡/录音"));
-    m_writeButton = CreateButton(QStringLiteral("写入"));
-    m_reportButton = CreateButton(QStringLiteral("打印报告"));
-    m_showPasswords = new QCheckBox(QStringLiteral("显示密码"), this);
-    m_aboutButton = CreateButton(QStringLiteral("关于 Tarvex(&A)..."));
-    grid->addWidget(m_backupButton, 0, 0);
-    grid->addWidget(m_restoreButton, 0, 1);
-    grid->addWidget(m_keyboardButton, 1, 0);
-    grid->addWidget(m_phoneButton, 2, 0);
-    grid->addWidget(m_deviceConfigButton, 3, 0);
-    grid->addWidget(m_systemButton, 1, 1);
-    grid->addWidget(m_icCardButton, 2, 1);
-    grid->addWidget(m_writeButton, 3, 1);
-    grid->addWidget(m_reportButton, 4, 0);
-    grid->addWidget(m_showPasswords, 4, 1);
-    grid->addWidget(m_aboutButton, 5, 1);
-    return box;
-}
-
-QPushButton* CMainWindow::CreateButton(const QString& caption)
-{
-    auto* button = new QPushButton(caption, this);
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    // Enter does nothing in this window, so no button may take it as its own.
-    button->setAutoDefault(false);
-    return button;
 }
 
 void CMainWindow::ConnectCommands()
@@ -200,17 +158,26 @@ void CMainWindow::ConnectCommands()
     m_commands.Connect(Commands::Restore, [this] { RunZoneEvent(EventRestore); });
     m_commands.Connect(Commands::ZoneLinks, [this] { OnZoneLinks(); });
     m_commands.Connect(Commands::ModifyZone, [this] { OnModifyZone(); });
-    connect(m_aboutButton, &QPushButton::clicked, this, &CMainWindow::OnAbout);
-    connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
-    connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
-    connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
-    connect(m_reportButton, &QPushButton::clicked, this, &CMainWindow::OnPrintReport);
-    connect(m_deviceConfigButton, &QPushButton::clicked, this, [this] { CDeviceListDialog(m_store, this).exec(); });
-    connect(m_keyboardButton, &QPushButton::clicked, this, [this] { CKeyboardDialog(m_image, this).exec(); });
-    connect(m_phoneButton, &QPushButton::clicked, this, [this] { CPhoneDialog(m_image, this).exec(); });
-    connect(m_systemButton, &QPushButton::clicked, this, [this] { CNetworkDialog(m_image, this).exec(); });
-    connect(m_icCardButton, &QPushButton::clicked, this, [this] { CIcCardDialog(m_image, this).exec(); });
-    connect(m_writeButton, &QPushButton::clicked, this, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
+    m_commands.Connect(Commands::ClearLinkageText, [this] { OnClearLinkageText(); });
+    m_commands.Connect(Commands::BackupDefaultData, [this] { OnBackupDefaultData(); });
+    m_commands.Connect(Commands::RestoreDefaultData, [this] { OnRestoreDefaultData(); });
+    m_commands.Connect(Commands::PrintReport, [this] { OnPrintReport(); });
+    m_commands.Connect(Commands::DeviceList, [this] { CDeviceListDialog(m_store, this).exec(); });
+    m_commands.Connect(Commands::KeyboardSettings, [this] { CKeyboardDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::PhoneSettings, [this] { CPhoneDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::SystemSettings, [this] { CNetworkDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::IcCardSettings, [this] { CIcCardDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::Write, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
+}
+
+void CMainWindow::SetTabOrder()
+{
+    // The parts are made before the window lays them out: Tab goes down the tree column, through the
+    // command buttons, then along the zones.
+    QList<QWidget*> order{m_deviceTree.Widget(), m_linkageText, m_commands.ClearLinkageButton()};
+    order << m_commands.BoxControls() << m_view.ZoneButtons();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void CMainWindow::ConnectSimulationView()
@@ -487,7 +454,7 @@ void CMainWindow::OnPrintReport()
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印报告"));
     ProgrammingReport::Options options;
-    options.showPasswords = m_showPasswords->isChecked();
+    options.showPasswords = m_commands.ShowsPasswords();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter* target) {
         if (const CResult painted = ProgrammingReport::Paint(m_store, *target, options); !painted)
             ShowMessages(painted);

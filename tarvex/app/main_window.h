@@ -8,10 +8,8 @@
 #include "transfer/write_target_memory.h"
 
 #include <QDialog>
-class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
-class QPushButton;
 class QTreeWidgetItem;
 
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
@@ -75,8 +73,7 @@ private:
     void CreateControls();
     QWidget* CreateTreeColumn();
     QWidget* CreateTopRow();
-    QWidget* CreateCommandButtons();
-    QPushButton* CreateButton(const QString& caption);
+    void SetTabOrder();
     void ConnectCommands();
     void ConnectSimulationView();
     void LoadStore();
@@ -129,17 +126,4 @@ private:
     bool m_leaving = false;
 
     QPlainTextEdit* m_linkageText = nullptr;
-
-    QPushButton* m_clearLinkageButton = nullptr;
-    QPushButton* m_backupButton = nullptr;
-    QPushButton* m_restoreButton = nullptr;
-    QPushButton* m_keyboardButton = nullptr;
-    QPushButton* m_phoneButton = nullptr;
-    QPushButton* m_deviceConfigButton = nullptr;
-    QPushButton* m_systemButton = nullptr;
-    QPushButton* m_icCardButton = nullptr;
-    QPushButton* m_writeButton = nullptr;
-    QPushButton* m_reportButton = nullptr;
-    QCheckBox* m_showPasswords = nullptr;
-    QPushButton* m_aboutButton = nullptr;
 };

@@ -35,6 +35,7 @@ public:
     QWidget* OutputGroup() const { return m_outputGroup; }
     QWidget* AlarmText() const;
     QWidget* Buzzer() const;
+    QList<QWidget*> ZoneButtons() const { return {m_zoneButtons.begin(), m_zoneButtons.end()}; }
 
     // The zone buttons open this menu, through the opener.
     void SetZoneMenu(QMenu* menu, const CZoneButton::MenuOpener& opener);
