@@ -193,6 +193,15 @@ kalvo::Workbook BuzzerBook(const kalvo::WorkbookCell& canShow)
     return book;
 }
 
+// One row per kind of exchange file: the .xls and .xlsx workbooks and the CSV set.
+void AddEveryFileKind()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("workbook") << QStringLiteral("site.xls");
+    QTest::newRow("xlsx") << QStringLiteral("site.xlsx");
+    QTest::newRow("text files") << QStringLiteral("site.csv");
+}
+
 // The texts of one column of a sheet's rows after its header.
 QStringList ColumnTexts(const kalvo::Worksheet& sheet, int column)
 {
@@ -226,13 +235,7 @@ class TestInstallationSheets : public QObject
     Q_OBJECT
 
 private slots:
-    void theFilesKeysStayAsTheFilesHoldThem_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("workbook") << QStringLiteral("site.xls");
-        QTest::newRow("xlsx") << QStringLiteral("site.xlsx");
-        QTest::newRow("text files") << QStringLiteral("site.csv");
-    }
+    void theFilesKeysStayAsTheFilesHoldThem_data() { AddEveryFileKind(); }
 
     // The header rows and the type cells are what the files written so far hold: an editor showing other
     // words must not change them, or those files would no longer import.
@@ -286,13 +289,7 @@ private slots:
         QCOMPARE(Dump(imported), Dump(store));
     }
 
-    void exportThenImportGivesTheSameInstallation_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("workbook") << QStringLiteral("site.xls");
-        QTest::newRow("xlsx") << QStringLiteral("site.xlsx");
-        QTest::newRow("text files") << QStringLiteral("site.csv");
-    }
+    void exportThenImportGivesTheSameInstallation_data() { AddEveryFileKind(); }
 
     void exportThenImportGivesTheSameInstallation()
     {
