@@ -6,22 +6,22 @@
 struct CommunicatorRecord;
 struct DeviceRecord;
 
-// The texts of the device tree's nodes, and the numbers read back from them. What a node is (the root,
-// a communicator or a device) is not part of its text: the node carries it as its data in KindRole.
+// The texts of the device tree's nodes and the roles of the data they carry. A node's text is only shown:
+// what the node is (KindRole) and which record it stands for (CommunicatorRole, DeviceNumberRole) are its
+// data, so a name that reads like another node's text never changes which record a node finds.
 namespace DeviceNodeText {
 
 enum Kind { Root, Communicator, Device };
 constexpr int KindRole = Qt::UserRole;
+// The CommID of a communicator node, or of a device node's communicator.
+constexpr int CommunicatorRole = Qt::UserRole + 1;
+// The TerID of a device node.
+constexpr int DeviceNumberRole = Qt::UserRole + 2;
 
 QString RootText();
 // "通讯机 N" with N = CommID + 1.
 QString CommunicatorText(const CommunicatorRecord& communicator);
 // "TerID:TerName".
 QString DeviceText(const DeviceRecord& device);
-
-// The last character as a digit, minus one; 0 when that is not a position.
-int CommunicatorPosition(const QString& text);
-// The number before the ":"; -1 when the text does not start with one.
-int DeviceNumber(const QString& text);
 
 } // namespace DeviceNodeText

@@ -2,7 +2,6 @@
 
 #include "app/about_dialog.h"
 #include "app/default_data.h"
-#include "app/device_node_text.h"
 #include "app/loading_window.h"
 #include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
@@ -19,30 +18,21 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
-#include "widgets/lined_tree_widget.h"
-#include "widgets/picture_widgets.h"
-#include "widgets/zone_button.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <limits>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitPictureResources()
@@ -52,59 +42,10 @@ static void InitPictureResources()
 
 namespace {
 
-using namespace DeviceNodeText;
-
-const QColor ZonePictureBackground(236, 233, 216);
-constexpr int LampsPerRow = 12;
-constexpr int TickMs = 1000;
-constexpr int BuzzerFrameMs = 1000;
-
-const char* const PictureNames[] = {
-    "lamp_open",          "lamp_closed",        "zone_empty",          "zone_normal_armed",
-    "zone_normal_disarmed", "zone_alarm_armed", "zone_alarm_disarmed", "zone_fault_armed",
-    "zone_fault_disarmed", "bulb_orange",        "bulb_blue",           "bulb_grey",
-    "bulb_green",         "bulb_red",           "bulb_purple",         "buzzer_silent",
-    "buzzer_sounding",    "buzzer_waves",
-};
-
-QString ZonePictureName(const ZoneRecord& zone)
-{
-    static const char* const conditions[] = {"normal", "alarm", "fault"};
-    const char* condition = zone.condition < 3 ? conditions[zone.condition] : conditions[0];
-    return QStringLiteral("zone_%1_%2")
-        .arg(QLatin1String(condition), zone.armed ? QLatin1String("armed") : QLatin1String("disarmed"));
-}
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QTreeWidgetItem* NewNode(Kind kind, const QString& text)
-{
-    auto* node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, KindRole, kind);
-    return node;
-}
-
-Kind KindOfNode(const QTreeWidgetItem& node)
-{
-    return Kind(node.data(0, KindRole).toInt());
-}
-
 // The window itself, a box that only arranges controls, or a group's frame.
 bool IsBackground(const QWidget* widget)
 {
     return !widget || widget->metaObject() == &QWidget::staticMetaObject || qobject_cast<const QGroupBox*>(widget);
-}
-
-QMenu* CreateMenu(QWidget* parent, const char* name)
-{
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QLatin1String(name));
-    return menu;
 }
 
 } // namespace
@@ -116,15 +57,15 @@ CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(DesignWidth, DesignHeight);
     CreateControls();
-    connect(&m_store, &CConfigStore::DeviceAdded, this, &CMainWindow::OnDeviceAdded);
-    connect(&m_store, &CConfigStore::DeviceChanged, this, &CMainWindow::OnDeviceChanged);
-    connect(&m_store, &CConfigStore::DeviceRemoving, this, &CMainWindow::OnDeviceRemoving);
+    connect(&m_deviceTree, &CDeviceTree::CurrentDeviceChanged, this, &CMainWindow::OnCurrentDeviceChanged);
+    connect(&m_deviceTree, &CDeviceTree::DeviceNodeRemoving, this, &CMainWindow::OnDeviceNodeRemoving);
+    connect(&m_deviceTree, &CDeviceTree::CommunicatorMenuRequested, this, &CMainWindow::OnCommunicatorMenu);
+    connect(&m_deviceTree, &CDeviceTree::DeviceMenuRequested, this, &CMainWindow::OnDeviceMenu);
 }
 
 CMainWindow::~CMainWindow()
 {
-    disconnect(&m_store, nullptr, this, nullptr);
-    disconnect(m_tree, nullptr, this, nullptr);
+    disconnect(&m_deviceTree, nullptr, this, nullptr);
     AdjustRelease();
 }
 
@@ -139,10 +80,10 @@ void CMainWindow::Initialise()
 {
     AdjustMainWnd(this, DesignWidth, DesignHeight, QStringLiteral(".\\KyAdjust.ini"));
     setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.png")));
-    PrepareControls();
+    m_view.Prepare();
     LoadStore();
     BuildDeviceTree();
-    m_tick.start(TickMs);
+    m_view.StartTick();
     m_image.EnsureExists();
     ShowMessages(m_image.TakeMessages());
 }
@@ -154,21 +95,14 @@ void CMainWindow::CreateControls()
     auto* right = new QVBoxLayout;
     right->addWidget(CreateTopRow());
     auto* middle = new QHBoxLayout;
-    middle->addWidget(CreateZoneGroup(), 1);
-    middle->addWidget(CreateLegend());
+    middle->addWidget(m_view.ZoneGroup(), 1);
+    middle->addWidget(m_view.Legend());
     right->addLayout(middle);
-    right->addWidget(CreateOutputGroup(), 1);
+    right->addWidget(m_view.OutputGroup(), 1);
     layout->addLayout(right, 1);
-    CreateMenus();
     ConnectCommands();
-
-    m_tick.setObjectName(QStringLiteral("simulationTick"));
-    connect(&m_tick, &QTimer::timeout, this, &CMainWindow::OnSimulationTick);
-    m_buzzerFrameTimer.setObjectName(QStringLiteral("buzzerFrame"));
-    connect(&m_buzzerFrameTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerFrame);
-    m_buzzerStopTimer.setObjectName(QStringLiteral("buzzerStop"));
-    m_buzzerStopTimer.setSingleShot(true);
-    connect(&m_buzzerStopTimer, &QTimer::timeout, this, &CMainWindow::OnBuzzerStop);
+    ConnectSimulationView();
+    SetTabOrder();
 }
 
 QWidget* CMainWindow::CreateTreeColumn()
@@ -177,22 +111,7 @@ QWidget* CMainWindow::CreateTreeColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_tree = new CLinedTreeWidget(column);
-    m_tree->setObjectName(QStringLiteral("deviceTree"));
-    m_tree->setAccessibleName(QStringLiteral("设备树"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(true);
-    m_tree->setMinimumWidth(220);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette colours = m_tree->palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     colours.color(QPalette::Active, QPalette::HighlightedText));
-    m_tree->setPalette(colours);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { OnCurrentNodeChanged(current); });
-    connect(m_tree, &QWidget::customContextMenuRequested, this, &CMainWindow::OnTreeContextMenu);
-    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_deviceTree.Widget(), 1);
 
     auto* group = new QGroupBox(QStringLiteral("单输出联动关系信息"), column);
     auto* groupLayout = new QVBoxLayout(group);
@@ -202,8 +121,7 @@ QWidget* CMainWindow::CreateTreeColumn()
     m_linkageText->setReadOnly(true);
     m_linkageText->setFixedHeight(190);
     groupLayout->addWidget(m_linkageText);
-    m_clearLinkageButton = CreateButton(QStringLiteral("清除"));
-    groupLayout->addWidget(m_clearLinkageButton, 0, Qt::AlignRight);
+    groupLayout->addWidget(m_commands.ClearLinkageButton(), 0, Qt::AlignRight);
     layout->addWidget(group);
     return column;
 }
@@ -214,221 +132,62 @@ QWidget* CMainWindow::CreateTopRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_alarmText = new CAlarmTextPanel(row);
-    m_alarmText->setObjectName(QStringLiteral("alarmText"));
-    m_alarmText->setAccessibleName(QStringLiteral("报警信息"));
-    m_alarmText->setMinimumHeight(72);
-    connect(m_alarmText, &CClickLabel::Clicked, this, &CMainWindow::OnAlarmTextClicked);
-    layout->addWidget(m_alarmText, 1);
-
-    m_buzzer = new CPictureLabel(row);
-    m_buzzer->setObjectName(QStringLiteral("buzzer"));
-    m_buzzer->setAccessibleName(QStringLiteral("蜂鸣器"));
-    m_buzzer->setFixedSize(56, 56);
-    connect(m_buzzer, &CClickLabel::Clicked, this, &CMainWindow::OnBuzzerClicked);
-    layout->addWidget(m_buzzer);
-
-    layout->addWidget(CreateCommandButtons());
+    layout->addWidget(m_view.AlarmText(), 1);
+    layout->addWidget(m_view.Buzzer());
+    layout->addWidget(m_commands.ButtonBox());
     return row;
-}
-
-QWidget* CMainWindow::CreateCommandButtons()
-{
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_backupButton = CreateButton(QStringLiteral("将信息备份做默认数据"));
-    m_restoreButton = CreateButton(QStringLiteral("恢复默认数据"));
-    m_keyboardButton = CreateButton(QStringLiteral("键盘配置"));
-    m_phoneButton = CreateButton(QStringLiteral("电话配置"));
-    m_deviceConfigButton = CreateButton(QStringLiteral("设备配置"));
-    m_systemButton = CreateButton(QStringLiteral("系统配置"));
-    m_icCardButton = CreateButton(QStringLiteral("IC卡/录音"));
-    m_writeButton = CreateButton(QStringLiteral("写入"));
-    m_reportButton = CreateButton(QStringLiteral("打印报告"));
-    m_showPasswords = new QCheckBox(QStringLiteral("显示密码"), this);
-    m_aboutButton = CreateButton(QStringLiteral("关于 Tarvex(&A)..."));
-    grid->addWidget(m_backupButton, 0, 0);
-    grid->addWidget(m_restoreButton, 0, 1);
-    grid->addWidget(m_keyboardButton, 1, 0);
-    grid->addWidget(m_phoneButton, 2, 0);
-    grid->addWidget(m_deviceConfigButton, 3, 0);
-    grid->addWidget(m_systemButton, 1, 1);
-    grid->addWidget(m_icCardButton, 2, 1);
-    grid->addWidget(m_writeButton, 3, 1);
-    grid->addWidget(m_reportButton, 4, 0);
-    grid->addWidget(m_showPasswords, 4, 1);
-    grid->addWidget(m_aboutButton, 5, 1);
-    return box;
-}
-
-QWidget* CMainWindow::CreateZoneGroup()
-{
-    auto* group = new QGroupBox(QStringLiteral("防区"), this);
-    auto* grid = new QGridLayout(group);
-    for (int k = 1; k <= ZoneButtonCount; ++k) {
-        auto* button = new CZoneButton(k, group);
-        button->setObjectName(QStringLiteral("zoneButton%1").arg(k));
-        button->setAccessibleName(QStringLiteral("防区%1").arg(k));
-        button->SetMenuOpener([this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
-        connect(button, &CZoneButton::Chosen, this, &CMainWindow::OnZoneChosen);
-        m_zoneButtons[k - 1] = button;
-        grid->addWidget(button, 0, k - 1);
-        grid->addWidget(Caption(QString::number(k), group), 1, k - 1);
-    }
-    return group;
-}
-
-QWidget* CMainWindow::CreateLegend()
-{
-    struct Entry
-    {
-        const char* picture;
-        const char* caption;
-    };
-    static const Entry entries[] = {
-        {"bulb_orange", "布防"}, {"bulb_blue", "撤防"}, {"bulb_grey", "未启用"},
-        {"bulb_green", "正常"},  {"bulb_red", "报警"},  {"bulb_purple", "异常"},
-    };
-    auto* legend = new QWidget(this);
-    auto* grid = new QGridLayout(legend);
-    for (int i = 0; i < 6; ++i) {
-        auto* bulb = new CPictureLabel(legend);
-        bulb->setObjectName(QLatin1String(entries[i].picture));
-        const QString caption = QString::fromUtf8(entries[i].caption);
-        bulb->setAccessibleName(caption);
-        m_legendBulbs << bulb;
-        grid->addWidget(bulb, i / 3, (i % 3) * 2);
-        grid->addWidget(new QLabel(caption, legend), i / 3, (i % 3) * 2 + 1);
-    }
-    return legend;
-}
-
-QWidget* CMainWindow::CreateOutputGroup()
-{
-    auto* group = new QGroupBox(QStringLiteral("设备输出"), this);
-    auto* grid = new QGridLayout(group);
-    for (int i = 0; i < OutputCount; ++i) {
-        auto* lamp = new CPictureLabel(group);
-        lamp->setObjectName(QStringLiteral("outputLamp%1").arg(i + 1));
-        lamp->setAccessibleName(QStringLiteral("输出%1").arg(i + 1));
-        connect(lamp, &CClickLabel::Clicked, this,
-                [this, i](const QPoint& position) { OnOutputLampClicked(i, position); });
-        m_outputLamps[i] = lamp;
-        const int row = (i / LampsPerRow) * 2;
-        grid->addWidget(lamp, row, i % LampsPerRow);
-        grid->addWidget(Caption(QString::number(i + 1), group), row + 1, i % LampsPerRow);
-    }
-    return group;
-}
-
-QPushButton* CMainWindow::CreateButton(const QString& caption)
-{
-    auto* button = new QPushButton(caption, this);
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    // Enter does nothing in this window, so no button may take it as its own.
-    button->setAutoDefault(false);
-    return button;
-}
-
-void CMainWindow::CreateMenus()
-{
-    // The window's own menu, opened by a right click on the window's background.
-    m_windowMenu = CreateMenu(this, "windowMenu");
-    m_aboutAction = m_windowMenu->addAction(QStringLiteral("关于 Tarvex(&A)..."));
-
-    m_communicatorMenu = CreateMenu(this, "communicatorMenu");
-    m_addDeviceAction = m_communicatorMenu->addAction(QStringLiteral("添加设备"));
-
-    m_deviceMenu = CreateMenu(this, "deviceMenu");
-    m_modifyDeviceAction = m_deviceMenu->addAction(QStringLiteral("修改设备"));
-    m_deviceMenu->addSeparator();
-    m_deleteDeviceAction = m_deviceMenu->addAction(QStringLiteral("删除设备"));
-    m_deviceMenu->addSeparator();
-    // The display linkage editor is reached from the device list only; this item is laid out but never chosen.
-    m_reservedAction = m_deviceMenu->addAction(QStringLiteral("预留"));
-    m_reservedAction->setEnabled(false);
-    m_deviceMenu->addSeparator();
-    m_deviceLinksAction = m_deviceMenu->addAction(QStringLiteral("联动显示/蜂鸣器信息"));
-    m_deviceMenu->addSeparator();
-    m_zoneListAction = m_deviceMenu->addAction(QStringLiteral("防区信息"));
-
-    m_outputMenu = CreateMenu(this, "outputMenu");
-    m_showLinkageAction = m_outputMenu->addAction(QStringLiteral("显示当前联动"));
-    m_outputMenu->addSeparator();
-    m_disconnectAction = m_outputMenu->addAction(QStringLiteral("手动断开"));
-
-    m_textPanelMenu = CreateMenu(this, "textPanelMenu");
-    m_clearTextAction = m_textPanelMenu->addAction(QStringLiteral("清除信息"));
-
-    m_buzzerMenu = CreateMenu(this, "buzzerMenu");
-    m_stopBuzzerAction = m_buzzerMenu->addAction(QStringLiteral("停止"));
-
-    m_zoneMenu = CreateMenu(this, "zoneMenu");
-    m_armAction = m_zoneMenu->addAction(QStringLiteral("布防"));
-    m_zoneMenu->addSeparator();
-    m_disarmAction = m_zoneMenu->addAction(QStringLiteral("撤防"));
-    m_zoneMenu->addSeparator();
-    m_alarmAction = m_zoneMenu->addAction(QStringLiteral("模拟报警"));
-    m_zoneMenu->addSeparator();
-    m_faultAction = m_zoneMenu->addAction(QStringLiteral("模拟异常"));
-    m_zoneMenu->addSeparator();
-    m_restoreAction = m_zoneMenu->addAction(QStringLiteral("恢复正常"));
-    m_zoneMenu->addSeparator();
-    m_zoneLinksAction = m_zoneMenu->addAction(QStringLiteral("联动信息"));
-    m_zoneMenu->addSeparator();
-    m_modifyZoneAction = m_zoneMenu->addAction(QStringLiteral("修改防区"));
 }
 
 void CMainWindow::ConnectCommands()
 {
-    connect(m_addDeviceAction, &QAction::triggered, this, &CMainWindow::OnAddDevice);
-    connect(m_modifyDeviceAction, &QAction::triggered, this, &CMainWindow::OnModifyDevice);
-    connect(m_deleteDeviceAction, &QAction::triggered, this, &CMainWindow::OnDeleteDevice);
-    connect(m_deviceLinksAction, &QAction::triggered, this, &CMainWindow::OnDeviceLinks);
-    connect(m_zoneListAction, &QAction::triggered, this, &CMainWindow::OnZoneList);
-    connect(m_zoneLinksAction, &QAction::triggered, this, &CMainWindow::OnZoneLinks);
-    connect(m_modifyZoneAction, &QAction::triggered, this, &CMainWindow::OnModifyZone);
-    connect(m_armAction, &QAction::triggered, this, [this] { RunZoneEvent(EventArm); });
-    connect(m_disarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventDisarm); });
-    connect(m_alarmAction, &QAction::triggered, this, [this] { RunZoneEvent(EventAlarm); });
-    connect(m_faultAction, &QAction::triggered, this, [this] { RunZoneEvent(EventFault); });
-    connect(m_restoreAction, &QAction::triggered, this, [this] { RunZoneEvent(EventRestore); });
-    connect(m_showLinkageAction, &QAction::triggered, this, &CMainWindow::OnShowCurrentLinkage);
-    connect(m_disconnectAction, &QAction::triggered, this, &CMainWindow::OnManualDisconnect);
-    connect(m_clearTextAction, &QAction::triggered, this, &CMainWindow::OnClearDisplayText);
-    connect(m_stopBuzzerAction, &QAction::triggered, this, &CMainWindow::OnStopBuzzer);
-    connect(m_aboutAction, &QAction::triggered, this, &CMainWindow::OnAbout);
-    connect(m_aboutButton, &QPushButton::clicked, this, &CMainWindow::OnAbout);
-    connect(m_clearLinkageButton, &QPushButton::clicked, this, &CMainWindow::OnClearLinkageText);
-    connect(m_backupButton, &QPushButton::clicked, this, &CMainWindow::OnBackupDefaultData);
-    connect(m_restoreButton, &QPushButton::clicked, this, &CMainWindow::OnRestoreDefaultData);
-    connect(m_reportButton, &QPushButton::clicked, this, &CMainWindow::OnPrintReport);
-    connect(m_deviceConfigButton, &QPushButton::clicked, this, [this] { CDeviceListDialog(m_store, this).exec(); });
-    connect(m_keyboardButton, &QPushButton::clicked, this, [this] { CKeyboardDialog(m_image, this).exec(); });
-    connect(m_phoneButton, &QPushButton::clicked, this, [this] { CPhoneDialog(m_image, this).exec(); });
-    connect(m_systemButton, &QPushButton::clicked, this, [this] { CNetworkDialog(m_image, this).exec(); });
-    connect(m_icCardButton, &QPushButton::clicked, this, [this] { CIcCardDialog(m_image, this).exec(); });
-    connect(m_writeButton, &QPushButton::clicked, this, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
+    using Commands = CWindowCommands;
+    m_commands.Connect(Commands::About, [this] { OnAbout(); });
+    m_commands.Connect(Commands::AddDevice, [this] { OnAddDevice(); });
+    m_commands.Connect(Commands::ModifyDevice, [this] { OnModifyDevice(); });
+    m_commands.Connect(Commands::DeleteDevice, [this] { OnDeleteDevice(); });
+    m_commands.Connect(Commands::DeviceLinks, [this] { OnDeviceLinks(); });
+    m_commands.Connect(Commands::ZoneList, [this] { OnZoneList(); });
+    m_commands.Connect(Commands::ShowLinkage, [this] { OnShowCurrentLinkage(); });
+    m_commands.Connect(Commands::Disconnect, [this] { OnManualDisconnect(); });
+    m_commands.Connect(Commands::ClearText, [this] { OnClearDisplayText(); });
+    m_commands.Connect(Commands::StopBuzzer, [this] { OnStopBuzzer(); });
+    m_commands.Connect(Commands::Arm, [this] { RunZoneEvent(EventArm); });
+    m_commands.Connect(Commands::Disarm, [this] { RunZoneEvent(EventDisarm); });
+    m_commands.Connect(Commands::Alarm, [this] { RunZoneEvent(EventAlarm); });
+    m_commands.Connect(Commands::Fault, [this] { RunZoneEvent(EventFault); });
+    m_commands.Connect(Commands::Restore, [this] { RunZoneEvent(EventRestore); });
+    m_commands.Connect(Commands::ZoneLinks, [this] { OnZoneLinks(); });
+    m_commands.Connect(Commands::ModifyZone, [this] { OnModifyZone(); });
+    m_commands.Connect(Commands::ClearLinkageText, [this] { OnClearLinkageText(); });
+    m_commands.Connect(Commands::BackupDefaultData, [this] { OnBackupDefaultData(); });
+    m_commands.Connect(Commands::RestoreDefaultData, [this] { OnRestoreDefaultData(); });
+    m_commands.Connect(Commands::PrintReport, [this] { OnPrintReport(); });
+    m_commands.Connect(Commands::DeviceList, [this] { CDeviceListDialog(m_store, this).exec(); });
+    m_commands.Connect(Commands::KeyboardSettings, [this] { CKeyboardDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::PhoneSettings, [this] { CPhoneDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::SystemSettings, [this] { CNetworkDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::IcCardSettings, [this] { CIcCardDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::Write, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
 }
 
-void CMainWindow::LoadPictures()
+void CMainWindow::SetTabOrder()
 {
-    for (const char* name : PictureNames) {
-        const QString key = QLatin1String(name);
-        m_pictures.insert(key, QPixmap(QStringLiteral(":/tarvex/%1.png").arg(key)));
-    }
+    // The parts are made before the window lays them out: Tab goes down the tree column, through the
+    // command buttons, then along the zones.
+    QList<QWidget*> order{m_deviceTree.Widget(), m_linkageText, m_commands.ClearLinkageButton()};
+    order << m_commands.BoxControls() << m_view.ZoneButtons();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
-void CMainWindow::PrepareControls()
+void CMainWindow::ConnectSimulationView()
 {
-    LoadPictures();
-    ShowOutputLamps(nullptr);
-    ShowZoneButtons(nullptr);
-    m_alarmText->ShowText({});
-    for (CPictureLabel* bulb : m_legendBulbs)
-        SetPicture(*bulb, bulb->objectName());
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
+    m_view.SetZoneMenu(&m_commands.Menu(CWindowCommands::ZoneMenu),
+                       [this](QMenu& menu, const QPoint& position) { PopupMenu(menu, position); });
+    connect(&m_view, &CSimulationView::ZoneChosen, this, &CMainWindow::OnZoneChosen);
+    connect(&m_view, &CSimulationView::OutputLampClicked, this, &CMainWindow::OnOutputLampClicked);
+    connect(&m_view, &CSimulationView::AlarmTextClicked, this, &CMainWindow::OnAlarmTextClicked);
+    connect(&m_view, &CSimulationView::BuzzerClicked, this, &CMainWindow::OnBuzzerClicked);
 }
 
 void CMainWindow::LoadStore()
@@ -440,206 +199,38 @@ void CMainWindow::LoadStore()
 
 void CMainWindow::BuildDeviceTree()
 {
-    m_tree->clear();
-    m_deviceNodes.clear();
-    QTreeWidgetItem* root = NewNode(Root, RootText());
-    m_tree->addTopLevelItem(root);
-    for (int commId = 0; commId < CConfigStore::CommunicatorCount; ++commId) {
-        const CommunicatorRecord& communicator = m_store.Communicator(commId);
-        QTreeWidgetItem* communicatorNode = NewNode(Communicator, CommunicatorText(communicator));
-        root->addChild(communicatorNode);
-        m_communicatorNodes[commId] = communicatorNode;
-        for (const auto& device : communicator.devices) {
-            QTreeWidgetItem* deviceNode = NewNode(Device, DeviceText(*device));
-            communicatorNode->addChild(deviceNode);
-            m_deviceNodes.insert(device.get(), deviceNode);
-        }
-    }
-    root->setExpanded(true);
+    m_deviceTree.Build();
 }
 
-QTreeWidgetItem* CMainWindow::CommunicatorNode(int commId) const
+void CMainWindow::OnDeviceNodeRemoving(DeviceRecord* device)
 {
-    return commId >= 0 && commId < CConfigStore::CommunicatorCount ? m_communicatorNodes[commId] : nullptr;
-}
-
-QTreeWidgetItem* CMainWindow::DeviceNode(const DeviceRecord& device) const
-{
-    return m_deviceNodes.value(&device);
-}
-
-void CMainWindow::OnDeviceAdded(DeviceRecord* added, int position)
-{
-    DeviceRecord& device = *added;
-    QTreeWidgetItem* parent = CommunicatorNode(device.CommID());
-    if (!parent)
+    if (m_selectedDevice != device)
         return;
-    const auto& devices = device.communicator->devices;
-    int index = 0;
-    if (position > 0 && position < int(devices.size()))
-        index = parent->indexOfChild(DeviceNode(*devices[position - 1])) + 1;
-    QTreeWidgetItem* node = NewNode(Device, DeviceText(device));
-    parent->insertChild(index, node);
-    m_deviceNodes.insert(&device, node);
-    parent->setExpanded(true);
-    m_tree->setCurrentItem(node);
+    m_selectedDevice = nullptr;
+    m_selectedZone = nullptr;
+    m_view.Forget();
 }
 
-void CMainWindow::OnDeviceChanged(DeviceRecord* device)
-{
-    if (QTreeWidgetItem* node = DeviceNode(*device))
-        node->setText(0, DeviceText(*device));
-}
-
-void CMainWindow::OnDeviceRemoving(DeviceRecord* device)
-{
-    QTreeWidgetItem* node = m_deviceNodes.take(device);
-    if (!node)
-        return;
-    if (m_selectedDevice == device) {
-        m_selectedDevice = nullptr;
-        m_selectedZone = nullptr;
-    }
-    delete node;
-    OnCurrentNodeChanged(m_tree->currentItem());
-}
-
-DeviceRecord* CMainWindow::DeviceOfNode(const QTreeWidgetItem* node) const
-{
-    const QTreeWidgetItem* parent = node ? node->parent() : nullptr;
-    if (!parent || KindOfNode(*node) != Device)
-        return nullptr;
-    const int number = DeviceNumber(node->text(0));
-    if (number < 0)
-        return nullptr;
-    return m_store.FindDevice(CommunicatorPosition(parent->text(0)), number);
-}
-
-void CMainWindow::OnCurrentNodeChanged(QTreeWidgetItem* node)
+void CMainWindow::OnCurrentDeviceChanged(DeviceRecord* device)
 {
     if (m_leaving)
         return;
-    DeviceRecord* device = DeviceOfNode(node);
     if (device != m_selectedDevice)
         m_selectedZone = nullptr;
     m_selectedDevice = device;
-    if (device)
-        ShowDevice(*device);
-    else
-        ShowNoDevice();
+    m_view.Show(device);
 }
 
-bool CMainWindow::IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const
+void CMainWindow::OnCommunicatorMenu(int commId, const QPoint& globalPosition)
 {
-    const QRect row = m_tree->visualItemRect(node);
-    constexpr int LabelMargin = 6;
-    const int labelWidth = m_tree->fontMetrics().horizontalAdvance(node->text(0)) + 2 * LabelMargin;
-    return row.contains(position) && position.x() < row.left() + labelWidth;
+    m_selectedCommunicator = commId;
+    PopupMenu(m_commands.Menu(CWindowCommands::CommunicatorMenu), globalPosition);
 }
 
-void CMainWindow::OnTreeContextMenu(const QPoint& position)
+void CMainWindow::OnDeviceMenu(DeviceRecord* device, const QPoint& globalPosition)
 {
-    QTreeWidgetItem* node = m_tree->itemAt(position);
-    if (!node || !IsOnNodeLabel(node, position))
-        return;
-    m_tree->setCurrentItem(node);
-    const QPoint globalPosition = m_tree->viewport()->mapToGlobal(position);
-    switch (KindOfNode(*node)) {
-    case Root:
-        break;
-    case Communicator:
-        m_selectedCommunicator = CommunicatorPosition(node->text(0));
-        PopupMenu(*m_communicatorMenu, globalPosition);
-        break;
-    case Device:
-        m_selectedDevice = DeviceOfNode(node);
-        PopupMenu(*m_deviceMenu, globalPosition);
-        break;
-    }
-}
-
-void CMainWindow::ShowNoDevice()
-{
-    ShowZoneButtons(nullptr);
-    ShowOutputLamps(nullptr);
-}
-
-void CMainWindow::ShowDevice(const DeviceRecord& device)
-{
-    ShowZoneButtons(&device);
-    ShowOutputLamps(&device);
-    ShowAlarmText(device);
-    RestartBuzzer(device);
-}
-
-void CMainWindow::ShowZoneButtons(const DeviceRecord* device)
-{
-    for (CZoneButton* button : m_zoneButtons) {
-        button->SetPicture(QStringLiteral("zone_empty"), m_pictures.value(QStringLiteral("zone_empty")),
-                           ZonePictureBackground);
-        button->SetMenu(nullptr);
-    }
-    if (!device)
-        return;
-    for (const auto& zone : device->zones)
-        ShowZonePicture(*zone);
-}
-
-void CMainWindow::ShowZonePicture(const ZoneRecord& zone)
-{
-    if (zone.ZoneID < 1 || zone.ZoneID > ZoneButtonCount)
-        return;
-    CZoneButton* button = m_zoneButtons[zone.ZoneID - 1];
-    const QString name = ZonePictureName(zone);
-    button->SetPicture(name, m_pictures.value(name), ZonePictureBackground);
-    button->SetMenu(m_zoneMenu);
-}
-
-void CMainWindow::ShowOutputLamps(const DeviceRecord* device)
-{
-    for (int i = 0; i < OutputCount; ++i) {
-        const bool closed = device && CLinkageSimulation::ShowsClosed(device->outputs[i]);
-        SetPicture(*m_outputLamps[i], closed ? QStringLiteral("lamp_closed") : QStringLiteral("lamp_open"));
-    }
-}
-
-void CMainWindow::ShowAlarmText(const DeviceRecord& device)
-{
-    m_alarmText->ShowText(device.displayText);
-}
-
-void CMainWindow::RestartBuzzer(const DeviceRecord& device)
-{
-    StopBuzzerAnimation();
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
-    if (device.buzzerCountdown <= 0)
-        return;
-    constexpr int LongestSeconds = std::numeric_limits<int>::max() / 1000;
-    m_buzzerFrameTimer.start(BuzzerFrameMs);
-    m_buzzerStopTimer.start(qMin(device.buzzerCountdown, LongestSeconds) * 1000);
-}
-
-void CMainWindow::StopBuzzerAnimation()
-{
-    m_buzzerFrameTimer.stop();
-    m_buzzerStopTimer.stop();
-}
-
-void CMainWindow::OnBuzzerFrame()
-{
-    m_buzzerFrame = m_buzzerFrame == 1 ? 2 : 1;
-    SetPicture(*m_buzzer, m_buzzerFrame == 1 ? QStringLiteral("buzzer_sounding") : QStringLiteral("buzzer_waves"));
-}
-
-void CMainWindow::OnBuzzerStop()
-{
-    StopBuzzerAnimation();
-    SetPicture(*m_buzzer, QStringLiteral("buzzer_silent"));
-}
-
-void CMainWindow::SetPicture(CPictureLabel& label, const QString& name)
-{
-    label.SetPicture(name, m_pictures.value(name));
+    m_selectedDevice = device;
+    PopupMenu(m_commands.Menu(CWindowCommands::DeviceMenu), globalPosition);
 }
 
 void CMainWindow::OnZoneChosen(int number)
@@ -655,19 +246,19 @@ void CMainWindow::OnOutputLampClicked(int index, const QPoint& globalPosition)
     if (!m_selectedDevice->outputs[index].driver)
         return;
     m_selectedOutput = index;
-    PopupMenu(*m_outputMenu, globalPosition);
+    PopupMenu(m_commands.Menu(CWindowCommands::OutputMenu), globalPosition);
 }
 
 void CMainWindow::OnAlarmTextClicked(const QPoint& globalPosition)
 {
     if (m_selectedDevice && !m_selectedDevice->displayText.isEmpty())
-        PopupMenu(*m_textPanelMenu, globalPosition);
+        PopupMenu(m_commands.Menu(CWindowCommands::TextPanelMenu), globalPosition);
 }
 
 void CMainWindow::OnBuzzerClicked(const QPoint& globalPosition)
 {
     if (m_selectedDevice && m_selectedDevice->buzzerCountdown > 0)
-        PopupMenu(*m_buzzerMenu, globalPosition);
+        PopupMenu(m_commands.Menu(CWindowCommands::BuzzerMenu), globalPosition);
 }
 
 void CMainWindow::PopupMenu(QMenu& menu, const QPoint& globalPosition)
@@ -729,11 +320,11 @@ void CMainWindow::RunZoneEvent(SimulationEvent event)
     ZoneRecord* zone = m_selectedZone;
     if (!device || !zone || !CLinkageSimulation::ZoneEvent(*zone, event))
         return;
-    ShowZonePicture(*zone);
-    ShowOutputLamps(device);
-    ShowAlarmText(*device);
+    m_view.ShowZonePicture(*zone);
+    m_view.ShowOutputLamps(device);
+    m_view.ShowAlarmText(*device);
     if (event == EventAlarm || event == EventFault)
-        RestartBuzzer(*device);
+        m_view.RestartBuzzer(*device);
 }
 
 void CMainWindow::OnShowCurrentLinkage()
@@ -748,7 +339,7 @@ void CMainWindow::OnManualDisconnect()
         return;
     switch (CLinkageSimulation::ManualDisconnect(*m_selectedDevice, m_selectedOutput)) {
     case CLinkageSimulation::DisconnectDone:
-        ShowOutputLamps(m_selectedDevice);
+        m_view.ShowOutputLamps(m_selectedDevice);
         break;
     case CLinkageSimulation::DisconnectRefused:
         ShowWarning(QStringLiteral("布防联动不能手动断开"));
@@ -761,24 +352,18 @@ void CMainWindow::OnManualDisconnect()
 void CMainWindow::OnClearDisplayText()
 {
     if (m_selectedDevice && CLinkageSimulation::ClearDisplayText(*m_selectedDevice))
-        m_alarmText->ShowText({});
+        m_view.ClearAlarmText();
 }
 
 void CMainWindow::OnStopBuzzer()
 {
     if (m_selectedDevice && CLinkageSimulation::StopBuzzer(*m_selectedDevice))
-        OnBuzzerStop();
+        m_view.OnBuzzerStop();
 }
 
 void CMainWindow::OnClearLinkageText()
 {
     m_linkageText->clear();
-}
-
-void CMainWindow::OnSimulationTick()
-{
-    if (m_simulation.Tick(m_selectedDevice))
-        ShowOutputLamps(m_selectedDevice);
 }
 
 void CMainWindow::OnBackupDefaultData()
@@ -822,7 +407,7 @@ void CMainWindow::contextMenuEvent(QContextMenuEvent* event)
     // The controls without a menu of their own pass their right clicks on to the window, which opens
     // its menu for none of them.
     if (IsBackground(childAt(event->pos())))
-        PopupMenu(*m_windowMenu, event->globalPos());
+        PopupMenu(m_commands.Menu(CWindowCommands::WindowMenu), event->globalPos());
     event->accept();
 }
 
@@ -857,8 +442,7 @@ void CMainWindow::Leave()
     m_leaving = true;
     m_selectedDevice = nullptr;
     m_selectedZone = nullptr;
-    m_tick.stop();
-    StopBuzzerAnimation();
+    m_view.Stop();
     done(QDialog::Accepted);
 }
 
@@ -870,7 +454,7 @@ void CMainWindow::OnPrintReport()
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印报告"));
     ProgrammingReport::Options options;
-    options.showPasswords = m_showPasswords->isChecked();
+    options.showPasswords = m_commands.ShowsPasswords();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter* target) {
         if (const CResult painted = ProgrammingReport::Paint(m_store, *target, options); !painted)
             ShowMessages(painted);

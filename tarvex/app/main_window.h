@@ -1,26 +1,15 @@
 #pragma once
 
-#include "app/linkage_simulation.h"
+#include "app/device_tree.h"
+#include "app/simulation_view.h"
+#include "app/window_commands.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
 #include "transfer/write_target_memory.h"
 
 #include <QDialog>
-#include <QHash>
-#include <QPixmap>
-#include <QTimer>
-
-#include <array>
-
-class CAlarmTextPanel;
-class CPictureLabel;
-class CZoneButton;
-class QAction;
-class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 // The program's only top-level window: the device tree, the zones and outputs of the selected device,
@@ -33,8 +22,8 @@ class CMainWindow : public QDialog
 public:
     static constexpr int DesignWidth = 1024;
     static constexpr int DesignHeight = 738;
-    static constexpr int ZoneButtonCount = 8;
-    static constexpr int OutputCount = 64;
+    static constexpr int ZoneButtonCount = CSimulationView::ZoneButtonCount;
+    static constexpr int OutputCount = CSimulationView::OutputCount;
 
     explicit CMainWindow(QWidget* parent = nullptr);
     ~CMainWindow() override;
@@ -58,14 +47,14 @@ public:
     int SelectedOutput() const { return m_selectedOutput; }
 
     // The tree's node of a communicator (0..2) or of a device; null before the tree is built.
-    QTreeWidgetItem* CommunicatorNode(int commId) const;
-    QTreeWidgetItem* DeviceNode(const DeviceRecord& device) const;
+    QTreeWidgetItem* CommunicatorNode(int commId) const { return m_deviceTree.CommunicatorNode(commId); }
+    QTreeWidgetItem* DeviceNode(const DeviceRecord& device) const { return m_deviceTree.DeviceNode(device); }
 
 public slots:
     // What the window's timers run: the simulation's second, the buzzer's frame change and its stop.
-    void OnSimulationTick();
-    void OnBuzzerFrame();
-    void OnBuzzerStop();
+    void OnSimulationTick() { m_view.OnSimulationTick(); }
+    void OnBuzzerFrame() { m_view.OnBuzzerFrame(); }
+    void OnBuzzerStop() { m_view.OnBuzzerStop(); }
 
     // Esc and the close box land here: the exit question, then leaving.
     void reject() override;
@@ -84,43 +73,20 @@ private:
     void CreateControls();
     QWidget* CreateTreeColumn();
     QWidget* CreateTopRow();
-    QWidget* CreateCommandButtons();
-    QWidget* CreateZoneGroup();
-    QWidget* CreateLegend();
-    QWidget* CreateOutputGroup();
-    QPushButton* CreateButton(const QString& caption);
-    void CreateMenus();
+    void SetTabOrder();
     void ConnectCommands();
-    void LoadPictures();
-    void PrepareControls();
+    void ConnectSimulationView();
     void LoadStore();
 
-    // The tree follows the store: a node "TerID:TerName" under the device's communicator, first when
-    // position is 0, otherwise right after the node of the device at position - 1, expanded and selected;
-    // a changed device's node shows its new text; a device that goes takes its node with it and the tree
-    // selects a neighbour, which runs the selection change.
-    void OnDeviceAdded(DeviceRecord* device, int position);
-    void OnDeviceChanged(DeviceRecord* device);
-    void OnDeviceRemoving(DeviceRecord* device);
-
     // The selection and what it shows.
-    void OnCurrentNodeChanged(QTreeWidgetItem* node);
-    void OnTreeContextMenu(const QPoint& position);
+    void OnCurrentDeviceChanged(DeviceRecord* device);
+    void OnDeviceNodeRemoving(DeviceRecord* device);
+    void OnCommunicatorMenu(int commId, const QPoint& globalPosition);
+    void OnDeviceMenu(DeviceRecord* device, const QPoint& globalPosition);
     void OnZoneChosen(int number);
     void OnOutputLampClicked(int index, const QPoint& globalPosition);
     void OnAlarmTextClicked(const QPoint& globalPosition);
     void OnBuzzerClicked(const QPoint& globalPosition);
-    DeviceRecord* DeviceOfNode(const QTreeWidgetItem* node) const;
-    bool IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const;
-    void ShowNoDevice();
-    void ShowDevice(const DeviceRecord& device);
-    void ShowZoneButtons(const DeviceRecord* device);
-    void ShowZonePicture(const ZoneRecord& zone);
-    void ShowOutputLamps(const DeviceRecord* device);
-    void ShowAlarmText(const DeviceRecord& device);
-    void RestartBuzzer(const DeviceRecord& device);
-    void StopBuzzerAnimation();
-    void SetPicture(CPictureLabel& label, const QString& name);
 
     // The commands of the menus and buttons; those of the dialogs they open are the dialogs' own.
     void OnAddDevice();
@@ -148,70 +114,16 @@ private:
 
     CConfigStore m_store;
     CConfigImage m_image;
-    CLinkageSimulation m_simulation{m_store};
     WriteTargetMemory m_transport;
+    CDeviceTree m_deviceTree{m_store, this};
+    CSimulationView m_view{m_store, this};
+    CWindowCommands m_commands{this};
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;
     ZoneRecord* m_selectedZone = nullptr;
     int m_selectedOutput = -1;
-    int m_buzzerFrame = 1;
     bool m_leaving = false;
 
-    QHash<QString, QPixmap> m_pictures;
-    // Children of the window, found by their names like its other parts.
-    QTimer m_tick{this};
-    QTimer m_buzzerFrameTimer{this};
-    QTimer m_buzzerStopTimer{this};
-
-    QTreeWidget* m_tree = nullptr;
-    std::array<QTreeWidgetItem*, CConfigStore::CommunicatorCount> m_communicatorNodes{};
-    QHash<const DeviceRecord*, QTreeWidgetItem*> m_deviceNodes;
     QPlainTextEdit* m_linkageText = nullptr;
-    CAlarmTextPanel* m_alarmText = nullptr;
-    CPictureLabel* m_buzzer = nullptr;
-    std::array<CZoneButton*, ZoneButtonCount> m_zoneButtons{};
-    std::array<CPictureLabel*, OutputCount> m_outputLamps{};
-    QList<CPictureLabel*> m_legendBulbs;
-
-    QMenu* m_communicatorMenu = nullptr;
-    QMenu* m_deviceMenu = nullptr;
-    QMenu* m_outputMenu = nullptr;
-    QMenu* m_textPanelMenu = nullptr;
-    QMenu* m_buzzerMenu = nullptr;
-    QMenu* m_zoneMenu = nullptr;
-    QMenu* m_windowMenu = nullptr;
-
-    // The menus' commands; "预留" is always disabled.
-    QAction* m_addDeviceAction = nullptr;
-    QAction* m_modifyDeviceAction = nullptr;
-    QAction* m_deleteDeviceAction = nullptr;
-    QAction* m_reservedAction = nullptr;
-    QAction* m_deviceLinksAction = nullptr;
-    QAction* m_zoneListAction = nullptr;
-    QAction* m_armAction = nullptr;
-    QAction* m_disarmAction = nullptr;
-    QAction* m_alarmAction = nullptr;
-    QAction* m_faultAction = nullptr;
-    QAction* m_restoreAction = nullptr;
-    QAction* m_zoneLinksAction = nullptr;
-    QAction* m_modifyZoneAction = nullptr;
-    QAction* m_showLinkageAction = nullptr;
-    QAction* m_disconnectAction = nullptr;
-    QAction* m_clearTextAction = nullptr;
-    QAction* m_stopBuzzerAction = nullptr;
-    QAction* m_aboutAction = nullptr;
-
-    QPushButton* m_clearLinkageButton = nullptr;
-    QPushButton* m_backupButton = nullptr;
-    QPushButton* m_restoreButton = nullptr;
-    QPushButton* m_keyboardButton = nullptr;
-    QPushButton* m_phoneButton = nullptr;
-    QPushButton* m_deviceConfigButton = nullptr;
-    QPushButton* m_systemButton = nullptr;
-    QPushButton* m_icCardButton = nullptr;
-    QPushButton* m_writeButton = nullptr;
-    QPushButton* m_reportButton = nullptr;
-    QCheckBox* m_showPasswords = nullptr;
-    QPushButton* m_aboutButton = nullptr;
 };

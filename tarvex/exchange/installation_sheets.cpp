@@ -29,8 +29,10 @@ const QString ZoneTable = QStringLiteral("防区表");
 const QString LinkTable = QStringLiteral("防区联动表");
 const QString BuzzerTable = QStringLiteral("蜂鸣器联动表");
 
-// The field names: where a row belongs first, then the captions of its editor. The enums below name
-// their positions.
+// The files' keys: the field names of the header rows and the texts of the type cells. They are the
+// format of every file written so far, so they stay as they are whatever the editors come to show; they
+// read as the editors' captions did when the format was set. The field names give where a row belongs
+// first, then the fields of its editor; the enums below name their positions.
 const QStringList DeviceFields{
     QStringLiteral("通讯机"),   QStringLiteral("设备编号"), QStringLiteral("设备类型"),    QStringLiteral("设备名称"),
     QStringLiteral("设备密码"), QStringLiteral("输出个数"), QStringLiteral("在线检测时间"),
@@ -48,6 +50,33 @@ const QStringList BuzzerFields{
     QStringLiteral("通讯机"),       QStringLiteral("设备编号"),     QStringLiteral("被联动通讯机"),
     QStringLiteral("被联动设备"),   QStringLiteral("蜂鸣器响时间"), QStringLiteral("是否可显示"),
 };
+
+const QStringList DeviceTypeKeys{
+    QStringLiteral("0:禁止"),       QStringLiteral("1:模块"),     QStringLiteral("2:主机"),
+    QStringLiteral("3:液晶主机"),   QStringLiteral("4:继电器-8"), QStringLiteral("5:继电器-32"),
+    QStringLiteral("6:指示灯－64"), QStringLiteral("7:语音设备"),
+};
+const QStringList ZoneTypeKeys{
+    QStringLiteral("屏蔽"), QStringLiteral("立即"),     QStringLiteral("24小时"), QStringLiteral("火警"),
+    QStringLiteral("求助"), QStringLiteral("发布警情"), QStringLiteral("延时"),
+};
+const QStringList VoiceModeKeys{
+    QStringLiteral("0:禁止"),     QStringLiteral("1:播放一次"),    QStringLiteral("2:组合播放"),
+    QStringLiteral("3:循环播放"), QStringLiteral("4组合循环播放"),
+};
+const QStringList LinkTypeKeys{
+    QStringLiteral("0:禁止联动"),        QStringLiteral("1:报警合"),          QStringLiteral("2:报警合,布防断开"),
+    QStringLiteral("3:报警合,撤防断开"), QStringLiteral("4:布防合,撤防断开"), QStringLiteral("5:触发合"),
+    QStringLiteral("6:触发断开"),        QStringLiteral("7:触发取反"),
+};
+// The device type a buzzer linkage's target must have.
+constexpr int DisplayDeviceType = 3;
+
+// A device as a linkage's target cell names it: "TerID:TerName".
+QString DeviceKey(const DeviceRecord& device)
+{
+    return QStringLiteral("%1:%2").arg(device.TerID).arg(device.TerName);
+}
 
 enum DeviceField { DeviceComm, DeviceNumber, DeviceType, DeviceName, DevicePassword, DeviceOutputs, DeviceCheckTime };
 enum ZoneField { ZoneComm, ZoneDevice, ZoneNumber, ZoneName, ZoneType, ZoneSound };
@@ -106,7 +135,7 @@ WorkbookCell TargetCommCell(const DeviceRecord* target)
 
 WorkbookCell TargetCell(const DeviceRecord* target)
 {
-    return target ? TextCell(DeviceLabel(*target)) : WorkbookCell();
+    return target ? TextCell(DeviceKey(*target)) : WorkbookCell();
 }
 
 kalvo::Worksheet SheetWithHeader(const QString& name, const QStringList& fields)
@@ -123,27 +152,27 @@ void AddRows(kalvo::Workbook& book, const DeviceRecord& d)
 {
     const QList<WorkbookCell> owner{NumberCell(d.CommID() + 1), NumberCell(d.TerID)};
     book.sheets[0].rows << owner
-                               + QList<WorkbookCell>{TextCell(DeviceTypeNames().value(d.TerType)), TextCell(d.TerName),
+                               + QList<WorkbookCell>{TextCell(DeviceTypeKeys.value(d.TerType)), TextCell(d.TerName),
                                                      TextCell(d.TerPsw), NumberCell(d.OutputNum),
                                                      NumberCell(d.CheckTime)};
     for (const auto& z : d.zones) {
         book.sheets[1].rows << owner
                                    + QList<WorkbookCell>{NumberCell(z->ZoneID), TextCell(z->ZoneName),
-                                                         TextCell(ZoneTypeNames().value(z->ZoneType)),
-                                                         TextCell(VoiceModeNames().value(z->Sound))};
+                                                         TextCell(ZoneTypeKeys.value(z->ZoneType)),
+                                                         TextCell(VoiceModeKeys.value(z->Sound))};
         for (const auto& l : z->linkages)
             book.sheets[2].rows << owner
                                        + QList<WorkbookCell>{
                                            NumberCell(z->ZoneID),     NumberCell(l->LinkID),
                                            TargetCommCell(l->target), TargetCell(l->target),
-                                           NumberCell(l->OutputPos),  TextCell(LinkTypeNames().value(l->LinkType)),
+                                           NumberCell(l->OutputPos),  TextCell(LinkTypeKeys.value(l->LinkType)),
                                            NumberCell(l->ResetTime)};
     }
     for (const auto& b : d.buzzerLinks)
         book.sheets[3].rows << owner
-                                   + QList<WorkbookCell>{
-                                       TargetCommCell(b->target), TargetCell(b->target), NumberCell(b->ResetTime),
-                                       TextCell(b->CanShow ? QStringLiteral("是") : QStringLiteral("否"))};
+                                   + QList<WorkbookCell>{TargetCommCell(b->target), TargetCell(b->target),
+                                                         NumberCell(b->ResetTime),
+                                                         TextCell(CSheetRow::FlagText(b->CanShow != 0))};
 }
 
 kalvo::Workbook BookOf(const CConfigStore& store)
@@ -335,7 +364,7 @@ private:
     {
         const int comm = row.Choice(DeviceComm, Communicators);
         const DeviceInput input{row.Choice(DeviceNumber, EditLimits::DeviceNumber),
-                                row.Choice(DeviceType, DeviceTypeNames()),
+                                row.Choice(DeviceType, DeviceTypeKeys),
                                 row.Name(DeviceName, EditLimits::NameBytes),
                                 row.Digits(DevicePassword, EditLimits::PasswordDigits),
                                 row.BoxNumber(DeviceOutputs, EditLimits::OutputCount),
@@ -364,8 +393,8 @@ private:
     QString AddZone(CSheetRow& row)
     {
         m_namedRefused = false;
-        const ZoneInput input{row.Choice(ZoneNumber, EditLimits::ZoneNumber), row.Choice(ZoneType, ZoneTypeNames()),
-                              row.Choice(ZoneSound, VoiceModeNames()), row.Name(ZoneName, EditLimits::NameBytes)};
+        const ZoneInput input{row.Choice(ZoneNumber, EditLimits::ZoneNumber), row.Choice(ZoneType, ZoneTypeKeys),
+                              row.Choice(ZoneSound, VoiceModeKeys), row.Name(ZoneName, EditLimits::NameBytes)};
         DeviceRecord* device = NamedDevice(row, ZoneComm, ZoneDevice, true);
         if (!device)
             return {};
@@ -408,7 +437,7 @@ private:
         m_namedRefused = false;
         const int zoneNumber = row.Choice(LinkZone, EditLimits::ZoneNumber);
         const int number = row.Choice(LinkNumber, EditLimits::LinkNumber);
-        const int type = row.Choice(LinkType, LinkTypeNames());
+        const int type = row.Choice(LinkType, LinkTypeKeys);
         const QString outputPos = row.BoxNumber(LinkOutputPos, EditLimits::OutputPos);
         const QString resetTime = row.BoxNumber(LinkResetTime, EditLimits::ResetTime);
         DeviceRecord* device = NamedDevice(row, LinkComm, LinkDevice, true);
@@ -452,8 +481,9 @@ private:
             return problem;
         // The editor offers only the devices that can show an alarm.
         if (!DisplayDeviceLabels(m_store, comm).contains(input.deviceLabel)) {
-            row.Refuse(BuzzerTarget,
-                       QStringLiteral("不是可被联动的设备（设备类型须为 %1）").arg(DeviceTypeNames().value(3)));
+            row.Refuse(
+                BuzzerTarget,
+                QStringLiteral("不是可被联动的设备（设备类型须为 %1）").arg(DeviceTypeKeys.value(DisplayDeviceType)));
             return {};
         }
         auto link = std::make_unique<BuzzerLinkRecord>();

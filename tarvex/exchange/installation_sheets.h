@@ -9,7 +9,9 @@ class CConfigStore;
 // Devices, zones, zone linkages and buzzer linkages to and from the exchange files (ExchangeFile): a
 // workbook (.xls or .xlsx) with one sheet per table, or a CSV set with one file per table ("site.csv"
 // stands for "site_设备表.csv" and the others; any of the four files stands for the set too). The field
-// names are the editors' captions. Display linkages live only in the database and are not exchanged.
+// names and the texts of the type cells are the files' own keys, kept apart from what the editors show,
+// so every file written so far keeps importing. Display linkages live only in the database and are not
+// exchanged.
 namespace InstallationSheets {
 
 // The four table names, in the order they are written and read.

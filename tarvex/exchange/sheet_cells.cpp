@@ -175,6 +175,11 @@ QString CSheetRow::Name(int field, int maxBytes)
     return HasProblem() ? QString() : text;
 }
 
+QString CSheetRow::FlagText(bool set)
+{
+    return set ? QStringLiteral("是") : QStringLiteral("否");
+}
+
 bool CSheetRow::Flag(int field)
 {
     if (HasProblem())
@@ -183,9 +188,9 @@ bool CSheetRow::Flag(int field)
     if (cell.kind == WorkbookCell::Kind::Boolean)
         return cell.code != 0;
     const QString text = Text(field);
-    if (text.isEmpty() || text == u"否" || text == u"0" || text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+    if (text.isEmpty() || text == FlagText(false) || text == u"0" || text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
         return false;
-    if (text == u"是" || text == u"1" || text.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+    if (text == FlagText(true) || text == u"1" || text.compare(u"TRUE", Qt::CaseInsensitive) == 0)
         return true;
     Refuse(field, QStringLiteral("不是 是/否、1/0 或 TRUE/FALSE"));
     return false;

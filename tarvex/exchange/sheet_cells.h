@@ -37,6 +37,8 @@ public:
     QString Name(int field, int maxBytes);
     // A check box: 是/否, 1/0, TRUE/FALSE or a boolean cell; an empty cell is not ticked.
     bool Flag(int field);
+    // What a check box's cell is written as: 是 or 否.
+    static QString FlagText(bool set);
     // A device entry of a communicator box, "TerID:TerName" or the number alone: the number, -1 for an
     // empty cell.
     int DeviceNumber(int field);

@@ -390,6 +390,32 @@ private slots:
         QCOMPARE(f.window.LinkageText()->accessibleName(), QStringLiteral("单输出联动关系信息"));
     }
 
+    void tabGoesDownTheTreeColumnThroughTheCommandsThenAlongTheZones()
+    {
+        WindowFixture f;
+        QStringList order;
+        QWidget* widget = f.window.Tree();
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                const auto* checkBox = qobject_cast<const QAbstractButton*>(widget);
+                order << (widget->accessibleName().isEmpty() && checkBox ? checkBox->text() : widget->accessibleName());
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != f.window.Tree());
+        QStringList expected{
+            QStringLiteral("设备树"),       QStringLiteral("单输出联动关系信息"),
+            QStringLiteral("清除"),         QStringLiteral("将信息备份做默认数据"),
+            QStringLiteral("恢复默认数据"), QStringLiteral("键盘配置"),
+            QStringLiteral("电话配置"),     QStringLiteral("设备配置"),
+            QStringLiteral("系统配置"),     QStringLiteral("IC卡/录音"),
+            QStringLiteral("写入"),         QStringLiteral("打印报告"),
+            QStringLiteral("显示密码"),     QStringLiteral("关于 Tarvex(A)..."),
+        };
+        for (int k = 1; k <= 8; ++k)
+            expected << QStringLiteral("防区%1").arg(k);
+        QCOMPARE(order, expected);
+    }
+
     void lampsPanelAndBuzzerOpenTheirMenusOnlyWhenTheyHaveSomething()
     {
         WindowFixture f;

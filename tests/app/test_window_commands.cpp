@@ -17,6 +17,79 @@ class TestWindowCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void nodesFindTheirRecordsByTheirDataNotTheirText()
+    {
+        WindowFixture f;
+        DeviceRecord& first = AddDevice(f.Store(), 0, 1, {.name = QStringLiteral("2:乙")});
+        DeviceRecord& second = AddDevice(f.Store(), 0, 2, {.name = QStringLiteral("乙")});
+        DeviceRecord& third = AddDevice(f.Store(), 2, 2, {.name = QStringLiteral("通讯机 1")});
+        AddZone(first, 1);
+        AddZone(second, 2);
+        AddZone(third, 3);
+        f.window.BuildDeviceTree();
+        f.window.Tree()->expandAll();
+        for (DeviceRecord* device : {&first, &second, &third}) {
+            f.window.Select(*device);
+            QCOMPARE(f.window.SelectedDevice(), device);
+        }
+
+        // Texts are only shown: a node showing another node's text still stands for its own record.
+        f.window.DeviceNode(first)->setText(0, DeviceNodeText::DeviceText(second));
+        f.window.CommunicatorNode(2)->setText(0, QStringLiteral("通讯机 1"));
+        f.window.Select(first);
+        QCOMPARE(f.window.SelectedDevice(), &first);
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        QCOMPARE(f.window.ZoneButton(2)->PictureName(), QStringLiteral("zone_empty"));
+        f.window.RightClick(f.window.CommunicatorNode(2));
+        QCOMPARE(f.window.SelectedCommunicator(), 2);
+    }
+
+    void renamedAndRenumberedDevicesKeepTheirNodes()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 1, 3, {.name = QStringLiteral("甲")});
+        AddDevice(f.Store(), 1, 8, {.name = QStringLiteral("辛")});
+        f.window.BuildDeviceTree();
+        QTreeWidgetItem* node = f.window.DeviceNode(device);
+
+        device.TerName = QStringLiteral("8:辛");
+        f.Store().NotifyDeviceChanged(device);
+        QCOMPARE(node->text(0), QStringLiteral("3:8:辛"));
+        device.TerID = 5;
+        f.Store().NotifyDeviceChanged(device);
+        QCOMPARE(node->text(0), QStringLiteral("5:8:辛"));
+        QCOMPARE(f.window.DeviceNode(device), node);
+        f.window.Tree()->setCurrentItem(node);
+        QCOMPARE(f.window.SelectedDevice(), &device);
+    }
+
+    void nodesAfterDeletesFindTheirOwnRecords()
+    {
+        WindowFixture f;
+        DeviceRecord& first = AddDevice(f.Store(), 1, 1);
+        DeviceRecord& middle = AddDevice(f.Store(), 1, 2);
+        DeviceRecord& last = AddDevice(f.Store(), 1, 3);
+        AddZone(first, 1);
+        AddZone(last, 3);
+        f.window.BuildDeviceTree();
+        QTreeWidgetItem* communicator = f.window.CommunicatorNode(1);
+
+        f.Store().RemoveDevice(&middle);
+        QCOMPARE(ChildTexts(communicator), (QStringList{QStringLiteral("1:"), QStringLiteral("3:")}));
+        f.window.Tree()->setCurrentItem(communicator->child(1));
+        QCOMPARE(f.window.SelectedDevice(), &last);
+        QCOMPARE(f.window.ZoneButton(3)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        f.window.Tree()->setCurrentItem(communicator->child(0));
+        QCOMPARE(f.window.SelectedDevice(), &first);
+
+        DeviceRecord& again = AddDevice(f.Store(), 1, 2, {.name = QStringLiteral("新")});
+        QCOMPARE(ChildTexts(communicator),
+                 (QStringList{QStringLiteral("1:"), QStringLiteral("2:新"), QStringLiteral("3:")}));
+        f.window.Tree()->setCurrentItem(communicator->child(1));
+        QCOMPARE(f.window.SelectedDevice(), &again);
+        QCOMPARE(f.window.ZoneButton(1)->PictureName(), QStringLiteral("zone_empty"));
+    }
+
     void deviceNodeWhoseTextDoesNotParseFindsNoDevice()
     {
         WindowFixture f;

@@ -193,6 +193,41 @@ kalvo::Workbook BuzzerBook(const kalvo::WorkbookCell& canShow)
     return book;
 }
 
+// One row per kind of exchange file: the .xls and .xlsx workbooks and the CSV set.
+void AddEveryFileKind()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("workbook") << QStringLiteral("site.xls");
+    QTest::newRow("xlsx") << QStringLiteral("site.xlsx");
+    QTest::newRow("text files") << QStringLiteral("site.csv");
+}
+
+// The texts of one column of a sheet's rows after its header.
+QStringList ColumnTexts(const kalvo::Worksheet& sheet, int column)
+{
+    QStringList texts;
+    for (qsizetype row = 1; row < sheet.rows.size(); ++row)
+        texts << sheet.rows[row].value(column).toText();
+    return texts;
+}
+
+// One device of every type, a zone of every type and voice mode, a linkage of every type and a buzzer
+// linkage shown and one not.
+void BuildEveryType(CConfigStore& store)
+{
+    for (int type = 0; type < DeviceTypeNames().size(); ++type)
+        AddDevice(store, 0, type, {QStringLiteral("型%1").arg(type), type, QStringLiteral("1"), 8, 0});
+    DeviceRecord& host = *store.FindDevice(0, 2);
+    DeviceRecord& display = *store.FindDevice(0, 3);
+    for (int type = 0; type < ZoneTypeNames().size(); ++type)
+        AddZone(host, type + 1, {QStringLiteral("区"), type, type % int(VoiceModeNames().size())});
+    ZoneRecord& zone = *host.zones.front();
+    for (int type = 0; type < LinkTypeNames().size(); ++type)
+        AddLink(zone, type + 1, store.FindDevice(0, 4), {type, 1, 10});
+    AddBuzzer(host, &display, 10, 1);
+    AddBuzzer(*store.FindDevice(0, 1), &display, 10, 0);
+}
+
 } // namespace
 
 class TestInstallationSheets : public QObject
@@ -200,13 +235,61 @@ class TestInstallationSheets : public QObject
     Q_OBJECT
 
 private slots:
-    void exportThenImportGivesTheSameInstallation_data()
+    void theFilesKeysStayAsTheFilesHoldThem_data() { AddEveryFileKind(); }
+
+    // The header rows and the type cells are what the files written so far hold: an editor showing other
+    // words must not change them, or those files would no longer import.
+    void theFilesKeysStayAsTheFilesHoldThem()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("workbook") << QStringLiteral("site.xls");
-        QTest::newRow("xlsx") << QStringLiteral("site.xlsx");
-        QTest::newRow("text files") << QStringLiteral("site.csv");
+        QFETCH(QString, file);
+        QTemporaryDir sheets;
+        const QString path = sheets.filePath(file);
+        CConfigStore store;
+        BuildEveryType(store);
+        QVERIFY(InstallationSheets::Export(store, path));
+        kalvo::Workbook book;
+        QVERIFY(ExchangeFile::Read(path, InstallationSheets::TableNames(), book));
+        QCOMPARE(book.sheets.size(), 4);
+        QCOMPARE(InstallationSheets::TableNames(),
+                 (QStringList{QStringLiteral("设备表"), QStringLiteral("防区表"), QStringLiteral("防区联动表"),
+                              QStringLiteral("蜂鸣器联动表")}));
+        const QList<QStringList> headers{DeviceHeader, ZoneHeader, LinkHeader, BuzzerHeader};
+        for (int table = 0; table < 4; ++table) {
+            QStringList header;
+            for (const kalvo::WorkbookCell& cell : book.sheets[table].rows.value(0))
+                header << cell.toText();
+            QCOMPARE(header, headers[table]);
+        }
+        QCOMPARE(ColumnTexts(book.sheets[0], 2),
+                 (QStringList{QStringLiteral("0:禁止"), QStringLiteral("1:模块"), QStringLiteral("2:主机"),
+                              QStringLiteral("3:液晶主机"), QStringLiteral("4:继电器-8"), QStringLiteral("5:继电器-32"),
+                              QStringLiteral("6:指示灯－64"), QStringLiteral("7:语音设备")}));
+        QCOMPARE(ColumnTexts(book.sheets[1], 4),
+                 (QStringList{QStringLiteral("屏蔽"), QStringLiteral("立即"), QStringLiteral("24小时"),
+                              QStringLiteral("火警"), QStringLiteral("求助"), QStringLiteral("发布警情"),
+                              QStringLiteral("延时")}));
+        QCOMPARE(ColumnTexts(book.sheets[1], 5),
+                 (QStringList{QStringLiteral("0:禁止"), QStringLiteral("1:播放一次"), QStringLiteral("2:组合播放"),
+                              QStringLiteral("3:循环播放"), QStringLiteral("4组合循环播放"), QStringLiteral("0:禁止"),
+                              QStringLiteral("1:播放一次")}));
+        QCOMPARE(
+            ColumnTexts(book.sheets[2], 7),
+            (QStringList{QStringLiteral("0:禁止联动"), QStringLiteral("1:报警合"), QStringLiteral("2:报警合,布防断开"),
+                         QStringLiteral("3:报警合,撤防断开"), QStringLiteral("4:布防合,撤防断开"),
+                         QStringLiteral("5:触发合"), QStringLiteral("6:触发断开"), QStringLiteral("7:触发取反")}));
+        QCOMPARE(ColumnTexts(book.sheets[2], 5).value(0), QStringLiteral("4:型4"));
+        QCOMPARE(ColumnTexts(book.sheets[3], 3), (QStringList{QStringLiteral("3:型3"), QStringLiteral("3:型3")}));
+        QCOMPARE(ColumnTexts(book.sheets[3], 5), (QStringList{QStringLiteral("否"), QStringLiteral("是")}));
+
+        CWorkFolder folder;
+        MakeEmptyDatabase();
+        CConfigStore imported;
+        const CResult read = InstallationSheets::Import(imported, path, false);
+        QVERIFY2(read, qPrintable(read.Texts().join(u'\n')));
+        QCOMPARE(Dump(imported), Dump(store));
     }
+
+    void exportThenImportGivesTheSameInstallation_data() { AddEveryFileKind(); }
 
     void exportThenImportGivesTheSameInstallation()
     {

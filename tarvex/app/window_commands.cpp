@@ -1,0 +1,151 @@
+#include "app/window_commands.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPushButton>
+
+CWindowCommands::CWindowCommands(QWidget* window)
+{
+    // The window's own menu, opened by a right click on the window's background.
+    AddMenu(WindowMenu, "windowMenu", window);
+    AddItem(WindowMenu, About, QStringLiteral("关于 Tarvex(&A)..."));
+
+    AddMenu(CommunicatorMenu, "communicatorMenu", window);
+    AddItem(CommunicatorMenu, AddDevice, QStringLiteral("添加设备"));
+
+    AddMenu(DeviceMenu, "deviceMenu", window);
+    CreateDeviceMenu();
+
+    AddMenu(OutputMenu, "outputMenu", window);
+    AddItem(OutputMenu, ShowLinkage, QStringLiteral("显示当前联动"));
+    AddSeparator(OutputMenu);
+    AddItem(OutputMenu, Disconnect, QStringLiteral("手动断开"));
+
+    AddMenu(TextPanelMenu, "textPanelMenu", window);
+    AddItem(TextPanelMenu, ClearText, QStringLiteral("清除信息"));
+
+    AddMenu(BuzzerMenu, "buzzerMenu", window);
+    AddItem(BuzzerMenu, StopBuzzer, QStringLiteral("停止"));
+
+    AddMenu(ZoneMenu, "zoneMenu", window);
+    CreateZoneMenu();
+
+    AddButton(ClearLinkageText, QStringLiteral("清除"), window);
+    CreateButtonBox(window);
+}
+
+QWidget* CWindowCommands::ClearLinkageButton() const
+{
+    return m_buttons[ClearLinkageText];
+}
+
+QList<QWidget*> CWindowCommands::BoxControls() const
+{
+    QList<QWidget*> controls;
+    for (Command command : {BackupDefaultData, RestoreDefaultData, KeyboardSettings, PhoneSettings, DeviceList,
+                            SystemSettings, IcCardSettings, Write, PrintReport})
+        controls << m_buttons[command];
+    return controls << m_showPasswords << m_buttons[About];
+}
+
+bool CWindowCommands::ShowsPasswords() const
+{
+    return m_showPasswords->isChecked();
+}
+
+void CWindowCommands::Connect(Command command, const std::function<void()>& handler)
+{
+    if (QAction* action = m_actions[command])
+        connect(action, &QAction::triggered, this, handler);
+    if (QPushButton* button = m_buttons[command])
+        connect(button, &QPushButton::clicked, this, handler);
+}
+
+void CWindowCommands::AddMenu(MenuId id, const char* name, QWidget* window)
+{
+    auto* menu = new QMenu(window);
+    menu->setObjectName(QLatin1String(name));
+    m_menus[id] = menu;
+}
+
+void CWindowCommands::AddItem(MenuId id, Command command, const QString& caption)
+{
+    m_actions[command] = m_menus[id]->addAction(caption);
+}
+
+void CWindowCommands::AddReservedItem(MenuId id)
+{
+    m_menus[id]->addAction(QStringLiteral("预留"))->setEnabled(false);
+}
+
+void CWindowCommands::AddSeparator(MenuId id)
+{
+    m_menus[id]->addSeparator();
+}
+
+void CWindowCommands::CreateDeviceMenu()
+{
+    AddItem(DeviceMenu, ModifyDevice, QStringLiteral("修改设备"));
+    AddSeparator(DeviceMenu);
+    AddItem(DeviceMenu, DeleteDevice, QStringLiteral("删除设备"));
+    AddSeparator(DeviceMenu);
+    // The display linkage editor is reached from the device list only; this item is laid out but never chosen.
+    AddReservedItem(DeviceMenu);
+    AddSeparator(DeviceMenu);
+    AddItem(DeviceMenu, DeviceLinks, QStringLiteral("联动显示/蜂鸣器信息"));
+    AddSeparator(DeviceMenu);
+    AddItem(DeviceMenu, ZoneList, QStringLiteral("防区信息"));
+}
+
+void CWindowCommands::CreateZoneMenu()
+{
+    const std::pair<Command, const char*> items[] = {
+        {Arm, "布防"},         {Disarm, "撤防"},        {Alarm, "模拟报警"},      {Fault, "模拟异常"},
+        {Restore, "恢复正常"}, {ZoneLinks, "联动信息"}, {ModifyZone, "修改防区"},
+    };
+    for (const auto& [command, caption] : items) {
+        if (command != Arm)
+            AddSeparator(ZoneMenu);
+        AddItem(ZoneMenu, command, QString::fromUtf8(caption));
+    }
+}
+
+void CWindowCommands::AddButton(Command command, const QString& caption, QWidget* window)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    // Enter does nothing in the window, so no button may take it as its own.
+    button->setAutoDefault(false);
+    m_buttons[command] = button;
+}
+
+void CWindowCommands::CreateButtonBox(QWidget* window)
+{
+    m_buttonBox = new QWidget(window);
+    AddButton(BackupDefaultData, QStringLiteral("将信息备份做默认数据"), m_buttonBox);
+    AddButton(RestoreDefaultData, QStringLiteral("恢复默认数据"), m_buttonBox);
+    AddButton(KeyboardSettings, QStringLiteral("键盘配置"), m_buttonBox);
+    AddButton(PhoneSettings, QStringLiteral("电话配置"), m_buttonBox);
+    AddButton(DeviceList, QStringLiteral("设备配置"), m_buttonBox);
+    AddButton(SystemSettings, QStringLiteral("系统配置"), m_buttonBox);
+    AddButton(IcCardSettings, QStringLiteral("IC卡/录音"), m_buttonBox);
+    AddButton(Write, QStringLiteral("写入"), m_buttonBox);
+    AddButton(PrintReport, QStringLiteral("打印报告"), m_buttonBox);
+    m_showPasswords = new QCheckBox(QStringLiteral("显示密码"), m_buttonBox);
+    AddButton(About, QStringLiteral("关于 Tarvex(&A)..."), m_buttonBox);
+
+    auto* grid = new QGridLayout(m_buttonBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_buttons[BackupDefaultData], 0, 0);
+    grid->addWidget(m_buttons[RestoreDefaultData], 0, 1);
+    grid->addWidget(m_buttons[KeyboardSettings], 1, 0);
+    grid->addWidget(m_buttons[PhoneSettings], 2, 0);
+    grid->addWidget(m_buttons[DeviceList], 3, 0);
+    grid->addWidget(m_buttons[SystemSettings], 1, 1);
+    grid->addWidget(m_buttons[IcCardSettings], 2, 1);
+    grid->addWidget(m_buttons[Write], 3, 1);
+    grid->addWidget(m_buttons[PrintReport], 4, 0);
+    grid->addWidget(m_showPasswords, 4, 1);
+    grid->addWidget(m_buttons[About], 5, 1);
+}
