@@ -157,9 +157,9 @@ public:
     void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
-    double Run(CPanelWriter& writer, const WriteRequest& request)
+    double Run(CPanelWriter& writer, const WriteRequest& request, IPanelLink& link)
     {
-        writer.Request(request);
+        writer.Request(request, link);
         m_loop.exec();
         return double(m_clock.nsecsElapsed()) / 1e9;
     }
@@ -174,16 +174,19 @@ private:
 
 // The serial link as the protocol first used it: the answer is looked for only when the timer fires,
 // and the wait counts from the hand-over of the frame to the port.
-class CPolledSerial : public ISerialTransport
+class CPolledSerial : public IPanelLink
 {
 public:
     explicit CPolledSerial(CSerialLink& link) : m_link(link) {}
-    bool Open(int portNumber, int baudRate) override { return m_link.Open(portNumber, baudRate); }
-    bool Close() override { return m_link.Close(); }
-    int Write(const char* bytes, int count) override { return m_link.Write(bytes, count); }
+    CResult Open(int lineBaudRate) override { return m_link.Open(lineBaudRate); }
+    void Close() override { m_link.Close(); }
+    Framing MessageFraming() const override { return Framing::Stream; }
+    QByteArray Framed(const QByteArray& message) const override { return message; }
+    bool Send(const QByteArray& bytes) override { return m_link.Send(bytes); }
     int Read(char* buffer, int maxCount) override { return m_link.Read(buffer, maxCount); }
     int BytesWaiting() const override { return m_link.BytesWaiting(); }
     int LineTimeMs(int) const override { return 0; }
+    QString PanelCopyKey() const override { return m_link.PanelCopyKey(); }
 
 private:
     CSerialLink& m_link;
@@ -287,14 +290,13 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
     for (auto _ : state) {
         CTimedHost host;
         CConfigImage image;
-        CSerialLink serial;
         CUdpLink udp;
-        CPanelWriter writer(host, image, serial, udp);
+        CPanelWriter writer(host, image);
         QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
         QObject::connect(&udp, &CUdpLink::DatagramReceived,
                          [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
         udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp), udp);
         if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
             return;
@@ -336,13 +338,13 @@ void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polled
         CConfigImage image;
         CSerialLink link;
         CPolledSerial polled(link);
-        CUdpLink udp;
-        CPanelWriter writer(host, image, polledOnly ? static_cast<ISerialTransport&>(polled) : link, udp);
+        CPanelWriter writer(host, image);
         QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
         if (!polledOnly)
             QObject::connect(&link, &CSerialLink::BytesArrived, &link,
                              [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial));
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial),
+                                    polledOnly ? static_cast<IPanelLink&>(polled) : link);
         state.SetIterationTime(write);
         state.counters["frames"] = double(size.frames);
         state.counters["write_s"] = write;

@@ -45,6 +45,7 @@ CPanelSimulator::CPanelSimulator(SimulatorBehaviour behaviour, QObject* parent)
     m_lineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_lineTimer, &QTimer::timeout, this, &CPanelSimulator::RunLine);
     connect(&m_serial, &QSerialPort::readyRead, this, &CPanelSimulator::ReceiveSerial);
+    connect(&m_tcpServer, &QTcpServer::newConnection, this, &CPanelSimulator::AcceptConnection);
 }
 
 CPanelSimulator::~CPanelSimulator()
@@ -61,6 +62,31 @@ bool CPanelSimulator::ListenSerial(const QString& device)
     if (m_behaviour.baudRate > 0)
         m_serial.setBaudRate(m_behaviour.baudRate);
     return true;
+}
+
+bool CPanelSimulator::ListenTcp(const QHostAddress& address, quint16 port)
+{
+    m_tcpServer.setMaxPendingConnections(1);
+    return m_tcpServer.listen(address, port);
+}
+
+// A second client is turned away while one is served, as the line has one end.
+void CPanelSimulator::AcceptConnection()
+{
+    while (QTcpSocket* client = m_tcpServer.nextPendingConnection()) {
+        if (m_line != &m_serial) {
+            client->close();
+            client->deleteLater();
+            continue;
+        }
+        m_line = client;
+        m_stream.clear();
+        connect(client, &QTcpSocket::readyRead, this, &CPanelSimulator::ReceiveSerial);
+        connect(client, &QTcpSocket::disconnected, this, [this, client] {
+            m_line = &m_serial;
+            client->deleteLater();
+        });
+    }
 }
 
 // The port is taken only when no other socket holds it.
@@ -119,7 +145,7 @@ qint64 CPanelSimulator::LineNs(int bytes) const
 // byte would have arrived.
 void CPanelSimulator::ReceiveSerial()
 {
-    const QByteArray bytes = m_serial.readAll();
+    const QByteArray bytes = m_line->readAll();
     const qint64 now = m_clock.nsecsElapsed();
     m_inLineFreeNs = std::max(m_inLineFreeNs, now) + LineNs(int(bytes.size()));
     m_incoming.push_back({m_inLineFreeNs, bytes});
@@ -246,6 +272,10 @@ void CPanelSimulator::TakeWriteFrame(QByteArrayView frame, int headerOffset)
     ++m_goodFrames;
     ++m_framesSeen;
     m_awaitingAck = false;
+    if (m_framesSeen == m_behaviour.dropAtFrame && m_line != &m_serial) {
+        m_line->close();
+        return;
+    }
     if (m_behaviour.silentFrames.Contains(m_framesSeen))
         return;
     if (m_behaviour.messageFrames.Contains(m_framesSeen)) {
@@ -319,7 +349,7 @@ void CPanelSimulator::FlushOutgoing()
 {
     const qint64 now = m_clock.nsecsElapsed();
     while (!m_outgoing.empty() && m_outgoing.front().dueNs <= now) {
-        m_serial.write(m_outgoing.front().bytes);
+        m_line->write(m_outgoing.front().bytes);
         m_outgoing.pop_front();
     }
     ScheduleLine();
