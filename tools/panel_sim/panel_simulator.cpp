@@ -79,6 +79,8 @@ void CPanelSimulator::AcceptConnection()
             client->deleteLater();
             continue;
         }
+        // A device server hands each answer on at once, as the line delivers it.
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_line = client;
         m_stream.clear();
         connect(client, &QTcpSocket::readyRead, this, &CPanelSimulator::ReceiveSerial);
@@ -146,6 +148,11 @@ qint64 CPanelSimulator::LineNs(int bytes) const
 void CPanelSimulator::ReceiveSerial()
 {
     const QByteArray bytes = m_line->readAll();
+    // An unpaced line delivers at once; a pass through the event loop would only add to every answer.
+    if (m_behaviour.baudRate <= 0 && m_incoming.empty()) {
+        TakeLineBytes(bytes);
+        return;
+    }
     const qint64 now = m_clock.nsecsElapsed();
     m_inLineFreeNs = std::max(m_inLineFreeNs, now) + LineNs(int(bytes.size()));
     m_incoming.push_back({m_inLineFreeNs, bytes});
@@ -352,6 +359,8 @@ void CPanelSimulator::FlushOutgoing()
         m_line->write(m_outgoing.front().bytes);
         m_outgoing.pop_front();
     }
+    if (auto* client = qobject_cast<QTcpSocket*>(m_line))
+        client->flush();
     ScheduleLine();
 }
 
