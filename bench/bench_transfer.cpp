@@ -391,7 +391,8 @@ public:
     {
         m_link.SetTarget(QStringLiteral("127.0.0.1"), simulator.Port());
         QObject::connect(&host.Timer(), &QTimer::timeout, [this] { m_writer.Step(CPanelWriter::StepSource::Timer); });
-        QObject::connect(&m_link, &IPanelLink::BytesArrived, [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
+        QObject::connect(&m_link, &IPanelLink::BytesArrived,
+                         [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
         QObject::connect(&m_link, &IPanelLink::LinkLost, [this](const QString& text) { m_writer.LoseLink(text); });
     }
     double Run(CTimedHost& host, const SendGroups::GroupSet& groups)
@@ -453,7 +454,8 @@ void BM_TcpPacedFullWrite(benchmark::State& state)
 {
     const int baud = int(state.range(0));
     CBenchFolder folder("");
-    CSimulator simulator({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--baud"), QString::number(baud)});
+    CSimulator simulator(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--baud"), QString::number(baud)});
     if (!simulator.IsReady()) {
         state.SkipWithError("tarvex-panel-sim did not start");
         return;
@@ -506,7 +508,7 @@ void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polled
             QObject::connect(&link, &CSerialLink::BytesArrived, &link,
                              [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
         const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial),
-                                    polledOnly ? static_cast<IPanelLink&>(polled) : link);
+                                      polledOnly ? static_cast<IPanelLink&>(polled) : link);
         state.SetIterationTime(write);
         state.counters["frames"] = double(size.frames);
         state.counters["write_s"] = write;

@@ -145,9 +145,7 @@ TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& ima
     return progress;
 }
 
-CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image) : m_host(host), m_image(image)
-{
-}
+CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image) : m_host(host), m_image(image) {}
 
 CPanelWriter::~CPanelWriter()
 {

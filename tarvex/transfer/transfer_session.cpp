@@ -26,8 +26,7 @@ size_t CopyIndex(int group)
 } // namespace
 
 CTransferSession::CTransferSession(QObject* parent)
-    : QObject(parent),
-      m_writer(*this, m_image), m_copies{CopyInUse(CopyContents[0]), CopyInUse(CopyContents[1]),
+    : QObject(parent), m_writer(*this, m_image), m_copies{CopyInUse(CopyContents[0]), CopyInUse(CopyContents[1]),
                                                           CopyInUse(CopyContents[2])}
 {
     m_timer.setSingleShot(true);

@@ -23,7 +23,8 @@ public:
         const QRegularExpressionMatch port = QRegularExpression(QStringLiteral("listening udp (\\d+)")).match(QString::fromUtf8(m_output));
         if (port.hasMatch())
             m_udpPort = port.captured(1).toUShort();
-        const QRegularExpressionMatch tcpPort = QRegularExpression(QStringLiteral("listening tcp (\\d+)")).match(QString::fromUtf8(m_output));
+        const QRegularExpressionMatch tcpPort =
+            QRegularExpression(QStringLiteral("listening tcp (\\d+)")).match(QString::fromUtf8(m_output));
         if (tcpPort.hasMatch())
             m_tcpPort = tcpPort.captured(1).toUShort();
     }

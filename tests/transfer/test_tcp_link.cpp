@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "image_file.h"
 #include "recording_sink.h"
 #include "simulator_process.h"
 #include "work_folder.h"
@@ -31,16 +32,11 @@ struct Span
 const std::vector<Span> PasswordRegions{{4000, 6}, {4010, 96}, {4100, 768}, {4800, 2304}, {14587, 128}};
 constexpr int PasswordFrames = 27;
 
-// Every image byte differs from its neighbours, so a frame landing at a wrong address shows.
-QByteArray FillImage(CConfigImage& image)
+// The image file filled so that neighbouring bytes differ and none is the panel's empty 0xFF.
+QByteArray WritePatternImage()
 {
-    if (!image.EnsureExists() || !image.OpenForWrite())
-        return {};
-    for (quint32 address = 0; address < quint32(CConfigImage::ImageSize); ++address)
-        image.Fill(address, 1, char(address * 29 + address / 241));
-    QByteArray content;
-    image.Read(0, CConfigImage::ImageSize, content);
-    image.Close();
+    const QByteArray content = ImageFile::Pattern();
+    ImageFile::Write(content);
     return content;
 }
 
@@ -109,10 +105,11 @@ private slots:
     // under the TCP target alone, and a write of the changes to it then finds none.
     void writeReachesThePanelAndItsCopy()
     {
-        CSimulatorProcess simulator({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--baud"), QStringLiteral("9600")});
+        CSimulatorProcess simulator(
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--baud"), QStringLiteral("9600")});
         QVERIFY(simulator.IsReady());
         CTransferSession session;
-        const QByteArray image = FillImage(session.Image());
+        const QByteArray image = WritePatternImage();
         QCOMPARE(image.size(), CConfigImage::ImageSize);
         session.Tcp().SetTarget(QStringLiteral("127.0.0.1"), simulator.TcpPort());
         QCOMPARE(Run(session, PasswordsOverTcp()), QStringList{Completed});
@@ -149,7 +146,8 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("words");
         QTest::newRow("refused") << QStringLiteral("127.0.0.1") << int(UnusedPort()) << QStringLiteral("被拒绝");
-        QTest::newRow("unknown host") << QStringLiteral("no-such-server.invalid") << 4001 << QStringLiteral("找不到TCP主机no-such-server.invalid");
+        QTest::newRow("unknown host") << QStringLiteral("no-such-server.invalid") << 4001
+                                      << QStringLiteral("找不到TCP主机no-such-server.invalid");
         QTest::newRow("no host") << QString() << 4001 << QStringLiteral("TCP地址或端口号不能为空");
         QTest::newRow("no port") << QStringLiteral("127.0.0.1") << 0 << QStringLiteral("TCP地址或端口号不能为空");
     }
@@ -159,7 +157,7 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, words);
         CTransferSession session;
-        QVERIFY(!FillImage(session.Image()).isEmpty());
+        WritePatternImage();
         session.Tcp().SetTarget(host, quint16(port));
         const QStringList messages = Run(session, PasswordsOverTcp());
         QCOMPARE(messages.size(), 1);
@@ -172,10 +170,11 @@ private slots:
     // server named, and the copy holds the two frames the panel accepted and nothing of the third.
     void peerClosingMidWrite()
     {
-        CSimulatorProcess simulator({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--drop-at"), QStringLiteral("3")});
+        CSimulatorProcess simulator(
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--drop-at"), QStringLiteral("3")});
         QVERIFY(simulator.IsReady());
         CTransferSession session;
-        const QByteArray image = FillImage(session.Image());
+        const QByteArray image = WritePatternImage();
         session.Tcp().SetTarget(QStringLiteral("127.0.0.1"), simulator.TcpPort());
         QElapsedTimer clock;
         clock.start();
@@ -201,18 +200,19 @@ private slots:
         CSimulatorProcess simulator({QStringLiteral("--tcp"), QStringLiteral("0")});
         QVERIFY(simulator.IsReady());
         QVERIFY(CConfigDatabase::CreateEmpty(QStringLiteral("DB/VeVovoro.rev")));
-        CConfigImage image;
-        QVERIFY(!FillImage(image).isEmpty());
+        WritePatternImage();
         const QString port = QString::number(simulator.TcpPort());
         QCOMPARE(RunCli(TcpTarget(QStringLiteral("changes"), port)).out, QByteArray("没有主机记录\n"));
-        const CliResult sent = RunCli(TcpTarget(QStringLiteral("write"), port) << QStringLiteral("--items") << QStringLiteral("0"));
+        const CliResult sent = RunCli(TcpTarget(QStringLiteral("write"), port)
+                                      << QStringLiteral("--items") << QStringLiteral("0"));
         QCOMPARE(sent.code, 0);
         QVERIFY2(sent.out.contains(QStringLiteral("%1/%1帧").arg(PasswordFrames).toUtf8()), sent.out.constData());
         QVERIFY(sent.out.contains(Completed.toUtf8()));
         const CliResult listed = RunCli(TcpTarget(QStringLiteral("changes"), port));
         QCOMPARE(listed.code, 0);
         const QStringList lines = QString::fromUtf8(listed.out).split(u'\n');
-        QVERIFY2(!lines.contains(QStringLiteral("没有主机记录")) && !lines.contains(QStringLiteral("密码")), listed.out.constData());
+        QVERIFY2(!lines.contains(QStringLiteral("没有主机记录")) && !lines.contains(QStringLiteral("密码")),
+                 listed.out.constData());
         QVERIFY2(lines.contains(QStringLiteral("防区名称")), listed.out.constData());
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), PasswordFrames);
@@ -224,24 +224,28 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("words");
         const QStringList all{QStringLiteral("--all")};
-        QTest::newRow("write without --port") << (QStringList{QStringLiteral("write"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1")} << all)
-                                              << 2 << QStringLiteral("write: --tcp needs --port");
-        QTest::newRow("write to a bad host") << (QStringList{QStringLiteral("write"), QStringLiteral("--tcp"), QStringLiteral("a..b"),
-                                                             QStringLiteral("--port"), QStringLiteral("4001")} << all)
-                                             << 2 << QStringLiteral("--tcp needs a host name or IPv4 address");
+        QTest::newRow("write without --port")
+            << (QStringList{QStringLiteral("write"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1")} << all) << 2
+            << QStringLiteral("write: --tcp needs --port");
+        QTest::newRow("write to a bad host")
+            << (QStringList{QStringLiteral("write"), QStringLiteral("--tcp"), QStringLiteral("a..b"),
+                            QStringLiteral("--port"), QStringLiteral("4001")}
+                << all)
+            << 2 << QStringLiteral("--tcp needs a host name or IPv4 address");
         QTest::newRow("write to port 0") << (TcpTarget(QStringLiteral("write"), QStringLiteral("0")) << all) << 2
                                          << QStringLiteral("--port needs a port number from 1 to 65535");
-        QTest::newRow("write to port 65536") << (TcpTarget(QStringLiteral("write"), QStringLiteral("65536")) << all) << 2
-                                             << QStringLiteral("--port needs a port number from 1 to 65535");
-        QTest::newRow("write to port 1, refused") << (TcpTarget(QStringLiteral("write"), QStringLiteral("1")) << all) << 1
-                                                  << QStringLiteral("TCP连接127.0.0.1:1被拒绝");
+        QTest::newRow("write to port 65536") << (TcpTarget(QStringLiteral("write"), QStringLiteral("65536")) << all)
+                                             << 2 << QStringLiteral("--port needs a port number from 1 to 65535");
+        QTest::newRow("write to port 1, refused") << (TcpTarget(QStringLiteral("write"), QStringLiteral("1")) << all)
+                                                  << 1 << QStringLiteral("TCP连接127.0.0.1:1被拒绝");
         QTest::newRow("changes of port 0") << TcpTarget(QStringLiteral("changes"), QStringLiteral("0")) << 2
                                            << QStringLiteral("--port needs a port number from 1 to 65535");
-        QTest::newRow("changes of a bad host") << QStringList{QStringLiteral("changes"), QStringLiteral("--tcp"), QStringLiteral("-x"),
-                                                              QStringLiteral("--port"), QStringLiteral("1")}
-                                               << 2 << QStringLiteral("--tcp needs a host name or IPv4 address");
-        QTest::newRow("changes of port 65535") << TcpTarget(QStringLiteral("changes"), QStringLiteral("65535")) << 0
-                                               << QString();
+        QTest::newRow("changes of a bad host")
+            << QStringList{QStringLiteral("changes"), QStringLiteral("--tcp"), QStringLiteral("-x"),
+                           QStringLiteral("--port"), QStringLiteral("1")}
+            << 2 << QStringLiteral("--tcp needs a host name or IPv4 address");
+        QTest::newRow("changes of port 65535")
+            << TcpTarget(QStringLiteral("changes"), QStringLiteral("65535")) << 0 << QString();
     }
     void commandLineChecksTheTarget()
     {

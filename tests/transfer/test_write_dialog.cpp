@@ -326,7 +326,8 @@ private slots:
             QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
             QVERIFY(!FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
             QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("TCP发送")), Qt::LeftButton);
-            QVERIFY(FieldOf(dialog, QStringLiteral("主机:"))->isEnabled() && FieldOf(dialog, QStringLiteral("端口:"))->isEnabled());
+            QVERIFY(FieldOf(dialog, QStringLiteral("主机:"))->isEnabled()
+                    && FieldOf(dialog, QStringLiteral("端口:"))->isEnabled());
             QVERIFY(!FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
             QVERIFY(!dialog.findChild<QComboBox*>()->isEnabled());
             QCOMPARE(FieldOf(dialog, QStringLiteral("端口:"))->accessibleName(), QStringLiteral("端口"));

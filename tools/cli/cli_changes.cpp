@@ -90,6 +90,7 @@ int RunChanges(const QStringList& arguments)
     return 0;
 }
 
-const CliRegistrar registrar{CliCommand{"changes", "changes (--serial N | --udp IP --dport P | --tcp HOST --port P)", &RunChanges}};
+const CliRegistrar registrar{
+    CliCommand{"changes", "changes (--serial N | --udp IP --dport P | --tcp HOST --port P)", &RunChanges}};
 
 } // namespace

@@ -152,8 +152,8 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
 {
     bool transport = false;
     while (!arguments.isEmpty()) {
-        transport = transport || arguments.first() == QLatin1String("--serial") || arguments.first() == QLatin1String("--udp")
-                    || arguments.first() == QLatin1String("--tcp");
+        transport = transport || arguments.first() == QLatin1String("--serial")
+                    || arguments.first() == QLatin1String("--udp") || arguments.first() == QLatin1String("--tcp");
         if (const QString problem = ParseOne(arguments, options); !problem.isEmpty())
             return problem;
     }
@@ -222,7 +222,8 @@ int RunWrite(const QStringList& arguments)
     CTransferSession session;
     // The messages wait until the outcome decides where they belong.
     QStringList messages;
-    QObject::connect(&session, &CTransferSession::MessageToShow, [&messages](const QString& text) { messages << text; });
+    QObject::connect(&session, &CTransferSession::MessageToShow,
+                     [&messages](const QString& text) { messages << text; });
     CResult prepared = PrepareImage(options.request, session.Image());
     if (prepared)
         prepared.Add(SetUpLink(options, session));
@@ -250,9 +251,9 @@ int RunWrite(const QStringList& arguments)
     return completed ? 0 : 1;
 }
 
-const CliRegistrar registrar{CliCommand{
-    "write",
-    "write (--serial N | --udp IP --sport P --dport P | --tcp HOST --port P) (--all | --changed | --names | --boot | --voice | --items LIST)",
-    &RunWrite}};
+const CliRegistrar registrar{CliCommand{"write",
+                                        "write (--serial N | --udp IP --sport P --dport P | --tcp HOST --port P) "
+                                        "(--all | --changed | --names | --boot | --voice | --items LIST)",
+                                        &RunWrite}};
 
 } // namespace

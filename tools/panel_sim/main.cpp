@@ -50,7 +50,8 @@ void AddOptions(QCommandLineParser& parser)
     parser.addOptions({
         {QStringLiteral("serial"), QStringLiteral("Listen on a serial device."), QStringLiteral("device")},
         {QStringLiteral("udp"), QStringLiteral("Listen on a UDP port (0 picks a free one)."), QStringLiteral("port")},
-        {QStringLiteral("tcp"), QStringLiteral("Serve the line on a TCP port, as a serial device server (0 picks a free one)."),
+        {QStringLiteral("tcp"),
+         QStringLiteral("Serve the line on a TCP port, as a serial device server (0 picks a free one)."),
          QStringLiteral("port")},
         {QStringLiteral("drop-at"), QStringLiteral("Over TCP: close the connection when this frame arrives."),
          QStringLiteral("frame")},
