@@ -96,6 +96,8 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
     if (!behaviour.lateFrames.Parse(lateFrames.isEmpty() ? QStringLiteral("all") : lateFrames))
         return QStringLiteral("--late-frames needs a list of frame numbers");
     behaviour.answerDelayMs = parser.value(QStringLiteral("late")).toInt();
+    if (options.tcp && behaviour.answerDelayMs > 0)
+        return QStringLiteral("--late is not served over --tcp");
     behaviour.baudRate = parser.value(QStringLiteral("baud")).toInt();
     behaviour.guardCode = parser.isSet(QStringLiteral("guard"))
                               ? parser.value(QStringLiteral("guard")).toLatin1().left(6).leftJustified(6, '\0')
@@ -166,11 +168,14 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGUSR1, RequestSave);
+    const auto keepServing = [&] {
+        SaveWhenAsked(options.memoryFile, simulator);
+        return !g_stopRequested;
+    };
     if (options.udp)
-        simulator.ServeUdp([&] {
-            SaveWhenAsked(options.memoryFile, simulator);
-            return !g_stopRequested;
-        });
+        simulator.ServeUdp(keepServing);
+    else if (options.tcp)
+        simulator.ServeTcp(keepServing);
     else
         RunEventLoop(app, options.memoryFile, simulator);
 
