@@ -4,8 +4,12 @@
 // with tarvex-cli write --changed; and a write of the changes that finds none, at full capacity, against
 // the assembly alone. Each ratio is printed with its goal after the table.
 //
-// The full serial write takes about five minutes: --benchmark_filter=-BM_SerialFullWrite runs the rest
-// without it, --benchmark_filter=BM_SerialFullWrite runs it alone.
+// A full write over TCP against the simulator serving its line on a loopback port, compared with a bare
+// request/reply loop over TCP, and the same write with the line behind the port paced at 9600 baud.
+//
+// The full serial write and the paced TCP write take about five minutes each:
+// --benchmark_filter='-BM_SerialFullWrite|BM_TcpPacedFullWrite' runs the rest without them,
+// --benchmark_filter=BM_SerialFullWrite runs one alone.
 #include "full_store_fixture.h"
 #include "ratio_reporter.h"
 
@@ -16,6 +20,7 @@
 #include "transfer/panel_frames.h"
 #include "transfer/panel_writer.h"
 #include "transfer/serial_link.h"
+#include "transfer/tcp_link.h"
 #include "transfer/transfer_session.h"
 #include "transfer/udp_link.h"
 
@@ -32,6 +37,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,7 +107,8 @@ public:
         m_process.terminate();
         m_process.waitForFinished(5000);
     }
-    quint16 UdpPort() const { return m_output.split(' ').value(2).trimmed().toUShort(); }
+    // The UDP or TCP port it serves, from "listening udp N" or "listening tcp N".
+    quint16 Port() const { return m_output.split(' ').value(2).trimmed().toUShort(); }
     bool IsReady() const { return m_output.startsWith("listening"); }
 
 private:
@@ -157,9 +164,9 @@ public:
     void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
-    double Run(CPanelWriter& writer, const WriteRequest& request)
+    double Run(CPanelWriter& writer, const WriteRequest& request, IPanelLink& link)
     {
-        writer.Request(request);
+        writer.Request(request, link);
         m_loop.exec();
         return double(m_clock.nsecsElapsed()) / 1e9;
     }
@@ -174,16 +181,19 @@ private:
 
 // The serial link as the protocol first used it: the answer is looked for only when the timer fires,
 // and the wait counts from the hand-over of the frame to the port.
-class CPolledSerial : public ISerialTransport
+class CPolledSerial : public IPanelLink
 {
 public:
     explicit CPolledSerial(CSerialLink& link) : m_link(link) {}
-    bool Open(int portNumber, int baudRate) override { return m_link.Open(portNumber, baudRate); }
-    bool Close() override { return m_link.Close(); }
-    int Write(const char* bytes, int count) override { return m_link.Write(bytes, count); }
+    CResult Open(int lineBaudRate) override { return m_link.Open(lineBaudRate); }
+    void Close() override { m_link.Close(); }
+    Framing MessageFraming() const override { return Framing::Stream; }
+    QByteArray Framed(const QByteArray& message) const override { return message; }
+    bool Send(const QByteArray& bytes) override { return m_link.Send(bytes); }
     int Read(char* buffer, int maxCount) override { return m_link.Read(buffer, maxCount); }
     int BytesWaiting() const override { return m_link.BytesWaiting(); }
     int LineTimeMs(int) const override { return 0; }
+    QString PanelCopyKey() const override { return m_link.PanelCopyKey(); }
 
 private:
     CSerialLink& m_link;
@@ -263,6 +273,66 @@ double BareLoopSeconds(const std::vector<int>& sizes)
     return replies == sizes.size() && WIFEXITED(status) ? seconds : std::numeric_limits<double>::max();
 }
 
+// Reads exactly count bytes; false when the stream ends first.
+bool ReadFully(int socket, char* buffer, size_t count)
+{
+    for (size_t done = 0; done < count;) {
+        const ssize_t got = recv(socket, buffer + done, count - done, 0);
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return true;
+}
+
+void SetNoDelay(int socket)
+{
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// The same frames and 5-byte answers over one TCP connection on loopback with nothing but the sockets in
+// between; the answering end is a process of its own, as the simulator is.
+double BareTcpLoopSeconds(const std::vector<int>& sizes)
+{
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(server, 1);
+    socklen_t length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    const pid_t echo = fork();
+    if (echo == 0) {
+        const int peer = accept(server, nullptr, nullptr);
+        SetNoDelay(peer);
+        char buffer[256];
+        for (int size : sizes)
+            if (!ReadFully(peer, buffer, size_t(size)) || send(peer, buffer, 5, 0) != 5)
+                _exit(1);
+        _exit(0);
+    }
+    close(server);
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    SetNoDelay(client);
+    QElapsedTimer clock;
+    clock.start();
+    char frame[256] = {};
+    char reply[5];
+    size_t replies = 0;
+    for (size_t i = 0; connected && i < sizes.size(); ++i) {
+        send(client, frame, size_t(sizes[i]), 0);
+        replies += ReadFully(client, reply, sizeof reply);
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    close(client);
+    int status = 0;
+    waitpid(echo, &status, 0);
+    return replies == sizes.size() && WIFEXITED(status) ? seconds : std::numeric_limits<double>::max();
+}
+
 WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport transport)
 {
     WriteRequest request;
@@ -287,14 +357,13 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
     for (auto _ : state) {
         CTimedHost host;
         CConfigImage image;
-        CSerialLink serial;
         CUdpLink udp;
-        CPanelWriter writer(host, image, serial, udp);
+        CPanelWriter writer(host, image);
         QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
         QObject::connect(&udp, &CUdpLink::DatagramReceived,
                          [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
-        udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.UdpPort()));
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp));
+        udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.Port()));
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp), udp);
         if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
             return;
@@ -312,6 +381,103 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
     state.counters["bare_s"] = bestBare;
     Judge(state, "UDP full write / bare request-reply loop (best of each)", bestWrite / bestBare, 2.0, "",
           " (write " + std::to_string(bestWrite) + " s, bare loop " + std::to_string(bestBare) + " s)");
+}
+
+// The TCP link as the session drives it, towards the simulator serving its line on a loopback port.
+class CTcpRun
+{
+public:
+    CTcpRun(const CSimulator& simulator, CTimedHost& host, CConfigImage& image) : m_writer(host, image)
+    {
+        m_link.SetTarget(QStringLiteral("127.0.0.1"), simulator.Port());
+        QObject::connect(&host.Timer(), &QTimer::timeout, [this] { m_writer.Step(CPanelWriter::StepSource::Timer); });
+        QObject::connect(&m_link, &IPanelLink::BytesArrived,
+                         [this] { m_writer.Step(CPanelWriter::StepSource::SerialData); });
+        QObject::connect(&m_link, &IPanelLink::LinkLost, [this](const QString& text) { m_writer.LoseLink(text); });
+    }
+    double Run(CTimedHost& host, const SendGroups::GroupSet& groups)
+    {
+        return host.Run(m_writer, RegionRequest(groups, WriteRequest::Transport::Tcp), m_link);
+    }
+
+private:
+    CTcpLink m_link;
+    CPanelWriter m_writer;
+};
+
+// Frame sizes of the serial form: those of the datagrams without their envelope.
+std::vector<int> SerialFrameSizes(const SendGroups::GroupSet& groups)
+{
+    std::vector<int> sizes = FrameSizes(groups);
+    for (int& size : sizes)
+        size -= PanelFrames::EnvelopeSize;
+    return sizes;
+}
+
+void BM_TcpFullWriteVersusBareLoop(benchmark::State& state)
+{
+    CBenchFolder folder("");
+    CSimulator simulator({QStringLiteral("--tcp"), QStringLiteral("0")});
+    if (!simulator.IsReady()) {
+        state.SkipWithError("tarvex-panel-sim did not start");
+        return;
+    }
+    const auto groups = SendGroups::AllRegionGroups();
+    const std::vector<int> sizes = SerialFrameSizes(groups);
+    double bestWrite = std::numeric_limits<double>::max(), bestBare = bestWrite;
+    for (auto _ : state) {
+        CTimedHost host;
+        CConfigImage image;
+        CTcpRun run(simulator, host, image);
+        const double write = run.Run(host, groups);
+        if (host.Message() != QStringLiteral("写完成!")) {
+            state.SkipWithError("the write failed");
+            return;
+        }
+        state.SetIterationTime(write);
+        bestWrite = std::min(bestWrite, write);
+        for (int bare = 0; bare < 3; ++bare)
+            bestBare = std::min(bestBare, BareTcpLoopSeconds(sizes));
+    }
+    if (bestBare == std::numeric_limits<double>::max()) {
+        state.SkipWithError("the bare loop lost replies");
+        return;
+    }
+    state.counters["write_s"] = bestWrite;
+    state.counters["bare_s"] = bestBare;
+    Judge(state, "TCP full write / bare request-reply loop (best of each)", bestWrite / bestBare, 2.0, "",
+          " (write " + std::to_string(bestWrite) + " s, bare loop " + std::to_string(bestBare) + " s)");
+}
+
+// A serial device server in front of a 9600-baud line: the simulator paces the line behind its port.
+void BM_TcpPacedFullWrite(benchmark::State& state)
+{
+    const int baud = int(state.range(0));
+    CBenchFolder folder("");
+    CSimulator simulator(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--baud"), QString::number(baud)});
+    if (!simulator.IsReady()) {
+        state.SkipWithError("tarvex-panel-sim did not start");
+        return;
+    }
+    const auto groups = SendGroups::AllRegionGroups();
+    const RequestSize size = SizeOf(groups);
+    const double lineTime = double(size.lineBytes) * 10 / baud;
+    for (auto _ : state) {
+        CTimedHost host;
+        CConfigImage image;
+        CTcpRun run(simulator, host, image);
+        const double write = run.Run(host, groups);
+        state.SetIterationTime(write);
+        state.counters["write_s"] = write;
+        state.counters["line_s"] = lineTime;
+        if (host.Message() != QStringLiteral("写完成!")) {
+            state.SkipWithError("the write failed");
+            return;
+        }
+        Judge(state, "TCP full write to a 9600-baud line / line time", write / lineTime, 1.02, "",
+              " (write " + std::to_string(write) + " s, line " + std::to_string(lineTime) + " s)");
+    }
 }
 
 // Serial runs: the tool at its line settings over a pseudo-terminal pair, the simulator pacing the line.
@@ -336,13 +502,13 @@ void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polled
         CConfigImage image;
         CSerialLink link;
         CPolledSerial polled(link);
-        CUdpLink udp;
-        CPanelWriter writer(host, image, polledOnly ? static_cast<ISerialTransport&>(polled) : link, udp);
+        CPanelWriter writer(host, image);
         QObject::connect(&host.Timer(), &QTimer::timeout, [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
         if (!polledOnly)
             QObject::connect(&link, &CSerialLink::BytesArrived, &link,
                              [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial));
+        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial),
+                                      polledOnly ? static_cast<IPanelLink&>(polled) : link);
         state.SetIterationTime(write);
         state.counters["frames"] = double(size.frames);
         state.counters["write_s"] = write;
@@ -506,6 +672,8 @@ BENCHMARK(BM_SerialChangedZoneName)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_AssembleAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangedWithoutChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialFullWrite)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpFullWriteVersusBareLoop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpPacedFullWrite)->Arg(9600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

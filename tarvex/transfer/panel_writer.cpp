@@ -145,21 +145,19 @@ TransferProgress FramesToSend(const WriteRequest& request, const QByteArray& ima
     return progress;
 }
 
-CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp)
-    : m_host(host), m_image(image), m_serial(serial), m_udp(udp)
-{
-}
+CPanelWriter::CPanelWriter(IWriterHost& host, CConfigImage& image) : m_host(host), m_image(image) {}
 
 CPanelWriter::~CPanelWriter()
 {
     Abort();
 }
 
-void CPanelWriter::Request(const WriteRequest& request, int delayMs)
+void CPanelWriter::Request(const WriteRequest& request, IPanelLink& link, int delayMs)
 {
     if (m_running)
         return;
     m_request = request;
+    m_link = &link;
     m_requested = true;
     m_host.ArmTimer(delayMs);
 }
@@ -174,10 +172,9 @@ void CPanelWriter::Step(StepSource source, const QByteArray& datagram)
             Start();
         return;
     }
-    const bool udp = m_request.transport == WriteRequest::Transport::Udp;
-    if (source == StepSource::Datagram && !udp)
+    if (source == StepSource::Datagram && !ReadsDatagrams())
         return;
-    if (source == StepSource::SerialData && (udp || !m_awaiting))
+    if (source == StepSource::SerialData && (ReadsDatagrams() || !m_awaiting))
         return;
     QList<QByteArray> messages;
     if (!TakeMessages(datagram, messages))
@@ -194,8 +191,8 @@ void CPanelWriter::Abort()
     if (!m_running && !m_requested)
         return;
     CloseSource();
-    if (m_running && m_request.transport == WriteRequest::Transport::Serial)
-        m_serial.Close();
+    if (m_running)
+        m_link->Close();
     m_running = false;
     m_requested = false;
     m_awaiting = false;
@@ -223,11 +220,11 @@ void CPanelWriter::Start()
         StopUnchanged();
         return;
     }
-    if (!OpenTransport())
+    if (!OpenLink())
         return;
     m_host.FramesToBeSent(frames);
     m_paceClock.start();
-    m_pacedByLine = m_request.transport == WriteRequest::Transport::Serial;
+    m_pacedByLine = m_link->LineTimeMs(PanelFrames::MaxDataBytes) > 0;
     m_running = true;
     m_awaiting = false;
     m_timeouts = 0;
@@ -319,20 +316,14 @@ void CPanelWriter::StopUnchanged()
     m_host.EnableWriteControls();
 }
 
-bool CPanelWriter::OpenTransport()
+bool CPanelWriter::OpenLink()
 {
-    if (m_request.transport == WriteRequest::Transport::Serial) {
-        if (!m_serial.Open(m_request.portNumber, SerialBaudRate)) {
-            CloseSource();
-            StopAtStart(QStringLiteral("串口被占用或不存在！如果中心监控软件在运行，请退出中心软件程序"));
-            return false;
-        }
-    } else if (!m_udp.IsStarted()) {
-        CloseSource();
-        StopAtStart(QStringLiteral("请先启动UDP"));
-        return false;
-    }
-    return true;
+    const CResult opened = m_link->Open(SerialBaudRate);
+    if (opened)
+        return true;
+    CloseSource();
+    StopAtStart(opened.Texts().join(u'\n'));
+    return false;
 }
 
 void CPanelWriter::StopAtStart(const QString& message)
@@ -373,8 +364,7 @@ void CPanelWriter::SendStep()
     m_lastAddress = m_nextAddress;
     m_lastData = data;
     m_nextAddress += quint32(count);
-    m_lastFrame = m_request.transport == WriteRequest::Transport::Udp ? PanelFrames::UdpForm(m_udp.Envelope(), frame)
-                                                                       : frame;
+    m_lastFrame = m_link->Framed(frame);
     SendBytes(m_lastFrame);
     m_host.SetStatusText(SendingStatus(m_group, m_entry, int(qint64(entry.sent) * 100 / entry.total)));
     ReportProgress();
@@ -415,7 +405,7 @@ bool CPanelWriter::TakeMessages(const QByteArray& datagram, QList<QByteArray>& m
 {
     if (m_source == StepSource::Datagram)
         return TakeDatagramMessage(datagram, messages);
-    if (!m_awaiting || m_request.transport == WriteRequest::Transport::Udp)
+    if (!m_awaiting || ReadsDatagrams())
         return true;
     return m_strictAnswers ? TakeSerialMessages(messages) : TakeSerialBytesLoosely(messages);
 }
@@ -438,7 +428,7 @@ bool CPanelWriter::TakeDatagramMessage(const QByteArray& datagram, QList<QByteAr
 bool CPanelWriter::TakeSerialMessages(QList<QByteArray>& messages)
 {
     char buffer[256];
-    for (int count = 0; (count = m_serial.Read(buffer, int(sizeof buffer))) > 0;)
+    for (int count = 0; (count = m_link->Read(buffer, int(sizeof buffer))) > 0;)
         m_reader.Append(QByteArray(buffer, count));
     const bool waitEnded = m_source == StepSource::Timer;
     messages = waitEnded ? m_reader.TakeMessagesEndingWait() : m_reader.TakeMessages();
@@ -449,14 +439,14 @@ bool CPanelWriter::TakeSerialMessages(QList<QByteArray>& messages)
 // them; fewer than 5 bytes are no answer.
 bool CPanelWriter::TakeSerialBytesLoosely(QList<QByteArray>& messages)
 {
-    if (m_source == StepSource::SerialData && m_serial.BytesWaiting() < LooseAnswerBytes)
+    if (m_source == StepSource::SerialData && m_link->BytesWaiting() < LooseAnswerBytes)
         return false;
     constexpr int MessageBytes = 15;
     char buffer[MessageBytes];
-    const int count = m_serial.Read(buffer, MessageBytes);
+    const int count = m_link->Read(buffer, MessageBytes);
     if (count == MessageBytes) {
         char rest[200];
-        m_serial.Read(rest, int(sizeof rest));
+        m_link->Read(rest, int(sizeof rest));
     }
     if (count >= LooseAnswerBytes)
         messages.append(QByteArray(buffer, count));
@@ -491,16 +481,13 @@ bool CPanelWriter::HandleMessages(const QList<QByteArray>& messages)
 // read as messages, they never put off the silence that ends the wait.
 void CPanelWriter::Acknowledge(const QByteArray& message)
 {
-    QByteArray ack = PanelFrames::ReportAck(message.at(0), message.at(1));
-    if (m_request.transport == WriteRequest::Transport::Udp)
-        ack = PanelFrames::UdpForm(m_udp.Envelope(), ack);
-    SendBytes(ack);
+    SendBytes(m_link->Framed(PanelFrames::ReportAck(message.at(0), message.at(1))));
 }
 
 void CPanelWriter::TimeOut()
 {
     if (++m_timeouts >= MaxTimeouts) {
-        Fail();
+        Fail(QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!"));
         return;
     }
     SendBytes(m_lastFrame);
@@ -515,12 +502,18 @@ void CPanelWriter::Complete()
     m_host.ShowMessage(QStringLiteral("写完成!"));
 }
 
-void CPanelWriter::Fail()
+void CPanelWriter::LoseLink(const QString& text)
+{
+    if (m_running)
+        Fail(text);
+}
+
+void CPanelWriter::Fail(const QString& message)
 {
     m_host.EnableWriteControls();
     m_host.SetStatusText(EndStatus(QStringLiteral("通讯失败!")));
     Finish(Outcome::Failed);
-    m_host.ShowMessage(QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!"));
+    m_host.ShowMessage(message);
 }
 
 QString CPanelWriter::IgnoredMessagesText() const
@@ -538,8 +531,7 @@ void CPanelWriter::Finish(Outcome outcome)
     if (outcome == Outcome::Completed && m_progress.sentFrames > 0)
         m_measuredFrameMs = double(m_paceClock.elapsed()) / m_progress.sentFrames;
     CloseSource();
-    if (m_request.transport == WriteRequest::Transport::Serial)
-        m_serial.Close();
+    m_link->Close();
     m_request = {};
     m_running = false;
     m_awaiting = false;
@@ -559,10 +551,7 @@ void CPanelWriter::CloseSource()
 
 void CPanelWriter::SendBytes(const QByteArray& bytes)
 {
-    if (m_request.transport == WriteRequest::Transport::Udp)
-        m_udp.Send(bytes);
-    else
-        m_serial.Write(bytes.constData(), int(bytes.size()));
+    m_link->Send(bytes);
 }
 
 // The wait for an answer starts when the bytes have left the line: at 9600 baud a full frame needs
@@ -571,8 +560,7 @@ void CPanelWriter::SendBytes(const QByteArray& bytes)
 // remainder of the previous frame's wait.
 void CPanelWriter::ArmAfterSending(int sentBytes, int milliseconds)
 {
-    const bool serial = m_request.transport == WriteRequest::Transport::Serial;
-    m_host.ArmTimer(milliseconds + (serial ? m_serial.LineTimeMs(sentBytes) : 0));
+    m_host.ArmTimer(milliseconds + m_link->LineTimeMs(sentBytes));
 }
 
 TransferProgress CPanelWriter::Progress() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "transfer/panel_link.h"
 #include "transfer/panel_messages.h"
 #include "transfer/send_groups.h"
 #include "transfer/transfer_progress.h"
@@ -17,32 +18,6 @@
 class CConfigImage;
 class CConfigStore;
 class CPanelCopy;
-
-// What the write protocol needs of the serial transport.
-class ISerialTransport
-{
-public:
-    virtual ~ISerialTransport() = default;
-    virtual bool Open(int portNumber, int baudRate) = 0;
-    virtual bool Close() = 0;
-    virtual int Write(const char* bytes, int count) = 0;
-    virtual int Read(char* buffer, int maxCount) = 0;
-    // Bytes received and not read yet.
-    virtual int BytesWaiting() const = 0;
-    // How long count bytes take to leave the line.
-    virtual int LineTimeMs(int count) const = 0;
-};
-
-// What the write protocol needs of the UDP transport.
-class IDatagramTransport
-{
-public:
-    virtual ~IDatagramTransport() = default;
-    virtual bool IsStarted() const = 0;
-    virtual void Send(const QByteArray& datagram) = 0;
-    // The eight bytes that go before every frame: the socket's IPv4 address and four zeros.
-    virtual QByteArray Envelope() const = 0;
-};
 
 // One frame a transfer sends: its send group, the panel address of its first byte and its length.
 struct PlannedFrame
@@ -72,11 +47,11 @@ public:
     virtual void FramesToBeSent(const std::vector<PlannedFrame>& frames) { Q_UNUSED(frames) }
 };
 
-// One press of a write button: what to send and over which transport.
+// One press of a write button: what to send and over which kind of link.
 struct WriteRequest
 {
     enum class Mode { Regions, BootText, VoiceFile };
-    enum class Transport { Serial, Udp };
+    using Transport = IPanelLink::Kind;
     // The writes a user can start, by the write dialog's buttons or tarvex-cli write's options.
     enum class Kind { Names, SelectedItems, All, Changed, BootText, VoiceFile };
 
@@ -87,6 +62,7 @@ struct WriteRequest
     Mode mode = Mode::Regions;
     SendGroups::GroupSet groups;
     Transport transport = Transport::Serial;
+    // The serial port for the serial kind; the other kinds' targets are set on their links.
     int portNumber = 1;
     // The write sends the store as it is now: the store-derived regions go into the image first.
     bool sendsStore = false;
@@ -127,18 +103,21 @@ public:
     static constexpr int FrameWaitMs = 150;
     static constexpr int RepeatWaitMs = 300;
     static constexpr int MaxTimeouts = 10;
-    static constexpr int SerialBaudRate = 9600;
+    static constexpr int SerialBaudRate = IPanelLink::PanelBaudRate;
     // The loose reading takes the line's bytes as an answer once this many have arrived.
     static constexpr int LooseAnswerBytes = 5;
 
-    CPanelWriter(IWriterHost& host, CConfigImage& image, ISerialTransport& serial, IDatagramTransport& udp);
+    CPanelWriter(IWriterHost& host, CConfigImage& image);
     ~CPanelWriter();
     CPanelWriter(const CPanelWriter&) = delete;
     CPanelWriter& operator=(const CPanelWriter&) = delete;
 
-    // Records the request and arms the timer; the transfer starts at its expiry.
-    void Request(const WriteRequest& request, int delayMs = RequestDelayMs);
+    // Records the request and the link it goes over, and arms the timer; the transfer starts at its
+    // expiry. The link must outlive the transfer.
+    void Request(const WriteRequest& request, IPanelLink& link, int delayMs = RequestDelayMs);
     void Step(StepSource source, const QByteArray& datagram = {});
+    // The link ended under a running transfer: it fails with the link's words; what was accepted stays.
+    void LoseLink(const QString& text);
     // Ends a requested or running transfer without a message: files and serial port closed, idle.
     void Abort();
 
@@ -168,7 +147,8 @@ private:
     bool PanelHolds(quint32 address, const QByteArray& data) const;
     bool Includes(int group) const;
     void StopUnchanged();
-    bool OpenTransport();
+    bool OpenLink();
+    bool ReadsDatagrams() const { return m_link->MessageFraming() == IPanelLink::Framing::Datagram; }
     void StopAtStart(const QString& message);
     void SendStep();
     bool Advance();
@@ -181,7 +161,7 @@ private:
     void Acknowledge(const QByteArray& message);
     void TimeOut();
     void Complete();
-    void Fail();
+    void Fail(const QString& message);
     QString EndStatus(const QString& text) const;
     void Finish(Outcome outcome);
     void CloseSource();
@@ -192,8 +172,7 @@ private:
 
     IWriterHost& m_host;
     CConfigImage& m_image;
-    ISerialTransport& m_serial;
-    IDatagramTransport& m_udp;
+    IPanelLink* m_link = nullptr;
 
     WriteRequest m_request;
     bool m_requested = false;

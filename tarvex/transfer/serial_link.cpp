@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-CSerialLink::CSerialLink(QObject* parent) : QObject(parent)
+CSerialLink::CSerialLink(QObject* parent) : IPanelLink(parent)
 {
     // The port may report data while a bounded write waits; the writer must not be entered again then.
     connect(&m_port, &QSerialPort::readyRead, this, &CSerialLink::BytesArrived, Qt::QueuedConnection);
@@ -14,6 +14,18 @@ CSerialLink::CSerialLink(QObject* parent) : QObject(parent)
 CSerialLink::~CSerialLink()
 {
     Close();
+}
+
+QString CSerialLink::CopyKey(int portNumber)
+{
+    return AppSettings::SerialDevice(portNumber);
+}
+
+CResult CSerialLink::Open(int lineBaudRate)
+{
+    if (Open(m_portNumber, lineBaudRate))
+        return {};
+    return CResult::Failure(QStringLiteral("串口被占用或不存在！如果中心监控软件在运行，请退出中心软件程序"));
 }
 
 bool CSerialLink::Open(int portNumber, int baudRate)
@@ -37,11 +49,15 @@ bool CSerialLink::Open(int portNumber, int baudRate)
     return true;
 }
 
-bool CSerialLink::Close()
+void CSerialLink::Close()
 {
     if (m_port.isOpen())
         m_port.close();
-    return true;
+}
+
+bool CSerialLink::Send(const QByteArray& bytes)
+{
+    return Write(bytes.constData(), int(bytes.size())) > 0;
 }
 
 int CSerialLink::Write(const char* bytes, int count)

@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "base/file_errors.h"
 #include "image/memory_map.h"
+#include "transfer/panel_frames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,18 +26,14 @@ size_t CopyIndex(int group)
 } // namespace
 
 CTransferSession::CTransferSession(QObject* parent)
-    : QObject(parent),
-      m_writer(*this, m_image, m_serial, m_udp), m_copies{CopyInUse(CopyContents[0]), CopyInUse(CopyContents[1]),
+    : QObject(parent), m_writer(*this, m_image), m_copies{CopyInUse(CopyContents[0]), CopyInUse(CopyContents[1]),
                                                           CopyInUse(CopyContents[2])}
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_writer.Step(CPanelWriter::StepSource::Timer); });
-    connect(&m_serial, &CSerialLink::BytesArrived, this, [this] {
-        RunExpiredTimer();
-        m_writer.Step(CPanelWriter::StepSource::SerialData);
-    });
-    connect(&m_udp, &CUdpLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
+    for (IPanelLink* link : std::initializer_list<IPanelLink*>{&m_serial, &m_udp, &m_tcp})
+        ConnectLink(*link);
     // The time left moves on while the panel is slow or silent, so it is shown anew between frames.
     m_progressRefresh.setInterval(ProgressRefreshMs);
     connect(&m_progressRefresh, &QTimer::timeout, this, [this] { emit ProgressChanged(m_writer.Progress()); });
@@ -59,7 +56,32 @@ void CTransferSession::Request(const WriteRequest& request)
             delayMs = 0;
         }
     }
-    m_writer.Request(sent, delayMs);
+    m_writer.Request(sent, LinkFor(sent), delayMs);
+}
+
+void CTransferSession::ConnectLink(IPanelLink& link)
+{
+    connect(&link, &IPanelLink::BytesArrived, this, [this] {
+        RunExpiredTimer();
+        m_writer.Step(CPanelWriter::StepSource::SerialData);
+    });
+    connect(&link, &IPanelLink::DatagramReceived, this, &CTransferSession::TakeDatagram);
+    connect(&link, &IPanelLink::LinkLost, this, [this](const QString& text) { m_writer.LoseLink(text); });
+}
+
+IPanelLink& CTransferSession::LinkFor(const WriteRequest& request)
+{
+    switch (request.transport) {
+    case WriteRequest::Transport::Serial:
+        m_serial.SetPortNumber(request.portNumber);
+        return m_serial;
+    case WriteRequest::Transport::Udp:
+        return m_udp;
+    case WriteRequest::Transport::Tcp:
+        return m_tcp;
+    }
+    Q_UNREACHABLE();
+    return m_serial;
 }
 
 CResult CTransferSession::NarrowToChanges(WriteRequest& request, const QString& panelCopyPath)
@@ -89,11 +111,11 @@ CResult CTransferSession::NarrowToChanges(WriteRequest& request, const QString& 
     return narrowed;
 }
 
-TransferProgress CTransferSession::Plan(const WriteRequest& request, const QByteArray& image) const
+TransferProgress CTransferSession::Plan(const WriteRequest& request, const QByteArray& image)
 {
     const QFileInfo voiceFile(SendGroups::VoiceFileName());
     TransferProgress plan = FramesToSend(request, image, voiceFile.isFile() ? voiceFile.size() : -1);
-    if (request.transport == WriteRequest::Transport::Serial)
+    if (LinkFor(request).LineTimeMs(PanelFrames::MaxDataBytes) > 0)
         plan.msLeft = TransferEstimate::LineMsLeft(plan, CPanelWriter::SerialBaudRate);
     else if (m_writer.MeasuredFrameMs() >= 0)
         plan.msLeft = qint64(m_writer.MeasuredFrameMs() * plan.totalFrames);
@@ -123,21 +145,24 @@ void CTransferSession::Abort()
     SavePanelCopies();
 }
 
-QString CTransferSession::PanelCopyPath(const WriteRequest& request) const
+QString CTransferSession::PanelCopyPath(const WriteRequest& request)
 {
-    if (request.transport == WriteRequest::Transport::Serial)
-        return SerialCopyPath(request.portNumber);
-    return UdpCopyPath(m_udp.TargetAddress(), m_udp.TargetPort());
+    return CPanelCopy::PathFor(LinkFor(request).PanelCopyKey());
 }
 
 QString CTransferSession::SerialCopyPath(int portNumber)
 {
-    return CPanelCopy::PathFor(AppSettings::SerialDevice(portNumber));
+    return CPanelCopy::PathFor(CSerialLink::CopyKey(portNumber));
 }
 
 QString CTransferSession::UdpCopyPath(const QHostAddress& address, quint16 port)
 {
-    return CPanelCopy::PathFor(address.toString() + u':' + QString::number(port));
+    return CPanelCopy::PathFor(CUdpLink::CopyKey(address, port));
+}
+
+QString CTransferSession::TcpCopyPath(const QString& host, quint16 port)
+{
+    return CPanelCopy::PathFor(CTcpLink::CopyKey(host, port));
 }
 
 CResult CTransferSession::ForgetPanelCopy(const WriteRequest& request)

@@ -4,6 +4,7 @@
 #include "transfer/panel_copy.h"
 #include "transfer/panel_writer.h"
 #include "transfer/serial_link.h"
+#include "transfer/tcp_link.h"
 #include "transfer/udp_link.h"
 
 #include <QDeadlineTimer>
@@ -30,11 +31,12 @@ public:
     // What the status box says when a write of the changes finds no copy of the panel and sends everything.
     static QString NoPanelCopyText();
     // The file of the panel copy of the target the last request went to, or of the target of a request
-    // (for UDP the target of the started link). The copies of the boot text and the voice file lie beside it.
-    QString PanelCopyPath() const { return PanelCopyPath(m_request); }
-    QString PanelCopyPath(const WriteRequest& request) const;
+    // (for UDP and TCP the target set on the link). The copies of the boot text and the voice file lie beside it.
+    QString PanelCopyPath() { return PanelCopyPath(m_request); }
+    QString PanelCopyPath(const WriteRequest& request);
     static QString SerialCopyPath(int portNumber);
     static QString UdpCopyPath(const QHostAddress& address, quint16 port);
+    static QString TcpCopyPath(const QString& host, quint16 port);
     // Forgets what the request's target was sent: its next write of the changes sends everything. A link
     // at a copy's path is removed itself; what is neither a file nor a link is left, and named.
     CResult ForgetPanelCopy(const WriteRequest& request);
@@ -44,13 +46,16 @@ public:
     // (a link, FIFO, device or folder, or a file of a wrong size) is named in the messages.
     static CResult NarrowToChanges(WriteRequest& request, const QString& panelCopyPath);
     // What a request sends from this image content, with the voice file as it is now, and the time it is
-    // expected to take: over serial from the line rate, over UDP from the pace of the last UDP write
-    // (unknown before one completed).
-    TransferProgress Plan(const WriteRequest& request, const QByteArray& image) const;
+    // expected to take: over a link paced by a serial line from the line rate, otherwise from the pace of
+    // the last write (unknown before one completed).
+    TransferProgress Plan(const WriteRequest& request, const QByteArray& image);
 
     CPanelWriter& Writer() { return m_writer; }
     CSerialLink& Serial() { return m_serial; }
     CUdpLink& Udp() { return m_udp; }
+    CTcpLink& Tcp() { return m_tcp; }
+    // The link a request goes over, set to its target.
+    IPanelLink& LinkFor(const WriteRequest& request);
     CConfigImage& Image() { return m_image; }
 
 signals:
@@ -63,6 +68,7 @@ signals:
     void MessageToShow(const QString& text);
 
 private:
+    void ConnectLink(IPanelLink& link);
     void TakeDatagram(const QByteArray& datagram);
     void ArmTimer(int milliseconds) override;
     void CancelTimer() override;
@@ -106,6 +112,7 @@ private:
     CConfigImage m_image;
     CSerialLink m_serial;
     CUdpLink m_udp;
+    CTcpLink m_tcp;
     CPanelWriter m_writer;
     WriteRequest m_request;
     // The copies of the panel the running transfer writes to, by content (image, boot text, voice file).

@@ -31,7 +31,7 @@ QString BindFailureText(QAbstractSocket::SocketError error, const QHostAddress& 
 
 } // namespace
 
-CUdpLink::CUdpLink(QObject* parent) : QObject(parent), m_envelope(EnvelopeOf({}))
+CUdpLink::CUdpLink(QObject* parent) : IPanelLink(parent), m_envelope(EnvelopeOf({}))
 {
     connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpLink::ReceivePending);
 }
@@ -63,10 +63,24 @@ void CUdpLink::Stop()
     m_envelope = EnvelopeOf({});
 }
 
-void CUdpLink::Send(const QByteArray& datagram)
+QString CUdpLink::CopyKey(const QHostAddress& address, quint16 port)
 {
-    if (m_started)
-        m_socket.writeDatagram(datagram, m_target, m_targetPort);
+    return address.toString() + u':' + QString::number(port);
+}
+
+CResult CUdpLink::Open(int)
+{
+    return m_started ? CResult() : CResult::Failure(QStringLiteral("请先启动UDP"));
+}
+
+QByteArray CUdpLink::Framed(const QByteArray& message) const
+{
+    return PanelFrames::UdpForm(m_envelope, message);
+}
+
+bool CUdpLink::Send(const QByteArray& datagram)
+{
+    return m_started && m_socket.writeDatagram(datagram, m_target, m_targetPort) == datagram.size();
 }
 
 // A set address that is no IPv4 address is refused: bound to any address, the socket would put 0.0.0.0

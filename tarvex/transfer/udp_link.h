@@ -1,15 +1,14 @@
 #pragma once
 
-#include "base/result.h"
-#include "transfer/panel_writer.h"
+#include "transfer/panel_link.h"
 
 #include <QHostAddress>
-#include <QObject>
 #include <QUdpSocket>
 
-// The network transport of the write protocol: a UDP socket on the PC's address and the source port,
-// sending to the target and handing on every datagram that comes from the target's address.
-class CUdpLink : public QObject, public IDatagramTransport
+// The UDP link of the write protocol: a UDP socket on the PC's address and the source port, sending to
+// the target and handing on every datagram that comes from the target's address. The user starts and
+// stops it; a transfer only finds it started.
+class CUdpLink : public IPanelLink
 {
     Q_OBJECT
 
@@ -24,9 +23,20 @@ public:
     CResult Start(const QString& targetAddress, const QString& sourcePort, const QString& destinationPort);
     void Stop();
 
-    bool IsStarted() const override { return m_started; }
-    void Send(const QByteArray& datagram) override;
-    QByteArray Envelope() const override { return m_envelope; }
+    bool IsStarted() const { return m_started; }
+    // The eight bytes that go before every frame: the socket's IPv4 address and four zeros.
+    QByteArray Envelope() const { return m_envelope; }
+    static QString CopyKey(const QHostAddress& address, quint16 port);
+
+    CResult Open(int lineBaudRate) override;
+    void Close() override {}
+    Framing MessageFraming() const override { return Framing::Datagram; }
+    QByteArray Framed(const QByteArray& message) const override;
+    bool Send(const QByteArray& datagram) override;
+    int Read(char*, int) override { return 0; }
+    int BytesWaiting() const override { return 0; }
+    int LineTimeMs(int) const override { return 0; }
+    QString PanelCopyKey() const override { return CopyKey(m_target, m_targetPort); }
 
     QHostAddress LocalAddress() const { return m_socket.localAddress(); }
     quint16 LocalPort() const { return m_socket.localPort(); }
@@ -38,10 +48,6 @@ public:
     static bool ChooseLocalAddress(QHostAddress& address);
     // A port typed in a port edit: its low 16 bits; empty text is 0.
     static quint16 PortNumber(const QString& text);
-
-signals:
-    // A datagram (at most 256 bytes) from the target's address.
-    void DatagramReceived(const QByteArray& datagram);
 
 private:
     void ReceivePending();

@@ -4,6 +4,7 @@
 #include "image/config_image.h"
 #include "kalvo.h"
 #include "transfer/panel_changes.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,22 +22,14 @@
 namespace {
 
 constexpr int PortDigits = 5;
+constexpr int HostNameLength = 253;
 
-// An input found by its caption: the label is its buddy and its accessible name is the caption.
-void Caption(QLabel* label, QWidget* input)
+// An input found by its caption: the label is its buddy, and a screen reader says the caption without
+// its colon.
+void AddCaptionedField(QGridLayout* grid, int row, const QString& caption, QWidget* input)
 {
-    label->setBuddy(input);
-    QString name = label->text();
-    name.remove(QLatin1Char(':'));
-    input->setAccessibleName(name);
-}
-
-QLineEdit* PortEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setMaxLength(PortDigits);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
-    return edit;
+    DialogKit::AddCaptionedRow(grid, row, caption, input);
+    DialogKit::NameInput(input, QString(caption).remove(QLatin1Char(':')));
 }
 
 QLineEdit* Ipv4Edit(QWidget* parent)
@@ -84,25 +77,26 @@ QWidget* CWriteDialog::BuildTransportGroup()
     auto* layout = new QVBoxLayout(group);
     m_serialRadio = new QRadioButton(QStringLiteral("串口发送"), group);
     m_udpRadio = new QRadioButton(QStringLiteral("UDP发送"), group);
+    m_tcpRadio = new QRadioButton(QStringLiteral("TCP发送"), group);
     layout->addWidget(m_serialRadio);
     layout->addWidget(BuildSerialGroup());
     layout->addWidget(m_udpRadio);
     layout->addWidget(BuildUdpGroup());
+    layout->addWidget(m_tcpRadio);
+    layout->addWidget(BuildTcpGroup());
     // However a radio button is chosen (mouse, keyboard, assistive technology), its toggle follows.
-    connect(m_serialRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowChosenTransport);
-    connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowChosenTransport);
+    for (QRadioButton* radio : {m_serialRadio, m_udpRadio, m_tcpRadio})
+        connect(radio, &QRadioButton::toggled, this, &CWriteDialog::ShowChosenTransport);
     return group;
 }
 
 QWidget* CWriteDialog::BuildSerialGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("串口"), this);
-    auto* layout = new QHBoxLayout(group);
-    auto* label = new QLabel(QStringLiteral("选择:"), group);
-    m_comList = new QComboBox(group);
-    Caption(label, m_comList);
-    layout->addWidget(label);
-    layout->addWidget(m_comList, 1);
+    auto* grid = new QGridLayout(group);
+    m_comList = DialogKit::NewChoiceBox(group);
+    AddCaptionedField(grid, 0, QStringLiteral("选择:"), m_comList);
+    grid->setColumnStretch(1, 1);
     return group;
 }
 
@@ -111,17 +105,13 @@ QWidget* CWriteDialog::BuildUdpGroup()
     auto* group = new QGroupBox(QStringLiteral("UDP"), this);
     auto* grid = new QGridLayout(group);
     m_targetIp = Ipv4Edit(group);
-    m_sourcePort = PortEdit(group);
-    m_destinationPort = PortEdit(group);
+    m_sourcePort = DialogKit::NewDigitsEdit(PortDigits, group);
+    m_destinationPort = DialogKit::NewDigitsEdit(PortDigits, group);
     const std::pair<const char*, QLineEdit*> fields[] = {
         {"目的IP:", m_targetIp}, {"源端口:", m_sourcePort}, {"目的端口:", m_destinationPort}};
     int row = 0;
-    for (const auto& [caption, edit] : fields) {
-        auto* label = new QLabel(QString::fromUtf8(caption), group);
-        Caption(label, edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row++, 1);
-    }
+    for (const auto& [caption, edit] : fields)
+        AddCaptionedField(grid, row++, QString::fromUtf8(caption), edit);
     m_startButton = new QPushButton(QStringLiteral("启动"), group);
     m_stopButton = new QPushButton(QStringLiteral("停止"), group);
     grid->addWidget(m_startButton, row, 1);
@@ -129,6 +119,25 @@ QWidget* CWriteDialog::BuildUdpGroup()
     connect(m_startButton, &QPushButton::clicked, this, &CWriteDialog::StartUdp);
     connect(m_stopButton, &QPushButton::clicked, this, &CWriteDialog::StopUdp);
     return group;
+}
+
+// A serial device server needs no start: the write connects to it and ends the connection with itself.
+QWidget* CWriteDialog::BuildTcpGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("TCP"), this);
+    auto* grid = new QGridLayout(group);
+    m_tcpHost = DialogKit::NewTextEdit(HostNameLength, group);
+    m_tcpPort = DialogKit::NewDigitsEdit(PortDigits, group);
+    AddCaptionedField(grid, 0, QStringLiteral("主机:"), m_tcpHost);
+    AddCaptionedField(grid, 1, QStringLiteral("端口:"), m_tcpPort);
+    for (QLineEdit* edit : {m_tcpHost, m_tcpPort})
+        connect(edit, &QLineEdit::textChanged, this, &CWriteDialog::SetTcpTarget);
+    return group;
+}
+
+void CWriteDialog::SetTcpTarget()
+{
+    m_session.Tcp().SetTarget(m_tcpHost->text(), CUdpLink::PortNumber(m_tcpPort->text()));
 }
 
 QWidget* CWriteDialog::BuildItemGroup()
@@ -171,21 +180,20 @@ QPushButton* CWriteDialog::AddWriteButton(QLayout* row, const QString& caption)
 
 QLayout* CWriteDialog::BuildStatusRow()
 {
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("状态:"), this);
+    auto* row = new QGridLayout;
     m_status = new QLineEdit(this);
     m_status->setReadOnly(true);
-    Caption(label, m_status);
+    AddCaptionedField(row, 0, QStringLiteral("状态:"), m_status);
     m_progress = new QProgressBar(this);
     m_progress->setAccessibleName(QStringLiteral("发送进度"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_progressText = new QLabel(this);
     m_progressText->setAccessibleName(QStringLiteral("帧数和剩余时间"));
-    row->addWidget(label);
-    row->addWidget(m_status, 2);
-    row->addWidget(m_progress, 1);
-    row->addWidget(m_progressText);
+    row->addWidget(m_progress, 0, 2);
+    row->addWidget(m_progressText, 0, 3);
+    row->setColumnStretch(1, 2);
+    row->setColumnStretch(2, 1);
     return row;
 }
 
@@ -202,6 +210,8 @@ void CWriteDialog::ShowRememberedValues()
     m_targetIp->setText(m_memory.address);
     m_sourcePort->setText(QString::number(m_memory.sourcePort));
     m_destinationPort->setText(QString::number(m_memory.destinationPort));
+    m_tcpHost->setText(m_memory.tcpHost);
+    m_tcpPort->setText(m_memory.tcpPort > 0 ? QString::number(m_memory.tcpPort) : QString());
 }
 
 void CWriteDialog::done(int result)
@@ -214,18 +224,44 @@ void CWriteDialog::done(int result)
     m_memory.address = IsBlankIpv4(address) ? QString() : Ipv4FromFields(address).toString();
     m_memory.sourcePort = m_sourcePort->text().toInt();
     m_memory.destinationPort = m_destinationPort->text().toInt();
+    m_memory.tcpHost = m_tcpHost->text().trimmed();
+    m_memory.tcpPort = m_tcpPort->text().toInt();
     QDialog::done(result);
 }
 
 void CWriteDialog::ShowChosenTransport()
 {
-    const bool udp = m_udpRadio->isChecked();
-    const bool udpEditable = udp && !m_session.Udp().IsStarted();
+    const bool udpEditable = m_udpRadio->isChecked() && !m_session.Udp().IsStarted();
     m_targetIp->setEnabled(udpEditable);
     m_sourcePort->setEnabled(udpEditable);
     m_destinationPort->setEnabled(udpEditable);
     m_startButton->setEnabled(udpEditable);
-    m_comList->setEnabled(!udp && !m_writing);
+    m_comList->setEnabled(m_serialRadio->isChecked() && !m_writing);
+    const bool tcpEditable = m_tcpRadio->isChecked() && !m_writing;
+    m_tcpHost->setEnabled(tcpEditable);
+    m_tcpPort->setEnabled(tcpEditable);
+}
+
+WriteRequest::Transport CWriteDialog::ChosenTransport() const
+{
+    if (m_udpRadio->isChecked())
+        return WriteRequest::Transport::Udp;
+    return m_tcpRadio->isChecked() ? WriteRequest::Transport::Tcp : WriteRequest::Transport::Serial;
+}
+
+QString CWriteDialog::LinkProblem(WriteRequest::Transport transport)
+{
+    switch (transport) {
+    case WriteRequest::Transport::Serial:
+        return {};
+    case WriteRequest::Transport::Udp:
+        return m_session.Udp().IsStarted() ? QString() : QStringLiteral("请先启动UDP");
+    case WriteRequest::Transport::Tcp:
+        return IsTcpHost(m_tcpHost->text().trimmed()) && CUdpLink::PortNumber(m_tcpPort->text()) > 0
+                   ? QString()
+                   : QStringLiteral("TCP地址或端口号不能为空");
+    }
+    return {};
 }
 
 void CWriteDialog::StartUdp()
@@ -234,8 +270,8 @@ void CWriteDialog::StartUdp()
     ShowMessages(started);
     if (!started)
         return;
-    m_serialRadio->setEnabled(false);
-    m_udpRadio->setEnabled(false);
+    for (QRadioButton* radio : {m_serialRadio, m_udpRadio, m_tcpRadio})
+        radio->setEnabled(false);
     m_startButton->hide();
     m_stopButton->show();
     ShowChosenTransport();
@@ -244,8 +280,8 @@ void CWriteDialog::StartUdp()
 void CWriteDialog::StopUdp()
 {
     m_session.Udp().Stop();
-    m_serialRadio->setEnabled(true);
-    m_udpRadio->setEnabled(true);
+    for (QRadioButton* radio : {m_serialRadio, m_udpRadio, m_tcpRadio})
+        radio->setEnabled(true);
     m_stopButton->hide();
     m_startButton->show();
     ShowChosenTransport();
@@ -305,8 +341,8 @@ void CWriteDialog::WriteChanges()
 void CWriteDialog::ForgetPanelCopy()
 {
     const WriteRequest target = ChosenTarget(WriteRequest::Kind::Changed);
-    if (target.transport == WriteRequest::Transport::Udp && !m_session.Udp().IsStarted()) {
-        ShowWarning(QStringLiteral("请先启动UDP"));
+    if (const QString problem = LinkProblem(target.transport); !problem.isEmpty()) {
+        ShowWarning(problem);
         return;
     }
     const CResult forgotten = m_session.ForgetPanelCopy(target);
@@ -328,7 +364,7 @@ void CWriteDialog::WriteVoiceFile()
 WriteRequest CWriteDialog::ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected) const
 {
     WriteRequest request = WriteRequest::Of(kind, selected);
-    request.transport = m_udpRadio->isChecked() ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
+    request.transport = ChosenTransport();
     request.portNumber = m_comList->currentIndex() + 1;
     return request;
 }
@@ -357,6 +393,9 @@ void CWriteDialog::ConnectPlan()
     for (QCheckBox* box : m_itemBoxes)
         connect(box, &QCheckBox::toggled, this, &CWriteDialog::ShowPlan);
     connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowPlan);
+    connect(m_tcpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowPlan);
+    for (QLineEdit* edit : {m_tcpHost, m_tcpPort})
+        connect(edit, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
     connect(m_comList, &QComboBox::currentIndexChanged, this, &CWriteDialog::ShowPlan);
     connect(m_targetIp, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
     connect(m_destinationPort, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
@@ -395,8 +434,14 @@ QString CWriteDialog::ChangesPlanText()
 QString CWriteDialog::ChosenPanelCopyPath(const WriteRequest& request)
 {
     QHostAddress address;
-    if (request.transport == WriteRequest::Transport::Serial || m_session.Udp().IsStarted()
-        || !ParseIpv4(m_targetIp->text(), address))
-        return m_session.PanelCopyPath(request);
-    return CTransferSession::UdpCopyPath(address, quint16(m_destinationPort->text().toUInt()));
+    switch (request.transport) {
+    case WriteRequest::Transport::Serial:
+    case WriteRequest::Transport::Tcp:
+        break;
+    case WriteRequest::Transport::Udp:
+        if (!m_session.Udp().IsStarted() && ParseIpv4(m_targetIp->text(), address))
+            return CTransferSession::UdpCopyPath(address, quint16(m_destinationPort->text().toUInt()));
+        break;
+    }
+    return m_session.PanelCopyPath(request);
 }

@@ -17,8 +17,8 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-// The modal dialog "写入配置": chooses the transport and the items, starts the writes and shows their
-// progress. The remembered UDP target comes from the opener and goes back to it when the dialog closes.
+// The modal dialog "写入配置": chooses the link and the items, starts the writes and shows their
+// progress. The remembered UDP and TCP targets come from the opener and go back to it when the dialog closes.
 class CWriteDialog : public QDialog
 {
     Q_OBJECT
@@ -35,17 +35,21 @@ private:
     QWidget* BuildTransportGroup();
     QWidget* BuildSerialGroup();
     QWidget* BuildUdpGroup();
+    QWidget* BuildTcpGroup();
     QWidget* BuildItemGroup();
     QLayout* BuildButtonRow();
     QLayout* BuildStatusRow();
-    QLineEdit* AddField(QGridLayout* grid, int row, const QString& caption);
     QPushButton* AddWriteButton(QLayout* row, const QString& caption);
     void ConnectSession();
     void ShowRememberedValues();
 
-    // Enables exactly the controls of the transport the radio buttons show: the COM list for serial
-    // (not while a write runs), the target and "启动" for UDP while its socket is not started.
+    // Enables exactly the controls of the link the radio buttons show: the COM list for serial and the
+    // server for TCP (not while a write runs), the target and "启动" for UDP while its socket is not started.
     void ShowChosenTransport();
+    WriteRequest::Transport ChosenTransport() const;
+    void SetTcpTarget();
+    // Why the chosen link cannot take a request now, or empty text.
+    QString LinkProblem(WriteRequest::Transport transport);
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
@@ -77,10 +81,13 @@ private:
 
     QRadioButton* m_serialRadio = nullptr;
     QRadioButton* m_udpRadio = nullptr;
+    QRadioButton* m_tcpRadio = nullptr;
     QComboBox* m_comList = nullptr;
     QLineEdit* m_targetIp = nullptr;
     QLineEdit* m_sourcePort = nullptr;
     QLineEdit* m_destinationPort = nullptr;
+    QLineEdit* m_tcpHost = nullptr;
+    QLineEdit* m_tcpPort = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_stopButton = nullptr;
     std::vector<QCheckBox*> m_itemBoxes;

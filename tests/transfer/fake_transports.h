@@ -46,31 +46,29 @@ public:
 };
 
 // A serial port whose line the test plays: what the writer wrote, and what the panel has sent.
-class CFakeSerial : public ISerialTransport
+class CFakeSerial : public IPanelLink
 {
 public:
-    bool Open(int portNumber, int baudRate) override
+    CResult Open(int lineBaudRate) override
     {
         if (refuseOpen)
-            return false;
+            return CResult::Failure(QStringLiteral("串口被占用或不存在！如果中心监控软件在运行，请退出中心软件程序"));
         if (!open) {
             openedPort = portNumber;
-            baud = baudRate;
+            baud = lineBaudRate;
         }
         open = true;
-        return true;
+        return {};
     }
-    bool Close() override
+    void Close() override { open = false; }
+    Framing MessageFraming() const override { return Framing::Stream; }
+    QByteArray Framed(const QByteArray& message) const override { return message; }
+    bool Send(const QByteArray& bytes) override
     {
-        open = false;
+        if (!open || bytes.isEmpty())
+            return false;
+        written.push_back(bytes);
         return true;
-    }
-    int Write(const char* bytes, int count) override
-    {
-        if (!open || count < 1)
-            return 0;
-        written.emplace_back(bytes, count);
-        return count;
     }
     int Read(char* buffer, int maxCount) override
     {
@@ -81,7 +79,10 @@ public:
     }
     int BytesWaiting() const override { return open ? int(incoming.size()) : 0; }
     int LineTimeMs(int count) const override { return PanelFrames::LineTimeMs(count, baud); }
+    QString PanelCopyKey() const override { return QStringLiteral("fake-serial"); }
 
+    // The port the test's request names; the session sets it on the real link.
+    int portNumber = 1;
     bool refuseOpen = false;
     bool open = false;
     int openedPort = 0;
@@ -91,12 +92,23 @@ public:
 };
 
 // A started or stopped UDP socket with a chosen local address.
-class CFakeUdp : public IDatagramTransport
+class CFakeUdp : public IPanelLink
 {
 public:
-    bool IsStarted() const override { return started; }
-    void Send(const QByteArray& datagram) override { sent.push_back(datagram); }
-    QByteArray Envelope() const override { return PanelFrames::Envelope(localAddress); }
+    CResult Open(int) override { return started ? CResult() : CResult::Failure(QStringLiteral("请先启动UDP")); }
+    void Close() override {}
+    Framing MessageFraming() const override { return Framing::Datagram; }
+    QByteArray Framed(const QByteArray& message) const override { return PanelFrames::UdpForm(Envelope(), message); }
+    QByteArray Envelope() const { return PanelFrames::Envelope(localAddress); }
+    bool Send(const QByteArray& datagram) override
+    {
+        sent.push_back(datagram);
+        return true;
+    }
+    int Read(char*, int) override { return 0; }
+    int BytesWaiting() const override { return 0; }
+    int LineTimeMs(int) const override { return 0; }
+    QString PanelCopyKey() const override { return QStringLiteral("fake-udp"); }
 
     bool started = true;
     QByteArray localAddress = QByteArray::fromHex("7f000001");

@@ -23,11 +23,16 @@ public:
         const QRegularExpressionMatch port = QRegularExpression(QStringLiteral("listening udp (\\d+)")).match(QString::fromUtf8(m_output));
         if (port.hasMatch())
             m_udpPort = port.captured(1).toUShort();
+        const QRegularExpressionMatch tcpPort =
+            QRegularExpression(QStringLiteral("listening tcp (\\d+)")).match(QString::fromUtf8(m_output));
+        if (tcpPort.hasMatch())
+            m_tcpPort = tcpPort.captured(1).toUShort();
     }
     ~CSimulatorProcess() { Stop(); }
 
     bool IsReady() const { return m_ready; }
     quint16 UdpPort() const { return m_udpPort; }
+    quint16 TcpPort() const { return m_tcpPort; }
 
     // Ends the simulator and reads its counts and memory.
     bool Stop()
@@ -87,6 +92,7 @@ private:
     QString m_memoryPath;
     QByteArray m_memory;
     quint16 m_udpPort = 0;
+    quint16 m_tcpPort = 0;
     bool m_ready = false;
     bool m_stopped = false;
 };

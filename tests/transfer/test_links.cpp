@@ -42,16 +42,17 @@ private slots:
         QVERIFY(link.Open(4, 9600));
         QCOMPARE(link.DeviceName(), pty.First());
         QCOMPARE(link.LineTimeMs(143), 149);
-        QVERIFY(link.Close());
+        link.Close();
         QVERIFY(!link.IsOpen());
-        QVERIFY(link.Close());
+        link.Close();
+        QVERIFY(!link.IsOpen());
         // The first and the last port number open their devices.
         QVERIFY(link.Open(9, 9600));
         QCOMPARE(link.DeviceName(), pty.Second());
-        QVERIFY(link.Close());
+        link.Close();
         QVERIFY(link.Open(1, 9600));
         QCOMPARE(link.DeviceName(), pty.First());
-        QVERIFY(link.Close());
+        link.Close();
     }
 
     void serialPortHeldByAnotherProgram()

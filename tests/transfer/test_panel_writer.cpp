@@ -88,7 +88,8 @@ private:
         request.groups = groups;
         request.transport = transport;
         request.portNumber = 4;
-        m_writer->Request(request);
+        m_serial->portNumber = request.portNumber;
+        m_writer->Request(request, transport == Transport::Udp ? static_cast<IPanelLink&>(*m_udp) : *m_serial);
     }
     void Fire()
     {
@@ -151,7 +152,7 @@ private slots:
         m_host = std::make_unique<CFakeHost>();
         m_serial = std::make_unique<CFakeSerial>();
         m_udp = std::make_unique<CFakeUdp>();
-        m_writer = std::make_unique<CPanelWriter>(*m_host, *m_image, *m_serial, *m_udp);
+        m_writer = std::make_unique<CPanelWriter>(*m_host, *m_image);
     }
     void cleanup()
     {

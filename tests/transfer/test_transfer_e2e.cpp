@@ -354,7 +354,7 @@ private slots:
         QVERIFY(!FillImage(image).isEmpty());
         CSerialLink serial;
         CUdpLink link;
-        CPanelWriter writer(host, image, serial, link);
+        CPanelWriter writer(host, image);
         connect(&host.Timer(), &QTimer::timeout, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::Timer); });
         connect(&serial, &CSerialLink::BytesArrived, &host.Timer(), [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
         connect(&link, &CUdpLink::DatagramReceived, &host.Timer(),
@@ -363,7 +363,8 @@ private slots:
         SendGroups::GroupSet groups;
         if (group >= 0)
             groups.set(size_t(group));
-        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups));
+        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups),
+                       udp ? static_cast<IPanelLink&>(link) : serial);
         QVERIFY(QTest::qWaitFor([&host] { return host.enables > 0; }, 60000));
         QCOMPARE(host.messages, QStringList{Completed});
         QCOMPARE(host.statuses.last(), QStringLiteral("写完毕!"));

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -311,6 +312,49 @@ private slots:
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 9);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
+    }
+
+    // "TCP发送" enables the server's host and port and nothing of the other links; the write connects to
+    // the server typed, the copy of the panel is filed under it, and the dialog hands the server back.
+    void selectedItemsOverTcp()
+    {
+        CSimulatorProcess simulator({QStringLiteral("--tcp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        const QString port = QString::number(simulator.TcpPort());
+        {
+            CWriteDialog dialog(m_memory, m_store);
+            QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+            QVERIFY(!FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
+            QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("TCP发送")), Qt::LeftButton);
+            QVERIFY(FieldOf(dialog, QStringLiteral("主机:"))->isEnabled()
+                    && FieldOf(dialog, QStringLiteral("端口:"))->isEnabled());
+            QVERIFY(!FieldOf(dialog, QStringLiteral("目的IP:"))->isEnabled());
+            QVERIFY(!dialog.findChild<QComboBox*>()->isEnabled());
+            QCOMPARE(FieldOf(dialog, QStringLiteral("端口:"))->accessibleName(), QStringLiteral("端口"));
+
+            QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("清除记录")), Qt::LeftButton);
+            QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("TCP地址或端口号不能为空")});
+            m_sink->Clear();
+
+            QTest::keyClicks(FieldOf(dialog, QStringLiteral("主机:")), QStringLiteral("127.0.0.1"));
+            QTest::keyClicks(FieldOf(dialog, QStringLiteral("端口:")), port + QStringLiteral("x"));
+            QCOMPARE(FieldOf(dialog, QStringLiteral("端口:"))->text(), port);
+            Find<QCheckBox>(dialog, QStringLiteral("密码"))->setChecked(true);
+            QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入选择的配置项")), Qt::LeftButton);
+            QVERIFY(!FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
+            QVERIFY(ended.wait(30000));
+            QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+            QVERIFY(FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
+            QVERIFY(QFileInfo::exists(CTransferSession::TcpCopyPath(QStringLiteral("127.0.0.1"), simulator.TcpPort())));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+        QCOMPARE(m_memory.tcpHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(m_memory.tcpPort, int(simulator.TcpPort()));
+        CWriteDialog reopened(m_memory, m_store);
+        QCOMPARE(FieldOf(reopened, QStringLiteral("主机:"))->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(FieldOf(reopened, QStringLiteral("端口:"))->text(), port);
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), 27);
     }
 
     // The names go out as they stand in the image: on a fresh image they are 0xFF, whatever the store holds.

@@ -41,7 +41,18 @@ QString ParseTarget(QStringList arguments, QString& copyPath)
         copyPath = CTransferSession::UdpCopyPath(address, quint16(port.toInt()));
         return {};
     }
-    return QStringLiteral("changes: give --serial N or --udp IP --dport P");
+    if (option == QLatin1String("--tcp") && arguments.size() == 3 && arguments.at(1) == QLatin1String("--port")) {
+        const QString host = value();
+        if (!IsTcpHost(host))
+            return CliNeedsValue(Command, option, QStringLiteral("a host name or IPv4 address"), host);
+        value();
+        const QString port = value();
+        if (const QString problem = CliPortProblem(Command, QStringLiteral("--port"), port, 1); !problem.isEmpty())
+            return problem;
+        copyPath = CTransferSession::TcpCopyPath(host, quint16(port.toInt()));
+        return {};
+    }
+    return QStringLiteral("changes: give --serial N, --udp IP --dport P or --tcp HOST --port P");
 }
 
 // The regions against the panel copy, then the boot text and the voice file where their copies differ. A
@@ -79,6 +90,7 @@ int RunChanges(const QStringList& arguments)
     return 0;
 }
 
-const CliRegistrar registrar{CliCommand{"changes", "changes (--serial N | --udp IP --dport P)", &RunChanges}};
+const CliRegistrar registrar{
+    CliCommand{"changes", "changes (--serial N | --udp IP --dport P | --tcp HOST --port P)", &RunChanges}};
 
 } // namespace

@@ -25,6 +25,7 @@ struct WriteOptions
     QString address;
     QString sourcePort;
     QString destinationPort;
+    QString tcpPort;
 };
 
 bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::GroupSet selected = {})
@@ -68,6 +69,43 @@ QString CheckUdpTarget(const WriteOptions& options)
     return {};
 }
 
+QString CheckTcpTarget(const WriteOptions& options)
+{
+    if (!IsTcpHost(options.address))
+        return NeedsValue(QStringLiteral("--tcp"), QStringLiteral("a host name or IPv4 address"), options.address);
+    if (options.tcpPort.isNull())
+        return QStringLiteral("write: --tcp needs --port");
+    return CliPortProblem(Command, QStringLiteral("--port"), options.tcpPort, 1);
+}
+
+QString CheckTarget(const WriteOptions& options)
+{
+    switch (options.request.transport) {
+    case WriteRequest::Transport::Serial:
+        return {};
+    case WriteRequest::Transport::Udp:
+        return CheckUdpTarget(options);
+    case WriteRequest::Transport::Tcp:
+        return CheckTcpTarget(options);
+    }
+    return {};
+}
+
+// The link of the checked target made ready for the session's request.
+CResult SetUpLink(const WriteOptions& options, CTransferSession& session)
+{
+    switch (options.request.transport) {
+    case WriteRequest::Transport::Serial:
+        return {};
+    case WriteRequest::Transport::Udp:
+        return session.Udp().Start(options.address, options.sourcePort, options.destinationPort);
+    case WriteRequest::Transport::Tcp:
+        session.Tcp().SetTarget(options.address, quint16(options.tcpPort.toUInt()));
+        return {};
+    }
+    return {};
+}
+
 QString ParseOne(QStringList& arguments, WriteOptions& options)
 {
     const QString option = arguments.takeFirst();
@@ -82,6 +120,11 @@ QString ParseOne(QStringList& arguments, WriteOptions& options)
     } else if (option == QLatin1String("--udp")) {
         request.transport = WriteRequest::Transport::Udp;
         options.address = value();
+    } else if (option == QLatin1String("--tcp")) {
+        request.transport = WriteRequest::Transport::Tcp;
+        options.address = value();
+    } else if (option == QLatin1String("--port")) {
+        options.tcpPort = value();
     } else if (option == QLatin1String("--sport")) {
         options.sourcePort = value();
     } else if (option == QLatin1String("--dport")) {
@@ -109,16 +152,15 @@ QString ParseOptions(QStringList arguments, WriteOptions& options)
 {
     bool transport = false;
     while (!arguments.isEmpty()) {
-        transport = transport || arguments.first() == QLatin1String("--serial") || arguments.first() == QLatin1String("--udp");
+        transport = transport || arguments.first() == QLatin1String("--serial")
+                    || arguments.first() == QLatin1String("--udp") || arguments.first() == QLatin1String("--tcp");
         if (const QString problem = ParseOne(arguments, options); !problem.isEmpty())
             return problem;
     }
     if (!transport || !options.chosenMode)
-        return QStringLiteral("write: give --serial N or --udp IP --sport P --dport P, and one of "
+        return QStringLiteral("write: give --serial N, --udp IP --sport P --dport P or --tcp HOST --port P, and one of "
                               "--all, --changed, --names, --boot, --voice, --items LIST");
-    if (options.request.transport == WriteRequest::Transport::Udp)
-        return CheckUdpTarget(options);
-    return {};
+    return CheckTarget(options);
 }
 
 // The image as the write dialog would send it: made when missing, and with the store read from the
@@ -180,11 +222,11 @@ int RunWrite(const QStringList& arguments)
     CTransferSession session;
     // The messages wait until the outcome decides where they belong.
     QStringList messages;
-    QObject::connect(&session, &CTransferSession::MessageToShow, [&messages](const QString& text) { messages << text; });
-    const bool udp = options.request.transport == WriteRequest::Transport::Udp;
+    QObject::connect(&session, &CTransferSession::MessageToShow,
+                     [&messages](const QString& text) { messages << text; });
     CResult prepared = PrepareImage(options.request, session.Image());
-    if (prepared && udp)
-        prepared.Add(session.Udp().Start(options.address, options.sourcePort, options.destinationPort));
+    if (prepared)
+        prepared.Add(SetUpLink(options, session));
     messages << prepared.Texts();
     if (prepared) {
         QEventLoop loop;
@@ -209,9 +251,9 @@ int RunWrite(const QStringList& arguments)
     return completed ? 0 : 1;
 }
 
-const CliRegistrar registrar{CliCommand{
-    "write",
-    "write (--serial N | --udp IP --sport P --dport P) (--all | --changed | --names | --boot | --voice | --items LIST)",
-    &RunWrite}};
+const CliRegistrar registrar{CliCommand{"write",
+                                        "write (--serial N | --udp IP --sport P --dport P | --tcp HOST --port P) "
+                                        "(--all | --changed | --names | --boot | --voice | --items LIST)",
+                                        &RunWrite}};
 
 } // namespace

@@ -30,6 +30,7 @@ struct Options
 {
     QString serialDevice;
     bool udp = false;
+    bool tcp = false;
     QHostAddress address;
     quint16 port = 0;
     QString memoryFile;
@@ -49,7 +50,12 @@ void AddOptions(QCommandLineParser& parser)
     parser.addOptions({
         {QStringLiteral("serial"), QStringLiteral("Listen on a serial device."), QStringLiteral("device")},
         {QStringLiteral("udp"), QStringLiteral("Listen on a UDP port (0 picks a free one)."), QStringLiteral("port")},
-        {QStringLiteral("bind"), QStringLiteral("Address of the UDP socket (default 127.0.0.1)."),
+        {QStringLiteral("tcp"),
+         QStringLiteral("Serve the line on a TCP port, as a serial device server (0 picks a free one)."),
+         QStringLiteral("port")},
+        {QStringLiteral("drop-at"), QStringLiteral("Over TCP: close the connection when this frame arrives."),
+         QStringLiteral("frame")},
+        {QStringLiteral("bind"), QStringLiteral("Address of the UDP or TCP socket (default 127.0.0.1)."),
          QStringLiteral("address"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("silent"), QStringLiteral("Frames to ignore, counting from 1: \"3,5-9\" or \"all\"."),
          QStringLiteral("frames")},
@@ -71,12 +77,14 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
 {
     options.serialDevice = parser.value(QStringLiteral("serial"));
     options.udp = parser.isSet(QStringLiteral("udp"));
-    if (options.serialDevice.isEmpty() == !options.udp)
-        return QStringLiteral("give either --serial DEVICE or --udp PORT");
+    options.tcp = parser.isSet(QStringLiteral("tcp"));
+    if (int(!options.serialDevice.isEmpty()) + int(options.udp) + int(options.tcp) != 1)
+        return QStringLiteral("give one of --serial DEVICE, --udp PORT, --tcp PORT");
     bool ok = true;
-    options.port = quint16(parser.value(QStringLiteral("udp")).toUInt(&ok));
-    if (options.udp && !ok)
-        return QStringLiteral("--udp needs a port number");
+    const QString network = options.tcp ? QStringLiteral("tcp") : QStringLiteral("udp");
+    options.port = quint16(parser.value(network).toUInt(&ok));
+    if ((options.udp || options.tcp) && !ok)
+        return QStringLiteral("--%1 needs a port number").arg(network);
     if (!options.address.setAddress(parser.value(QStringLiteral("bind"))))
         return QStringLiteral("--bind needs an IPv4 address");
     SimulatorBehaviour& behaviour = options.behaviour;
@@ -88,11 +96,14 @@ QString ReadOptions(const QCommandLineParser& parser, Options& options)
     if (!behaviour.lateFrames.Parse(lateFrames.isEmpty() ? QStringLiteral("all") : lateFrames))
         return QStringLiteral("--late-frames needs a list of frame numbers");
     behaviour.answerDelayMs = parser.value(QStringLiteral("late")).toInt();
+    if (options.tcp && behaviour.answerDelayMs > 0)
+        return QStringLiteral("--late is not served over --tcp");
     behaviour.baudRate = parser.value(QStringLiteral("baud")).toInt();
     behaviour.guardCode = parser.isSet(QStringLiteral("guard"))
                               ? parser.value(QStringLiteral("guard")).toLatin1().left(6).leftJustified(6, '\0')
                               : AppSettings::GuardCode();
     behaviour.reportStored = parser.isSet(QStringLiteral("report-stored"));
+    behaviour.dropAtFrame = parser.value(QStringLiteral("drop-at")).toInt();
     options.memoryFile = parser.value(QStringLiteral("memory"));
     return {};
 }
@@ -143,6 +154,10 @@ int main(int argc, char* argv[])
         if (!simulator.ListenUdp(options.address, options.port))
             return Fail(QStringLiteral("cannot bind UDP port %1").arg(options.port));
         std::printf("listening udp %u\n", simulator.UdpPort());
+    } else if (options.tcp) {
+        if (!simulator.ListenTcp(options.address, options.port))
+            return Fail(QStringLiteral("cannot listen on TCP port %1").arg(options.port));
+        std::printf("listening tcp %u\n", simulator.TcpPort());
     } else {
         if (!simulator.ListenSerial(options.serialDevice))
             return Fail(QStringLiteral("cannot open %1").arg(options.serialDevice));
@@ -153,11 +168,14 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGUSR1, RequestSave);
+    const auto keepServing = [&] {
+        SaveWhenAsked(options.memoryFile, simulator);
+        return !g_stopRequested;
+    };
     if (options.udp)
-        simulator.ServeUdp([&] {
-            SaveWhenAsked(options.memoryFile, simulator);
-            return !g_stopRequested;
-        });
+        simulator.ServeUdp(keepServing);
+    else if (options.tcp)
+        simulator.ServeTcp(keepServing);
     else
         RunEventLoop(app, options.memoryFile, simulator);
 

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ CPanelSimulator::~CPanelSimulator()
 {
     if (m_udpSocket >= 0)
         ::close(m_udpSocket);
+    if (m_tcpListener >= 0)
+        ::close(m_tcpListener);
 }
 
 bool CPanelSimulator::ListenSerial(const QString& device)
@@ -61,6 +64,71 @@ bool CPanelSimulator::ListenSerial(const QString& device)
     if (m_behaviour.baudRate > 0)
         m_serial.setBaudRate(m_behaviour.baudRate);
     return true;
+}
+
+bool CPanelSimulator::ListenTcp(const QHostAddress& address, quint16 port)
+{
+    m_tcpListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    sockaddr_in bound = SocketAddress(address.toIPv4Address(), port);
+    socklen_t boundLength = sizeof bound;
+    if (m_tcpListener < 0 || ::setsockopt(m_tcpListener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0
+        || ::bind(m_tcpListener, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0
+        || ::listen(m_tcpListener, 1) != 0
+        || ::getsockname(m_tcpListener, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0)
+        return false;
+    m_tcpPort = ntohs(bound.sin_port);
+    return true;
+}
+
+void CPanelSimulator::ServeTcp(const std::function<bool()>& keepServing)
+{
+    while (keepServing()) {
+        if (m_tcpClient < 0) {
+            AcceptClient();
+            continue;
+        }
+        pollfd client{m_tcpClient, POLLIN, 0};
+        if (::poll(&client, 1, MsToNextLineEvent()) > 0)
+            ReceiveFromClient();
+        if (m_tcpClient >= 0)
+            RunLine();
+    }
+    CloseClient();
+}
+
+// One client at a time, as the line has one end: the next waits in the backlog until this one leaves.
+void CPanelSimulator::AcceptClient()
+{
+    pollfd listener{m_tcpListener, POLLIN, 0};
+    if (::poll(&listener, 1, StopCheckMs) <= 0)
+        return;
+    m_tcpClient = ::accept4(m_tcpListener, nullptr, nullptr, SOCK_CLOEXEC);
+    // A device server hands each answer on at once, as the line delivers it.
+    const int on = 1;
+    if (m_tcpClient >= 0)
+        ::setsockopt(m_tcpClient, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_stream.clear();
+}
+
+void CPanelSimulator::ReceiveFromClient()
+{
+    char buffer[4096];
+    const ssize_t count = ::recv(m_tcpClient, buffer, sizeof buffer, 0);
+    if (count <= 0) {
+        CloseClient();
+        return;
+    }
+    TakeLineChunk(QByteArray(buffer, int(count)));
+}
+
+void CPanelSimulator::CloseClient()
+{
+    if (m_tcpClient >= 0)
+        ::close(m_tcpClient);
+    m_tcpClient = -1;
+    m_incoming.clear();
+    m_outgoing.clear();
 }
 
 // The port is taken only when no other socket holds it.
@@ -119,7 +187,16 @@ qint64 CPanelSimulator::LineNs(int bytes) const
 // byte would have arrived.
 void CPanelSimulator::ReceiveSerial()
 {
-    const QByteArray bytes = m_serial.readAll();
+    TakeLineChunk(m_serial.readAll());
+}
+
+void CPanelSimulator::TakeLineChunk(const QByteArray& bytes)
+{
+    // An unpaced line delivers at once; a pass through the event loop would only add to every answer.
+    if (m_behaviour.baudRate <= 0 && m_incoming.empty()) {
+        TakeLineBytes(bytes);
+        return;
+    }
     const qint64 now = m_clock.nsecsElapsed();
     m_inLineFreeNs = std::max(m_inLineFreeNs, now) + LineNs(int(bytes.size()));
     m_incoming.push_back({m_inLineFreeNs, bytes});
@@ -143,7 +220,8 @@ void CPanelSimulator::TakeLineBytes(const QByteArray& bytes)
     ParseStream();
 }
 
-void CPanelSimulator::ScheduleLine()
+// The wait until the next chunk reaches either end of the line; the stop check's time when none is due.
+int CPanelSimulator::MsToNextLineEvent() const
 {
     qint64 next = -1;
     if (!m_incoming.empty())
@@ -151,9 +229,15 @@ void CPanelSimulator::ScheduleLine()
     if (!m_outgoing.empty())
         next = next < 0 ? m_outgoing.front().dueNs : std::min(next, m_outgoing.front().dueNs);
     if (next < 0)
-        return;
+        return StopCheckMs;
     const qint64 waitNs = std::max<qint64>(0, next - m_clock.nsecsElapsed());
-    m_lineTimer.start(int((waitNs + 999999) / 1000000));
+    return int(std::min<qint64>((waitNs + 999999) / 1000000, StopCheckMs));
+}
+
+void CPanelSimulator::ScheduleLine()
+{
+    if ((!m_incoming.empty() || !m_outgoing.empty()) && m_tcpClient < 0)
+        m_lineTimer.start(MsToNextLineEvent());
 }
 
 void CPanelSimulator::RunLine()
@@ -246,6 +330,10 @@ void CPanelSimulator::TakeWriteFrame(QByteArrayView frame, int headerOffset)
     ++m_goodFrames;
     ++m_framesSeen;
     m_awaitingAck = false;
+    if (m_framesSeen == m_behaviour.dropAtFrame && m_tcpClient >= 0) {
+        CloseClient();
+        return;
+    }
     if (m_behaviour.silentFrames.Contains(m_framesSeen))
         return;
     if (m_behaviour.messageFrames.Contains(m_framesSeen)) {
@@ -319,10 +407,18 @@ void CPanelSimulator::FlushOutgoing()
 {
     const qint64 now = m_clock.nsecsElapsed();
     while (!m_outgoing.empty() && m_outgoing.front().dueNs <= now) {
-        m_serial.write(m_outgoing.front().bytes);
+        WriteLine(m_outgoing.front().bytes);
         m_outgoing.pop_front();
     }
     ScheduleLine();
+}
+
+void CPanelSimulator::WriteLine(const QByteArray& bytes)
+{
+    if (m_tcpClient >= 0)
+        ::send(m_tcpClient, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    else
+        m_serial.write(bytes);
 }
 
 void CPanelSimulator::SendDatagram(QByteArrayView datagram)

@@ -26,6 +26,8 @@ struct SimulatorBehaviour
     int baudRate = 0;
     // Prints "stored N" as the Nth frame lands in memory, for a test that acts at a given frame.
     bool reportStored = false;
+    // Over TCP: the connection is closed when this frame arrives, before it is answered or stored (0: never).
+    int dropAtFrame = 0;
 };
 
 // The panel's side of the write protocol: checks every write frame, keeps accepted data in a memory of
@@ -43,6 +45,12 @@ public:
     bool ListenSerial(const QString& device);
     bool ListenUdp(const QHostAddress& address, quint16 port);
     quint16 UdpPort() const { return m_udpPort; }
+    // As a serial device server does: one TCP connection at a time carries the panel's serial line.
+    bool ListenTcp(const QHostAddress& address, quint16 port);
+    quint16 TcpPort() const { return m_tcpPort; }
+    // Serves the TCP port while keepServing says so, outside any event loop as ServeUdp does, pacing
+    // the line behind it as the serial side does. keepServing is asked at least every 20 ms.
+    void ServeTcp(const std::function<bool()>& keepServing);
     // Serves the UDP port while keepServing says so, outside any event loop: a blocking read of each
     // datagram and the answer straight after, as a panel's own loop does. keepServing is asked at least
     // every 20 ms.
@@ -66,6 +74,12 @@ private:
     };
 
     void ReceiveSerial();
+    void TakeLineChunk(const QByteArray& bytes);
+    void AcceptClient();
+    void ReceiveFromClient();
+    void CloseClient();
+    int MsToNextLineEvent() const;
+    void WriteLine(const QByteArray& bytes);
     bool WaitForDatagram();
     void ReceiveDatagram();
     void SendDueAnswers();
@@ -87,6 +101,10 @@ private:
     SimulatorBehaviour m_behaviour;
     QByteArray m_memory;
     QSerialPort m_serial;
+    // Plain sockets for the same reason as the UDP one; while a client is served it carries the line.
+    int m_tcpListener = -1;
+    int m_tcpClient = -1;
+    quint16 m_tcpPort = 0;
     // A plain socket read straight into a buffer on the stack: a panel answers at once, and the
     // simulator's own handling must not be what a benchmark of the tool measures.
     int m_udpSocket = -1;
