@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr QByteArrayView adjustSection = "KyAdjust";
-constexpr int designFontTenths = 90;
+constexpr QByteArrayView AdjustSection = "KyAdjust";
+constexpr int DesignFontTenths = 90;
 
 // The adjustment fixed by AdjustMainWnd for the rest of the run.
 struct AdjustState
@@ -44,7 +44,7 @@ int scaled(int value, float scale)
 QFont makeScaledFont(float horizontalScale, float verticalScale)
 {
     const double smaller = std::min(double(horizontalScale), double(verticalScale));
-    const int tenths = int(std::trunc(smaller * designFontTenths));
+    const int tenths = int(std::trunc(smaller * DesignFontTenths));
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(tenths / 10.0);
     return font;
@@ -120,7 +120,7 @@ bool subWindowAdjusts(QWidget *window, QByteArrayView key)
 {
     if (!window || !state().active)
         return false;
-    return kalvo::IniDocument::load(state().settingsPath).intValue(adjustSection, key, 0) != 0;
+    return kalvo::IniDocument::load(state().settingsPath).intValue(AdjustSection, key, 0) != 0;
 }
 
 std::optional<QRect> primaryWorkArea()
@@ -141,9 +141,9 @@ void AdjustMainWnd(QWidget *window, int designWidth, int designHeight, const QSt
     const kalvo::IniDocument settings = kalvo::IniDocument::load(settingsPath);
     const std::optional<QRect> workArea = primaryWorkArea();
     if (!window || designWidth <= 0 || designHeight <= 0 || !workArea
-        || settings.intValue(adjustSection, "UseAdjust", 0) == 0)
+        || settings.intValue(AdjustSection, "UseAdjust", 0) == 0)
         return;
-    adjust.adjustFont = settings.intValue(adjustSection, "AdjustFont", 0) == 1;
+    adjust.adjustFont = settings.intValue(AdjustSection, "AdjustFont", 0) == 1;
     adjust.horizontalScale = float(double(workArea->width()) / designWidth);
     adjust.verticalScale = float(double(workArea->height()) / designHeight);
     adjust.scaledFont = makeScaledFont(adjust.horizontalScale, adjust.verticalScale);

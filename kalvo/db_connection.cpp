@@ -16,7 +16,7 @@ namespace kalvo {
 
 namespace {
 
-constexpr int passwordHashBytes = 32;
+constexpr int PasswordHashBytes = 32;
 
 QString uniqueConnectionName()
 {
@@ -38,8 +38,8 @@ bool passwordMatches(const QSqlQuery &stored, const QString &password)
     const int iterations = stored.value(2).toInt();
     if (iterations <= 0)
         return false;
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, passwordHashBytes)
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              PasswordHashBytes)
            == hash;
 }
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr QByteArrayView logSection = "KyLogConf";
-constexpr qsizetype settingTextLength = 31;
+constexpr QByteArrayView LogSection = "KyLogConf";
+constexpr qsizetype SettingTextLength = 31;
 
 // The log settings of this run and the file lines go to.
 struct LogState
@@ -38,13 +38,13 @@ LogState &state()
 void readSettings(LogState &log)
 {
     const kalvo::IniDocument settings = kalvo::IniDocument::load(log.settingsPath);
-    log.level = settings.intValue(logSection, "Level", 0);
-    log.fileSize = settings.intValue(logSection, "FileSize", 0);
-    log.fileNum = settings.intValue(logSection, "FileNum", 0);
-    log.curFile = settings.intValue(logSection, "CurFile", 1);
+    log.level = settings.intValue(LogSection, "Level", 0);
+    log.fileSize = settings.intValue(LogSection, "FileSize", 0);
+    log.fileNum = settings.intValue(LogSection, "FileNum", 0);
+    log.curFile = settings.intValue(LogSection, "CurFile", 1);
     const QString fallback = QStringLiteral("abc");
-    log.fileName = settings.textValue(logSection, "FileName", fallback).left(settingTextLength);
-    log.dirName = settings.textValue(logSection, "DirName", fallback).left(settingTextLength);
+    log.fileName = settings.textValue(LogSection, "FileName", fallback).left(SettingTextLength);
+    log.dirName = settings.textValue(LogSection, "DirName", fallback).left(SettingTextLength);
 }
 
 QString logFilePath(const LogState &log, int number)
@@ -94,7 +94,7 @@ int InitLogModule(const QString &settingsPath)
     CloseLogModule();
     LogState &log = state();
     log.settingsPath = settingsPath;
-    if (kalvo::IniDocument::load(settingsPath).intValue(logSection, "UseKyLog", 0) == 0)
+    if (kalvo::IniDocument::load(settingsPath).intValue(LogSection, "UseKyLog", 0) == 0)
         return 0;
     readSettings(log);
     const QString directory = kalvo::localFilePath(log.dirName);
@@ -129,7 +129,7 @@ void CloseLogModule()
         return;
     log.file.reset();
     kalvo::IniDocument settings = kalvo::IniDocument::load(log.settingsPath);
-    settings.setValue(logSection, "CurFile", QByteArray::number(log.curFile));
+    settings.setValue(LogSection, "CurFile", QByteArray::number(log.curFile));
     settings.save(log.settingsPath);
     log.on = false;
 }

@@ -6,15 +6,15 @@ namespace kalvo {
 
 namespace {
 
-constexpr char16_t kQuote = u'"';
+constexpr char16_t Quote = u'"';
 
 // Where the quote-separator-quote at or after from starts, or -1.
 qsizetype indexOfQuotedSeparator(QStringView text, QStringView separator, qsizetype from)
 {
     const qsizetype length = separator.size() + 2;
-    for (qsizetype at = text.indexOf(kQuote, from); at >= 0 && at + length <= text.size();
-         at = text.indexOf(kQuote, at + 1)) {
-        if (text[at + length - 1] == kQuote && text.sliced(at + 1, separator.size()) == separator)
+    for (qsizetype at = text.indexOf(Quote, from); at >= 0 && at + length <= text.size();
+         at = text.indexOf(Quote, at + 1)) {
+        if (text[at + length - 1] == Quote && text.sliced(at + 1, separator.size()) == separator)
             return at;
     }
     return -1;
@@ -41,9 +41,9 @@ QString joinRowText(const QStringList &values, const QString &separator, bool wo
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out = appendText(out, separator);
-        *out++ = kQuote;
+        *out++ = Quote;
         out = appendText(out, cellText(values.at(i)));
-        *out++ = kQuote;
+        *out++ = Quote;
     }
     return text;
 }
@@ -76,7 +76,7 @@ void forEachRowField(QStringView text, QStringView separator,
         field(text.sliced(start));
         return;
     }
-    if (text.size() >= 2 && text.startsWith(kQuote) && text.endsWith(kQuote))
+    if (text.size() >= 2 && text.startsWith(Quote) && text.endsWith(Quote))
         field(text.sliced(1, text.size() - 2));
     else
         field(text);

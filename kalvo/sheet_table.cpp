@@ -15,7 +15,7 @@
 namespace {
 
 const QString kBackupSheet = QStringLiteral("CSheetTableBackup");
-constexpr qint32 kMaxColumnNumber = std::numeric_limits<qint16>::max();
+constexpr qint32 MaxColumnNumber = std::numeric_limits<qint16>::max();
 
 QString duplicateFieldMessage(const QString &name)
 {
@@ -204,7 +204,7 @@ bool CSheetTable::OpenTextFile()
         widest = std::max(widest, kalvo::splitRowText(line, m_separator).size());
     if (!lines.isEmpty())
         m_fieldNames = kalvo::splitRowText(lines.first(), m_separator);
-    m_totalColumns = qint16(std::min<qsizetype>(widest, kMaxColumnNumber));
+    m_totalColumns = qint16(std::min<qsizetype>(widest, MaxColumnNumber));
     m_hasTable = m_totalColumns != 0;
     return true;
 }
@@ -215,11 +215,11 @@ qint16 CSheetTable::CalculateColumnNumber(const QString &column, bool lettersAll
     const QString text = lettersAllowed ? column.toUpper() : column;
     if (lettersAllowed && (text.size() == 1 || text.size() == 2)) {
         const int number = kalvo::columnFromLetters(text);
-        if (number >= 1 && number <= kMaxColumnNumber)
+        if (number >= 1 && number <= MaxColumnNumber)
             return qint16(number);
     } else {
         const qsizetype index = m_fieldNames.indexOf(text);
-        if (index >= 0 && index < kMaxColumnNumber)
+        if (index >= 0 && index < MaxColumnNumber)
             return qint16(index + 1);
     }
     Fail(QStringLiteral("Invalid field name or column alphabet\n"));
@@ -240,11 +240,10 @@ bool CSheetTable::CheckColumn(qint32 column)
 
 bool CSheetTable::CheckWorkbookSize(qint32 rows, qint32 columns)
 {
-    if (rows > kalvo::kWorkbookMaxRows)
-        return Fail(QStringLiteral("Number of rows cannot be greater than %1\n").arg(kalvo::kWorkbookMaxRows));
-    if (columns > kalvo::kWorkbookMaxColumns)
-        return Fail(QStringLiteral("Number of columns cannot be greater than %1\n")
-                        .arg(kalvo::kWorkbookMaxColumns));
+    if (rows > kalvo::WorkbookMaxRows)
+        return Fail(QStringLiteral("Number of rows cannot be greater than %1\n").arg(kalvo::WorkbookMaxRows));
+    if (columns > kalvo::WorkbookMaxColumns)
+        return Fail(QStringLiteral("Number of columns cannot be greater than %1\n").arg(kalvo::WorkbookMaxColumns));
     return true;
 }
 
@@ -342,7 +341,7 @@ bool CSheetTable::AddRow(const QStringList &values, qint32 row, bool replace)
             m_totalColumns = qint16(values.size());
     }
     if (!m_workbook)
-        m_totalColumns = qint16(std::clamp<qsizetype>(values.size(), m_totalColumns, kMaxColumnNumber));
+        m_totalColumns = qint16(std::clamp<qsizetype>(values.size(), m_totalColumns, MaxColumnNumber));
     PlaceRow(kalvo::joinRowText(values, m_separator, m_workbook), row, replace);
     return CommitUnlessInTransaction();
 }

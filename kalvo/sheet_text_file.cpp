@@ -24,7 +24,7 @@ QString decodedText(const QByteArray &bytes)
 bool readTextLines(const QString &path, QStringList &lines)
 {
     QByteArray bytes;
-    if (readRegularFile(path, kWorkbookMaxFileSize, bytes) != FileError::None)
+    if (readRegularFile(path, WorkbookMaxFileSize, bytes) != FileError::None)
         return false;
     const QString text = decodedText(bytes);
     lines.clear();

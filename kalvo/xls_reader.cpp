@@ -24,9 +24,9 @@ namespace {
 
 using namespace biff;
 
-constexpr quint16 kBiff5 = 0x0500;
-constexpr quint16 kBiff8 = 0x0600;
-constexpr quint16 kWindowsLatin1 = 1252;
+constexpr quint16 Biff5 = 0x0500;
+constexpr quint16 Biff8 = 0x0600;
+constexpr quint16 WindowsLatin1 = 1252;
 
 struct GObjectUnref
 {
@@ -217,7 +217,7 @@ private:
     const QByteArray &m_stream;
     QString m_error;
     bool m_biff8 = true;
-    quint16 m_codePage = kWindowsLatin1;
+    quint16 m_codePage = WindowsLatin1;
     bool m_haveStrings = false;
     QList<QString> m_strings;
     QList<SheetEntry> m_entries;
@@ -267,13 +267,13 @@ bool BookReader::readGlobals()
     if (!bof || bof->id != BOF || bof->data.size() < 4)
         return fail(QStringLiteral("the workbook stream does not begin with a BOF record"));
     const quint16 version = u16At(bof->data, 0);
-    if (version != kBiff8 && version != kBiff5) {
+    if (version != Biff8 && version != Biff5) {
         m_error = QStringLiteral("Unsupported workbook: BIFF version 0x%1; Excel 5.0/95 and 97-2003 "
                                  "workbooks are read\n")
                       .arg(version, 4, 16, QLatin1Char('0'));
         return false;
     }
-    m_biff8 = version == kBiff8;
+    m_biff8 = version == Biff8;
     Record record = *bof;
     while (next(record, record, QStringLiteral("the workbook globals"))) {
         if (record.id == EOF_)
@@ -466,14 +466,14 @@ bool BookReader::readDimensions(const Record &record)
         return false;
     const quint32 rows = m_biff8 ? u32At(record.data, 4) : u16At(record.data, 2);
     const quint16 columns = u16At(record.data, m_biff8 ? 10 : 6);
-    if (rows <= quint32(kWorkbookMaxRows) && columns <= kWorkbookMaxColumns)
+    if (rows <= quint32(WorkbookMaxRows) && columns <= WorkbookMaxColumns)
         return true;
     return fail(QStringLiteral("sheet \"%1\" claims %2 rows and %3 columns, beyond %4 rows and %5 columns")
                     .arg(m_sheet->name)
                     .arg(rows)
                     .arg(columns)
-                    .arg(kWorkbookMaxRows)
-                    .arg(kWorkbookMaxColumns));
+                    .arg(WorkbookMaxRows)
+                    .arg(WorkbookMaxColumns));
 }
 
 WorkbookCell codedCell(WorkbookCell::Kind kind, int code)
@@ -615,11 +615,11 @@ bool BookReader::readFormulaText(const Record &record)
 
 bool BookReader::checkColumn(int column)
 {
-    return column < kWorkbookMaxColumns
+    return column < WorkbookMaxColumns
            || fail(QStringLiteral("sheet \"%1\" has a cell in column %2, beyond column %3")
                        .arg(m_sheet->name)
                        .arg(column + 1)
-                       .arg(kWorkbookMaxColumns));
+                       .arg(WorkbookMaxColumns));
 }
 
 // Rows are 16-bit numbers in every cell record, so only the column can lie beyond the sheet.
@@ -677,7 +677,7 @@ bool readWorkbookFile(const QString &path, Workbook &book, QString &error)
 {
     book = Workbook();
     QByteArray bytes;
-    const FileError result = readRegularFile(path, kWorkbookMaxFileSize, bytes);
+    const FileError result = readRegularFile(path, WorkbookMaxFileSize, bytes);
     if (result != FileError::None) {
         error = fileErrorText(result, path) + QLatin1Char('\n');
         return false;

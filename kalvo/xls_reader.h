@@ -16,7 +16,7 @@ namespace kalvo {
 bool readWorkbookBytes(const QByteArray &bytes, Workbook &book, QString &error);
 
 // Reads the workbook file at path as readWorkbookBytes does; only a regular file of at most
-// kWorkbookMaxFileSize bytes is read.
+// WorkbookMaxFileSize bytes is read.
 bool readWorkbookFile(const QString &path, Workbook &book, QString &error);
 
 } // namespace kalvo

@@ -21,17 +21,17 @@ namespace {
 using namespace biff;
 
 // Largest data part of one record; longer data goes on in CONTINUE records.
-constexpr qsizetype kMaxRecordData = 8224;
-constexpr int kMaxSheetName = 31;
-constexpr qsizetype kMinimumStream = 4096;
-constexpr quint16 kCodePageUtf16 = 1200;
-constexpr quint16 kBiff8 = 0x0600;
-constexpr quint16 kGlobalsSubstream = 0x0005;
-constexpr quint16 kWorksheetSubstream = 0x0010;
+constexpr qsizetype MaxRecordData = 8224;
+constexpr int MaxSheetName = 31;
+constexpr qsizetype MinimumStream = 4096;
+constexpr quint16 CodePageUtf16 = 1200;
+constexpr quint16 Biff8 = 0x0600;
+constexpr quint16 GlobalsSubstream = 0x0005;
+constexpr quint16 WorksheetSubstream = 0x0010;
 // Excel's fixed layout: 15 style XFs (0..14), then the default cell XF that every cell uses.
-constexpr int kStyleXfCount = 15;
-constexpr quint16 kCellXf = 15;
-constexpr int kFontCount = 4;
+constexpr int StyleXfCount = 15;
+constexpr quint16 CellXf = 15;
+constexpr int FontCount = 4;
 
 // The little-endian fields of one record's data.
 class Fields
@@ -81,7 +81,7 @@ public:
         qToLittleEndian<quint16>(quint16(6 + valueSize), record + 2);
         qToLittleEndian<quint16>(quint16(row), record + 4);
         qToLittleEndian<quint16>(quint16(column), record + 6);
-        qToLittleEndian<quint16>(kCellXf, record + 8);
+        qToLittleEndian<quint16>(CellXf, record + 8);
         std::memcpy(record + 10, value, size_t(valueSize));
     }
     // A record whose data is appended piece by piece between begin and end.
@@ -146,7 +146,7 @@ QByteArray shortString(const QString &text)
 QByteArray bofRecord(quint16 substream)
 {
     // version, substream type, build, year, file history flags, lowest BIFF version (8)
-    return Fields().u16(kBiff8).u16(substream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data();
+    return Fields().u16(Biff8).u16(substream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data();
 }
 
 QByteArray window1Record()
@@ -291,7 +291,7 @@ private:
     {
         const bool compressed = fitsLatin1(text);
         const qsizetype charSize = compressed ? 1 : 2;
-        if (kMaxRecordData - m_out.recordData() < 3 + charSize)
+        if (MaxRecordData - m_out.recordData() < 3 + charSize)
             continueRecord();
         if (indexed) {
             const qsizetype inRecord = 4 + m_out.recordData();
@@ -302,7 +302,7 @@ private:
         header[2] = compressed ? 0 : 1;
         qsizetype done = 0;
         while (done < text.size()) {
-            const qsizetype room = (kMaxRecordData - m_out.recordData()) / charSize;
+            const qsizetype room = (MaxRecordData - m_out.recordData()) / charSize;
             if (room == 0) {
                 continueRecord();
                 *m_out.grow(1) = char(compressed ? 0 : 1);
@@ -387,7 +387,7 @@ void addCell(Records &out, int row, int column, const WorkbookCell &cell, String
 
 void addSheetSubstream(Records &out, const Worksheet &sheet, bool selected, StringIndex &nextString)
 {
-    out.add(BOF, bofRecord(kWorksheetSubstream));
+    out.add(BOF, bofRecord(WorksheetSubstream));
     out.add(DIMENSIONS, dimensionsRecord(quint32(sheet.rows.size()), quint16(sheet.columnCount())));
     for (qsizetype row = 0; row < sheet.rows.size(); ++row) {
         const QList<WorkbookCell> &cells = sheet.rows.at(row);
@@ -400,12 +400,12 @@ void addSheetSubstream(Records &out, const Worksheet &sheet, bool selected, Stri
 
 void addGlobalsBeforeSheets(Records &out)
 {
-    out.add(BOF, bofRecord(kGlobalsSubstream));
-    out.add(CODEPAGE, Fields().u16(kCodePageUtf16).data());
+    out.add(BOF, bofRecord(GlobalsSubstream));
+    out.add(CODEPAGE, Fields().u16(CodePageUtf16).data());
     out.add(WINDOW1, window1Record());
-    for (int i = 0; i < kFontCount; ++i)
+    for (int i = 0; i < FontCount; ++i)
         out.add(FONT, fontRecord());
-    for (int i = 0; i < kStyleXfCount; ++i)
+    for (int i = 0; i < StyleXfCount; ++i)
         out.add(XF, xfRecord(styleXfFont(i), 0xFFF5, i == 0 ? 0x00 : 0xF4));
     out.add(XF, xfRecord(0, 0x0001, 0x00));
     out.add(STYLE, styleRecord());
@@ -415,8 +415,8 @@ void addGlobalsBeforeSheets(Records &out)
 // bytes, the texts at two bytes a character with their headers, and the records around them.
 qsizetype estimatedStreamSize(const Workbook &book, const SharedStrings &strings, qsizetype textCells)
 {
-    qsizetype size = kMinimumStream + textCells * 14 + strings.texts().size() * 3 + strings.characters() * 2
-                     + strings.characters() * 2 / (kMaxRecordData - 16) * 5;
+    qsizetype size = MinimumStream + textCells * 14 + strings.texts().size() * 3 + strings.characters() * 2
+                     + strings.characters() * 2 / (MaxRecordData - 16) * 5;
     for (const Worksheet &sheet : book.sheets) {
         for (const QList<WorkbookCell> &row : sheet.rows)
             size += row.size() * 18;
@@ -427,7 +427,7 @@ qsizetype estimatedStreamSize(const Workbook &book, const SharedStrings &strings
 bool validSheetName(const QString &name)
 {
     static const QString forbidden = QStringLiteral(":\\/?*[]");
-    if (name.isEmpty() || name.size() > kMaxSheetName || name.startsWith(QLatin1Char('\''))
+    if (name.isEmpty() || name.size() > MaxSheetName || name.startsWith(QLatin1Char('\''))
         || name.endsWith(QLatin1Char('\'')))
         return false;
     for (const QChar c : name) {
@@ -439,18 +439,18 @@ bool validSheetName(const QString &name)
 
 bool cellsFit(const Worksheet &sheet, QString &error)
 {
-    if (sheet.rows.size() > kWorkbookMaxRows) {
-        error = QStringLiteral("Number of rows cannot be greater than %1\n").arg(kWorkbookMaxRows);
+    if (sheet.rows.size() > WorkbookMaxRows) {
+        error = QStringLiteral("Number of rows cannot be greater than %1\n").arg(WorkbookMaxRows);
         return false;
     }
-    if (sheet.columnCount() > kWorkbookMaxColumns) {
-        error = QStringLiteral("Number of columns cannot be greater than %1\n").arg(kWorkbookMaxColumns);
+    if (sheet.columnCount() > WorkbookMaxColumns) {
+        error = QStringLiteral("Number of columns cannot be greater than %1\n").arg(WorkbookMaxColumns);
         return false;
     }
     for (const QList<WorkbookCell> &row : sheet.rows) {
         for (const WorkbookCell &cell : row) {
-            if (cell.text.size() > kWorkbookMaxText) {
-                error = QStringLiteral("Cell text cannot be longer than %1 characters\n").arg(kWorkbookMaxText);
+            if (cell.text.size() > WorkbookMaxText) {
+                error = QStringLiteral("Cell text cannot be longer than %1 characters\n").arg(WorkbookMaxText);
                 return false;
             }
         }
@@ -510,8 +510,8 @@ QByteArray workbookStream(const Workbook &book)
     }
     // Excel wants a Workbook stream of at least 4096 bytes, which the compound file then keeps out of
     // its short-sector stream; readers stop at the last EOF.
-    if (out.size() < kMinimumStream) {
-        const qsizetype padding = kMinimumStream - out.size();
+    if (out.size() < MinimumStream) {
+        const qsizetype padding = MinimumStream - out.size();
         std::memset(out.grow(padding), 0, size_t(padding));
     }
     return out.take();
@@ -544,9 +544,9 @@ bool workbookFileBytes(const Workbook &book, QByteArray &bytes, QString &error)
 {
     if (!fitsWorkbookFormat(book, error) || !compoundFileBytes(workbookStream(book), bytes, error))
         return false;
-    if (bytes.size() <= kWorkbookMaxFileSize)
+    if (bytes.size() <= WorkbookMaxFileSize)
         return true;
-    error = QStringLiteral("The workbook file would be larger than %1 bytes\n").arg(kWorkbookMaxFileSize);
+    error = QStringLiteral("The workbook file would be larger than %1 bytes\n").arg(WorkbookMaxFileSize);
     return false;
 }
 

@@ -8,11 +8,11 @@
 namespace kalvo {
 
 // The limits of an Excel 97-2003 worksheet and of the texts of its cells.
-inline constexpr int kWorkbookMaxRows = 65536;
-inline constexpr int kWorkbookMaxColumns = 256;
-inline constexpr int kWorkbookMaxText = 32767;
+inline constexpr int WorkbookMaxRows = 65536;
+inline constexpr int WorkbookMaxColumns = 256;
+inline constexpr int WorkbookMaxText = 32767;
 // The largest workbook file read or written: room for a full sheet of numbers and some more sheets.
-inline constexpr qint64 kWorkbookMaxFileSize = 256ll * 1024 * 1024;
+inline constexpr qint64 WorkbookMaxFileSize = 256ll * 1024 * 1024;
 
 // Checks that every sheet fits an Excel 97-2003 workbook; false with the reason in error.
 bool fitsWorkbookFormat(const Workbook &book, QString &error);

@@ -9,7 +9,7 @@ namespace kalvo {
 namespace {
 
 // Far more than any settings file holds; a larger file is read as no settings at all.
-constexpr qint64 maxIniSize = 1 << 20;
+constexpr qint64 MaxIniSize = 1 << 20;
 
 QByteArray trimmedLine(const QByteArray &text)
 {
@@ -37,7 +37,7 @@ IniDocument IniDocument::load(const QString &path)
 {
     IniDocument document;
     QByteArray bytes;
-    if (readRegularFile(localFilePath(path), maxIniSize, bytes) != FileError::None)
+    if (readRegularFile(localFilePath(path), MaxIniSize, bytes) != FileError::None)
         return document;
     const QByteArray byteOrderMark("\xEF\xBB\xBF");
     if (bytes.startsWith(byteOrderMark))

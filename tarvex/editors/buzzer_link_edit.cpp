@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int maxBuzzerLinks = 8;
+constexpr int MaxBuzzerLinks = 8;
 
 bool HasBuzzerTarget(const DeviceRecord& source, const DeviceRecord* target)
 {
@@ -26,7 +26,7 @@ QString CheckBuzzerLink(const CConfigStore& store, const DeviceRecord& source, c
         return QStringLiteral("请选择一个设备");
     if (input.beepTime.isEmpty())
         return QStringLiteral("恢复时间不能为空");
-    if (source.buzzerLinks.size() >= maxBuzzerLinks)
+    if (source.buzzerLinks.size() >= MaxBuzzerLinks)
         return QStringLiteral("该设备的蜂鸣器联动已经达到最大值");
     const DeviceRecord* target = DeviceOfLabel(store, input.comm, input.deviceLabel);
     if (!target)

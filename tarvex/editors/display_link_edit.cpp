@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int maxDisplayLinks = 8;
+constexpr int MaxDisplayLinks = 8;
 
 bool HasDisplayTarget(const DeviceRecord& source, const DeviceRecord* target)
 {
@@ -20,7 +20,7 @@ bool HasDisplayTarget(const DeviceRecord& source, const DeviceRecord* target)
 
 QString CheckDisplayLink(const CConfigStore& store, const DeviceRecord& source, const DisplayLinkInput& input)
 {
-    if (source.displayLinks.size() >= maxDisplayLinks)
+    if (source.displayLinks.size() >= MaxDisplayLinks)
         return QStringLiteral("联动显示已经达到最大值");
     const DeviceRecord* target = DeviceOfLabel(store, input.comm, input.deviceLabel);
     if (!target)

@@ -33,12 +33,11 @@ QString DeviceLabel(const DeviceRecord& device)
 
 QStringList DisplayDeviceLabels(const CConfigStore& store, int commId)
 {
-    constexpr int displayDeviceType = 3;
     QStringList labels;
     if (commId < 0 || commId >= CConfigStore::CommunicatorCount)
         return labels;
     for (const auto& device : store.Communicator(commId).devices)
-        if (device->TerType == displayDeviceType)
+        if (device->TerType == DisplayDeviceType)
             labels << DeviceLabel(*device);
     return labels;
 }

@@ -36,6 +36,9 @@ inline constexpr Range BeepTime{0, 99999};
 
 } // namespace EditLimits
 
+// The device type that shows alarms and sounds a buzzer: the only kind a buzzer linkage may name.
+inline constexpr int DisplayDeviceType = 3;
+
 // Whether an editor adds a new record or changes the one its opener passed.
 enum class EditMode { Add, Modify };
 

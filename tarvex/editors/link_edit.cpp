@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int maxLinksPerZone = 8;
+constexpr int MaxLinksPerZone = 8;
 
 } // namespace
 
@@ -83,7 +83,7 @@ CResult CLinkEdit::Add(const LinkInput& input)
 
 QString CheckLinkRoom(const ZoneRecord* zone)
 {
-    if (!zone || zone->linkages.size() >= maxLinksPerZone)
+    if (!zone || zone->linkages.size() >= MaxLinksPerZone)
         return QStringLiteral("联动数量已经达到最大值，不能再添加");
     return {};
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int maxZonesPerDevice = 8;
+constexpr int MaxZonesPerDevice = 8;
 
 } // namespace
 
@@ -75,7 +75,7 @@ CResult CZoneEdit::Add(const ZoneInput& input)
 
 QString CheckZoneRoom(const DeviceRecord& device)
 {
-    if (device.zones.size() >= maxZonesPerDevice)
+    if (device.zones.size() >= MaxZonesPerDevice)
         return QStringLiteral("防区数量已经达到最大值，不能再添加");
     return {};
 }

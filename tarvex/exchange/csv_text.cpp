@@ -128,8 +128,8 @@ QString Parser::ReadPlain()
 
 bool Parser::EndField(kalvo::Worksheet& sheet, const QString& field, QString& error)
 {
-    if (m_row.size() == kalvo::kWorkbookMaxColumns) {
-        error = QStringLiteral("第 %1 行超过 %2 列").arg(sheet.rows.size() + 1).arg(kalvo::kWorkbookMaxColumns);
+    if (m_row.size() == kalvo::WorkbookMaxColumns) {
+        error = QStringLiteral("第 %1 行超过 %2 列").arg(sheet.rows.size() + 1).arg(kalvo::WorkbookMaxColumns);
         return false;
     }
     const bool guarded = field.startsWith(Apostrophe) && StartsFormula(field);
@@ -144,8 +144,8 @@ bool Parser::EndField(kalvo::Worksheet& sheet, const QString& field, QString& er
 
 bool Parser::EndRow(kalvo::Worksheet& sheet, QString& error)
 {
-    if (sheet.rows.size() == kalvo::kWorkbookMaxRows) {
-        error = QStringLiteral("超过 %1 行").arg(kalvo::kWorkbookMaxRows);
+    if (sheet.rows.size() == kalvo::WorkbookMaxRows) {
+        error = QStringLiteral("超过 %1 行").arg(kalvo::WorkbookMaxRows);
         return false;
     }
     if (m_row.size() == 1 && m_row.constFirst().kind == kalvo::WorkbookCell::Kind::Empty)

@@ -69,9 +69,6 @@ const QStringList LinkTypeKeys{
     QStringLiteral("3:报警合,撤防断开"), QStringLiteral("4:布防合,撤防断开"), QStringLiteral("5:触发合"),
     QStringLiteral("6:触发断开"),        QStringLiteral("7:触发取反"),
 };
-// The device type a buzzer linkage's target must have.
-constexpr int DisplayDeviceType = 3;
-
 // A device as a linkage's target cell names it: "TerID:TerName".
 QString DeviceKey(const DeviceRecord& device)
 {

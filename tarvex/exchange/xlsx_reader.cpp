@@ -410,12 +410,12 @@ bool SheetParser::MakeCell(const CellSource& source, kalvo::WorkbookCell& cell, 
 
 bool SheetParser::Place(kalvo::Worksheet& sheet, const kalvo::WorkbookCell& cell, QString& error) const
 {
-    if (m_row > kalvo::kWorkbookMaxRows || m_column > kalvo::kWorkbookMaxColumns) {
+    if (m_row > kalvo::WorkbookMaxRows || m_column > kalvo::WorkbookMaxColumns) {
         error = QStringLiteral("单元格在第 %1 行第 %2 列，超出 %3 行、%4 列")
                     .arg(m_row)
                     .arg(m_column)
-                    .arg(kalvo::kWorkbookMaxRows)
-                    .arg(kalvo::kWorkbookMaxColumns);
+                    .arg(kalvo::WorkbookMaxRows)
+                    .arg(kalvo::WorkbookMaxColumns);
         return false;
     }
     if (cell.kind == Kind::Empty)

@@ -16,7 +16,7 @@
 namespace DialogKit {
 
 namespace {
-constexpr int nameBytes = 16;
+constexpr int NameBytes = 16;
 
 // The widest wish of the items that stand in the column alone.
 int ColumnWidth(QGridLayout* grid, int column)
@@ -71,7 +71,7 @@ void FitToLength(QLineEdit* edit, int characters)
 QLineEdit* NewNameEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setValidator(new CGbkLengthValidator(nameBytes, edit));
+    edit->setValidator(new CGbkLengthValidator(NameBytes, edit));
     return edit;
 }
 

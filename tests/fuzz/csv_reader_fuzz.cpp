@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(sheet.rows.isEmpty() && !error.isEmpty());
         return 0;
     }
-    FUZZ_CHECK(sheet.rows.size() <= kalvo::kWorkbookMaxRows);
-    FUZZ_CHECK(sheet.columnCount() <= kalvo::kWorkbookMaxColumns);
+    FUZZ_CHECK(sheet.rows.size() <= kalvo::WorkbookMaxRows);
+    FUZZ_CHECK(sheet.columnCount() <= kalvo::WorkbookMaxColumns);
     kalvo::Worksheet again;
     FUZZ_CHECK(CsvText::Decode(CsvText::Encode(sheet), again, error));
     FUZZ_CHECK(again.rows.size() == sheet.rows.size());

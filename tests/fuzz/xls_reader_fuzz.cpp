@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (const kalvo::Worksheet& sheet : book.sheets) {
-        FUZZ_CHECK(sheet.rows.size() <= kalvo::kWorkbookMaxRows);
-        FUZZ_CHECK(sheet.columnCount() <= kalvo::kWorkbookMaxColumns);
+        FUZZ_CHECK(sheet.rows.size() <= kalvo::WorkbookMaxRows);
+        FUZZ_CHECK(sheet.columnCount() <= kalvo::WorkbookMaxColumns);
     }
     CheckRoundTrip(book);
     return 0;

@@ -159,16 +159,16 @@ private:
             bytes += recordBytes(record);
         for (int i = 0; i < m_sheets.size(); ++i) {
             const QString &name = m_sheets.at(i).name;
-            QByteArray nameBytes;
+            QByteArray NameBytes;
             if (m_version == Excel97) {
-                nameBytes = unicodeText(name, 1);
+                NameBytes = unicodeText(name, 1);
             } else {
                 QStringEncoder encoder("GBK");
                 const QByteArray encoded = encoder(name);
-                nameBytes = QByteArray(1, char(encoded.size())) + encoded;
+                NameBytes = QByteArray(1, char(encoded.size())) + encoded;
             }
             bytes += recordBytes(
-                {kalvo::biff::BOUNDSHEET, le32(quint32(offsets.at(i))) + QByteArray(2, '\0') + nameBytes});
+                {kalvo::biff::BOUNDSHEET, le32(quint32(offsets.at(i))) + QByteArray(2, '\0') + NameBytes});
         }
         if (!m_sst.isEmpty())
             bytes += recordBytes({kalvo::biff::SST, m_sst});

@@ -21,13 +21,13 @@ const char kUsage[] =
     "                                                  write FILE as .csv (ARG: separator) or .xls (ARG: sheet)\n"
     "A workbook's sheet defaults to its first sheet (\"Sheet1\" for a new file), a text file's separator to \",\".\n";
 
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+constexpr int Failed = 1;
+constexpr int BadUsage = 2;
 
 int fail(const QString &message)
 {
     std::fprintf(stderr, "kalvo-sheet: %s\n", message.trimmed().toLocal8Bit().constData());
-    return kFailed;
+    return Failed;
 }
 
 bool isWorkbook(const QString &path)
@@ -204,7 +204,7 @@ int runCommand(const QStringList &arguments)
     if (command == QLatin1String("convert") && (count == 4 || count == 5))
         return convertTable(arguments.at(2), arguments.at(3), optionalArgument(arguments, 4));
     std::fputs(kUsage, stderr);
-    return kBadUsage;
+    return BadUsage;
 }
 
 } // namespace
