@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kColumns = 10;
-constexpr long long kCells = static_cast<long long>(kRows) * kColumns;
+constexpr int Rows = 10000;
+constexpr int Columns = 10;
+constexpr long long kCells = static_cast<long long>(Rows) * Columns;
 
 QTemporaryDir* g_dir = nullptr;
 
 QStringList RowValues(int row)
 {
     QStringList values;
-    for (int column = 0; column < kColumns; ++column)
+    for (int column = 0; column < Columns; ++column)
         values.append(row == 0 ? QStringLiteral("字段%1").arg(column) : QStringLiteral("防区%1-%2").arg(row).arg(column));
     return values;
 }
@@ -55,7 +55,7 @@ void BM_WorkbookCommitAndRead(benchmark::State& state)
     QFile::remove(path);
     CSheetTable table(path, QStringLiteral("Data"), false);
     table.BeginTransaction();
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < Rows; ++row) {
         if (!table.AddRow(RowValues(row), row == 0 ? 1 : 0, true)) {
             state.SkipWithError(table.GetLastError().toUtf8().constData());
             return;
@@ -81,7 +81,7 @@ void BM_CsvWriteAndRead(benchmark::State& state)
 {
     const QString path = g_dir->filePath(QStringLiteral("bench.csv"));
     QList<QStringList> rows;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < Rows; ++row)
         rows.append(RowValues(row));
     for (auto _ : state) {
         QSaveFile out(path);

@@ -173,10 +173,10 @@ int leadingInteger(QByteArrayView value)
     if (i < value.size() && (value[i] == '-' || value[i] == '+'))
         ++i;
     qint64 number = 0;
-    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
+    constexpr qint64 Limit = qint64(std::numeric_limits<int>::max()) + 1;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        number = qMin(number * 10 + (value[i] - '0'), limit);
-    number = negative ? -number : qMin(number, limit - 1);
+        number = qMin(number * 10 + (value[i] - '0'), Limit);
+    number = negative ? -number : qMin(number, Limit - 1);
     return int(number);
 }
 
