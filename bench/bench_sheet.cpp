@@ -15,7 +15,7 @@ namespace {
 
 constexpr int Rows = 10000;
 constexpr int Columns = 10;
-constexpr long long kCells = static_cast<long long>(Rows) * Columns;
+constexpr long long Cells = static_cast<long long>(Rows) * Columns;
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -43,9 +43,9 @@ long long ReadAllRows(CSheetTable& table)
 // A run that lost or misread cells measures nothing.
 bool CheckCells(benchmark::State& state, long long cells)
 {
-    if (cells == kCells)
+    if (cells == Cells)
         return true;
-    state.SkipWithError(("read back " + std::to_string(cells) + " cells of " + std::to_string(kCells)).c_str());
+    state.SkipWithError(("read back " + std::to_string(cells) + " cells of " + std::to_string(Cells)).c_str());
     return false;
 }
 
