@@ -67,27 +67,27 @@ void ReadRow(const QSqlQuery& q, NetworkForm& form)
 
 bool WriteRegions(const NetworkForm& f, CConfigImage& image)
 {
-    bool ok = image.WritePPws(f.adminPassword);
-    ok &= image.WriteAddress(QStringLiteral("IP-ADDR"), Ipv4::Bytes(f.masterIp));
-    ok &= image.WriteAddress(QStringLiteral("GATE-ADDR"), Ipv4::Bytes(f.gateway));
-    ok &= image.WriteAddress(QStringLiteral("IP-MASK"), Ipv4::Bytes(f.subMask));
+    bool ok = image.Write(Region::PPws, {}, f.adminPassword);
+    ok &= image.Write(Region::IpAddr, {}, Ipv4::Bytes(f.masterIp));
+    ok &= image.Write(Region::GateAddr, {}, Ipv4::Bytes(f.gateway));
+    ok &= image.Write(Region::IpMask, {}, Ipv4::Bytes(f.subMask));
     for (int n = 0; n < CenterAddressCount; ++n)
-        ok &= image.WriteCommAddr(n, EditNumber(f.centerAddresses[n]));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), FlagValue(f.allowPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-ALARM-EN"), FlagValue(f.alarmPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-TRL-EN"), FlagValue(f.faultPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-OPT-EN"), FlagValue(f.operationPrint));
-    ok &= image.WriteWordSetting(QStringLiteral("PRN-TEST-TIME"), EditNumber(f.printOnline));
-    ok &= image.WriteByteSetting(QStringLiteral("RS232-SPEC"), f.rs232);
-    ok &= image.WriteByteSetting(QStringLiteral("BAT-TRL-EN"), FlagValue(f.battery));
+        ok &= image.Write(Region::CommAddr, {0, n}, EditNumber(f.centerAddresses[n]));
+    ok &= image.Write(Region::PrnEnable, {}, FlagValue(f.allowPrint));
+    ok &= image.Write(Region::PrnAlarmEn, {}, FlagValue(f.alarmPrint));
+    ok &= image.Write(Region::PrnTrlEn, {}, FlagValue(f.faultPrint));
+    ok &= image.Write(Region::PrnOptEn, {}, FlagValue(f.operationPrint));
+    ok &= image.Write(Region::PrnTestTime, {}, EditNumber(f.printOnline));
+    ok &= image.Write(Region::Rs232Spec, {}, f.rs232);
+    ok &= image.Write(Region::BatTrlEn, {}, FlagValue(f.battery));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteCenterIpAddr(n, Ipv4::Bytes(f.centers[n].address));
+        ok &= image.Write(Region::CenterIpAddr, {0, n}, Ipv4::Bytes(f.centers[n].address));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteUdpSPort(n, EditNumber(f.centers[n].sourcePort));
+        ok &= image.Write(Region::UdpSPort, {0, n}, EditNumber(f.centers[n].sourcePort));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteUdpDPort(n, EditNumber(f.centers[n].destinationPort));
+        ok &= image.Write(Region::UdpDPort, {0, n}, EditNumber(f.centers[n].destinationPort));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteIpCenSpec(n, f.centers[n].protocol);
+        ok &= image.Write(Region::IpCenSpec, {0, n}, f.centers[n].protocol);
     return ok;
 }
 

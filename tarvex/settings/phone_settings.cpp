@@ -43,21 +43,21 @@ bool WriteRegions(const PhoneForm& f, CConfigImage& image)
 {
     bool ok = true;
     for (int n = 0; n < CenterNumberCount; ++n)
-        ok &= image.WriteTelNum(n, f.centerNumbers[n]);
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-RING-NUM"), EditNumber(f.ringCount));
+        ok &= image.Write(Region::TelNum, {0, n}, f.centerNumbers[n]);
+    ok &= image.Write(Region::TelRingNum, {}, EditNumber(f.ringCount));
     for (int i = 0; i < UserNumberCount; ++i) {
-        ok &= image.WriteTelNum(i + CenterNumberCount, f.userNumbers[i]);
-        ok &= image.WriteMobNum(i, f.smsNumbers[i]);
+        ok &= image.Write(Region::TelNum, {0, i + CenterNumberCount}, f.userNumbers[i]);
+        ok &= image.Write(Region::MobNum, {0, i}, f.smsNumbers[i]);
     }
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ARM-REPORT"), FlagValue(f.armReport));
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-RES-EN"), FlagValue(f.restoreReport));
-    ok &= image.WriteWordSetting(QStringLiteral("TEL-TEST-TIME"), EditNumber(f.onlineTime));
-    ok &= image.WriteByteSetting(QStringLiteral("MOB-ARM-REPORT"), FlagValue(f.smsArmReport));
-    ok &= image.WriteByteSetting(QStringLiteral("MOB-RES-EN"), FlagValue(f.smsRestoreReport));
-    ok &= image.WriteWordSetting(QStringLiteral("MOB-TEST-TIME"), EditNumber(f.smsOnlineTime));
-    ok &= image.WriteWordSetting(QStringLiteral("TEL-ALARM-ID"), EditNumber(f.centerId));
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ALARM-ATTR"), f.alarmCenters);
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ARM-ATTR"), f.armCenters);
+    ok &= image.Write(Region::TelArmReport, {}, FlagValue(f.armReport));
+    ok &= image.Write(Region::TelResEn, {}, FlagValue(f.restoreReport));
+    ok &= image.Write(Region::TelTestTime, {}, EditNumber(f.onlineTime));
+    ok &= image.Write(Region::MobArmReport, {}, FlagValue(f.smsArmReport));
+    ok &= image.Write(Region::MobResEn, {}, FlagValue(f.smsRestoreReport));
+    ok &= image.Write(Region::MobTestTime, {}, EditNumber(f.smsOnlineTime));
+    ok &= image.Write(Region::TelAlarmId, {}, EditNumber(f.centerId));
+    ok &= image.Write(Region::TelAlarmAttr, {}, f.alarmCenters);
+    ok &= image.Write(Region::TelArmAttr, {}, f.armCenters);
     return ok;
 }
 

@@ -667,8 +667,8 @@ private slots:
 
         zone.ZoneName = QStringLiteral("后门");
         QVERIFY(CConfigDatabase(store).SaveZone(zone, true).Ok());
-        QVERIFY(image.OpenForWrite() && image.WritePPwu(1, 2, QStringLiteral("2468"))
-                && image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), 1) && image.Close());
+        QVERIFY(image.OpenForWrite() && image.Write(Region::PPwu, {1, 2}, QStringLiteral("2468"))
+                && image.Write(Region::PrnEnable, {}, 1) && image.Close());
         QCOMPARE(listed(), QStringLiteral("密码\n  从键盘1 操作密码3\n打印机参数\n  打印机允许\n防区名称\n  通讯机1 设备3 防区2 名称\n"));
         const CliResult sent = RunCli(write);
         QCOMPARE(sent.code, 0);
