@@ -209,21 +209,14 @@ void AddPhoneSection(CPagedDocument& document)
     PhoneForm phone;
     if (!PhoneSettings::Load(phone))
         return AddMissing(document);
-    const QStringList centers = PhoneSettings::ReportCenterNames();
     document.AddTable({QStringLiteral("号码"), QStringLiteral("内容")},
                       {{QStringLiteral("中心号码"), Numbers(phone.centerNumbers)},
                        {QStringLiteral("用户号码"), Numbers(phone.userNumbers)},
-                       {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)},
-                       {QStringLiteral("振铃次数"), phone.ringCount},
-                       {QStringLiteral("中心编号"), phone.centerId},
-                       {QStringLiteral("电话设置 允许撤布防上报"), YesNo(phone.armReport)},
-                       {QStringLiteral("电话设置 恢复上报允许"), YesNo(phone.restoreReport)},
-                       {QStringLiteral("在线上报中心时间间隔"), Hours(phone.onlineTime)},
-                       {QStringLiteral("短信设置 允许撤布防上报"), YesNo(phone.smsArmReport)},
-                       {QStringLiteral("短信设置 恢复上报允许"), YesNo(phone.smsRestoreReport)},
-                       {QStringLiteral("在线短信上报时间"), Hours(phone.smsOnlineTime)},
-                       {QStringLiteral("报警－上报中心选择"), centers.value(phone.alarmCenters, QStringLiteral("-"))},
-                       {QStringLiteral("撤布防－上报中心选择"), centers.value(phone.armCenters, QStringLiteral("-"))}});
+                       {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)}});
+    QList<QStringList> settings;
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        settings << QStringList{field.Caption(), SettingFields::ShownValue(phone, field)};
+    document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
 }
 
 // Every setting of the system dialog under the dialog's own caption.

@@ -1,0 +1,108 @@
+#include "settings/phone_settings.h"
+#include "store/config_database.h"
+#include "transfer/panel_changes.h"
+
+#include "settings_fixture.h"
+
+#include <QSqlRecord>
+
+// The field table of the telephone page: it covers every column of the page's row, each field reaches a
+// region the image can write in the field's value, the changes list names that region with the field's
+// caption, and a save and a load through the table give back what was saved.
+class TestSettingFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyColumnOfThePhoneRowHasAField();
+    void everyFieldHasAWriterAndWords();
+    void aSavedFormLoadsBackThroughTheTable_data();
+    void aSavedFormLoadsBackThroughTheTable();
+};
+
+namespace {
+
+// The columns of a table in the real database the program creates.
+QStringList TableColumns(const QString& table)
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return {};
+    const QSqlRecord record = connection.Database().record(table);
+    QStringList columns;
+    for (int c = 0; c < record.count(); ++c)
+        columns << record.fieldName(c);
+    return columns;
+}
+
+// The telephone numbers have their own lists, stored only where a number is typed.
+bool IsNumberColumn(const QString& column)
+{
+    for (const char* stem : {"CenterPhpne", "UserPhone", "NotesPhone"})
+        if (column.startsWith(QLatin1String(stem)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestSettingFields::everyColumnOfThePhoneRowHasAField()
+{
+    CSettingsFolder folder;
+    QStringList fieldColumns;
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        fieldColumns << field.Column();
+    const QStringList columns = TableColumns(QStringLiteral("tb_Phone"));
+    QVERIFY(!columns.isEmpty());
+    for (const QString& column : columns)
+        QVERIFY2(IsNumberColumn(column) || fieldColumns.contains(column), qPrintable(column));
+    for (const QString& column : fieldColumns) {
+        QVERIFY2(columns.contains(column), qPrintable(column));
+        QCOMPARE(fieldColumns.count(column), 1);
+    }
+}
+
+void TestSettingFields::everyFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    PhoneForm form;
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields()) {
+        QVERIFY(folder.image.OpenForWrite());
+        QVERIFY2(folder.image.Write(field.region, {}, SettingFields::StoredValue(form, field)),
+                 qPrintable(field.Caption()));
+        QVERIFY(folder.image.Close());
+        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
+    }
+}
+
+void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("set") << true;
+    QTest::newRow("cleared") << false;
+}
+
+void TestSettingFields::aSavedFormLoadsBackThroughTheTable()
+{
+    QFETCH(bool, on);
+    CSettingsFolder folder;
+    PhoneForm saved;
+    saved.centerId = on ? QStringLiteral("9876") : QStringLiteral("0");
+    saved.ringCount = on ? QStringLiteral("9") : QStringLiteral("0");
+    saved.onlineTime = on ? QStringLiteral("999") : QStringLiteral("0");
+    saved.smsOnlineTime = on ? QStringLiteral("12") : QStringLiteral("0");
+    saved.armReport = saved.smsRestoreReport = on;
+    saved.restoreReport = saved.smsArmReport = !on;
+    saved.alarmCenters = on ? 5 : 0;
+    saved.armCenters = on ? 0 : 5;
+    QVERIFY(PhoneSettings::Save(saved, folder.image));
+    PhoneForm loaded;
+    QVERIFY(PhoneSettings::Load(loaded));
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        QVERIFY2(SettingFields::StoredValue(loaded, field) == SettingFields::StoredValue(saved, field)
+                     && SettingFields::ShownValue(loaded, field) == SettingFields::ShownValue(saved, field),
+                 qPrintable(field.Caption()));
+}
+
+QTEST_GUILESS_MAIN(TestSettingFields)
+#include "test_setting_fields.moc"
