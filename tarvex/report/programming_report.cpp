@@ -198,11 +198,6 @@ QString Numbers(const std::array<QString, N>& numbers)
     return given.isEmpty() ? QStringLiteral("-") : given.join(QStringLiteral("，"));
 }
 
-QString Hours(const QString& hours)
-{
-    return hours + QStringLiteral(" 小时");
-}
-
 void AddPhoneSection(CPagedDocument& document)
 {
     document.AddHeading(2, QStringLiteral("电话与短信号码"));
@@ -228,14 +223,9 @@ QList<QStringList> NetworkRows(const NetworkForm& network, const Options& option
     rows << QStringList{QStringLiteral("主机IP地址"), Ipv4::Text(network.masterIp)}
          << QStringList{QStringLiteral("网关"), Ipv4::Text(network.gateway)}
          << QStringList{QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)}
-         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)}
-         << QStringList{QStringLiteral("打印机允许"), YesNo(network.allowPrint)}
-         << QStringList{QStringLiteral("警情打印允许"), YesNo(network.alarmPrint)}
-         << QStringList{QStringLiteral("故障打印允许"), YesNo(network.faultPrint)}
-         << QStringList{QStringLiteral("操作打印允许"), YesNo(network.operationPrint)}
-         << QStringList{QStringLiteral("打印机在线检测"), Hours(network.printOnline)}
-         << QStringList{QStringLiteral("RS232协议"), NetworkSettings::Rs232ProtocolNames().value(network.rs232)}
-         << QStringList{QStringLiteral("电池故障提醒"), YesNo(network.battery)};
+         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)};
+    for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
+        rows << QStringList{field.Caption(), SettingFields::ShownValue(network, field)};
     return rows;
 }
 

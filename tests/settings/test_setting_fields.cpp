@@ -1,3 +1,4 @@
+#include "settings/network_settings.h"
 #include "settings/phone_settings.h"
 #include "store/config_database.h"
 #include "transfer/panel_changes.h"
@@ -6,15 +7,16 @@
 
 #include <QSqlRecord>
 
-// The field table of the telephone page: it covers every column of the page's row, each field reaches a
-// region the image can write in the field's value, the changes list names that region with the field's
-// caption, and a save and a load through the table give back what was saved.
+// The field tables of the settings pages: a table covers every column of its page's row that is not held
+// elsewhere, each field reaches a region the image can write in the field's value, the changes list names
+// that region with the field's caption, and a save and a load through the table give back what was saved.
 class TestSettingFields : public QObject
 {
     Q_OBJECT
 
 private slots:
     void everyColumnOfThePhoneRowHasAField();
+    void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
     void everyFieldHasAWriterAndWords();
     void aSavedFormLoadsBackThroughTheTable_data();
     void aSavedFormLoadsBackThroughTheTable();
@@ -35,13 +37,42 @@ QStringList TableColumns(const QString& table)
     return columns;
 }
 
-// The telephone numbers have their own lists, stored only where a number is typed.
-bool IsNumberColumn(const QString& column)
+bool StartsWithAny(const QString& column, std::initializer_list<const char*> stems)
 {
-    for (const char* stem : {"CenterPhpne", "UserPhone", "NotesPhone"})
+    for (const char* stem : stems)
         if (column.startsWith(QLatin1String(stem)))
             return true;
     return false;
+}
+
+// Every column of the table is a field of the page's table or one of the page's own lists, and every
+// field is one column of the table.
+template <typename Form>
+void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& fields,
+                  std::initializer_list<const char*> listStems)
+{
+    QStringList fieldColumns;
+    for (const SettingField<Form>& field : fields)
+        fieldColumns << field.Column();
+    const QStringList columns = TableColumns(table);
+    QVERIFY(!columns.isEmpty());
+    for (const QString& column : columns)
+        QVERIFY2(StartsWithAny(column, listStems) || fieldColumns.contains(column), qPrintable(column));
+    for (const QString& column : fieldColumns) {
+        QVERIFY2(columns.contains(column), qPrintable(column));
+        QCOMPARE(fieldColumns.count(column), 1);
+    }
+}
+
+template <typename Form> void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields)
+{
+    const Form form;
+    for (const SettingField<Form>& field : fields) {
+        QVERIFY(image.OpenForWrite());
+        QVERIFY2(image.Write(field.region, {}, SettingFields::StoredValue(form, field)), qPrintable(field.Caption()));
+        QVERIFY(image.Close());
+        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
+    }
 }
 
 } // namespace
@@ -49,30 +80,25 @@ bool IsNumberColumn(const QString& column)
 void TestSettingFields::everyColumnOfThePhoneRowHasAField()
 {
     CSettingsFolder folder;
-    QStringList fieldColumns;
-    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
-        fieldColumns << field.Column();
-    const QStringList columns = TableColumns(QStringLiteral("tb_Phone"));
-    QVERIFY(!columns.isEmpty());
-    for (const QString& column : columns)
-        QVERIFY2(IsNumberColumn(column) || fieldColumns.contains(column), qPrintable(column));
-    for (const QString& column : fieldColumns) {
-        QVERIFY2(columns.contains(column), qPrintable(column));
-        QCOMPARE(fieldColumns.count(column), 1);
-    }
+    // The telephone numbers have their own lists, stored only where a number is typed.
+    CheckColumns(QStringLiteral("tb_Phone"), PhoneSettings::Fields(), {"CenterPhpne", "UserPhone", "NotesPhone"});
+}
+
+void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
+{
+    CSettingsFolder folder;
+    // The password, the addresses, the disarm permissions and the IP centres are lists and addresses of
+    // their own.
+    CheckColumns(
+        QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
+        {"AdminPsw", "CenterAddr", "MasterIP", "Gateway", "SubMask", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
 }
 
 void TestSettingFields::everyFieldHasAWriterAndWords()
 {
     CSettingsFolder folder;
-    PhoneForm form;
-    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields()) {
-        QVERIFY(folder.image.OpenForWrite());
-        QVERIFY2(folder.image.Write(field.region, {}, SettingFields::StoredValue(form, field)),
-                 qPrintable(field.Caption()));
-        QVERIFY(folder.image.Close());
-        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
-    }
+    CheckWritersAndWords(folder.image, PhoneSettings::Fields());
+    CheckWritersAndWords(folder.image, NetworkSettings::Fields());
 }
 
 void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
