@@ -41,7 +41,7 @@ QList<QByteArray> EntryNames()
 void TestMemoryMap::textIsTheBootText()
 {
     const QByteArray text(CMemoryMap::Text());
-    QCOMPARE(text.size(), 1265);
+    QCOMPARE(text.size(), PanelContract::MapTextCharacters);
     QVERIFY(text.startsWith("P-PWS:4000,1,1,6.P-PWP:4010,16,1,6."));
     QVERIFY(text.endsWith("IC-GROUP:306200,1,32,4."));
     QCOMPARE(text.count('.'), PanelContract::RegionCount);
@@ -51,8 +51,8 @@ void TestMemoryMap::textIsTheBootText()
 
     const QByteArray boot = CMemoryMap::BootText();
     QCOMPARE(boot.size(), PanelContract::BootTextBytes);
-    QCOMPARE(boot.left(1265), text);
-    QCOMPARE(boot.at(1265), '\0');
+    QCOMPARE(boot.left(PanelContract::MapTextCharacters), text);
+    QCOMPARE(boot.at(PanelContract::MapTextCharacters), '\0');
 }
 
 void TestMemoryMap::everyEntryIsFoundUnderItsOwnName()

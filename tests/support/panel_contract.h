@@ -60,8 +60,10 @@ constexpr int SumOf(const std::array<int, 16>& frames)
 constexpr int FullWriteFrames = SumOf(GroupFrames);
 static_assert(FullWriteFrames == 1865);
 
-// The boot text is the map text, 1265 characters, and its terminating zero byte, sent from address 0.
-constexpr int BootTextBytes = 1265 + 1;
+// The map text: 53 entries "NAME:address,count1,count2,size." of 1265 characters in all.
+constexpr int MapTextCharacters = 1265;
+// The boot text is the map text and its terminating zero byte, sent from address 0.
+constexpr int BootTextBytes = MapTextCharacters + 1;
 constexpr int BootTextFrames = FramesFor(BootTextBytes);
 static_assert(BootTextFrames == 10);
 

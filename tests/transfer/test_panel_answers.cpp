@@ -186,7 +186,7 @@ private slots:
             return;
         }
         QCOMPARE(messages, QStringList{Failed});
-        QCOMPARE(simulator.Count("good frames"), BootTextFrames);
+        QCOMPARE(simulator.Count("good frames"), PanelContract::SilencesBeforeGivingUp);
         QVERIFY(session.Writer().IgnoredMessages() > 0);
         QCOMPARE(m_status, QStringLiteral("通讯失败!（%1）").arg(session.Writer().IgnoredMessagesText()));
     }
@@ -208,7 +208,7 @@ private slots:
             return;
         }
         QCOMPARE(messages, QStringList{Failed});
-        QCOMPARE(panel.Count(PanelFrames::WriteCommand), BootTextFrames);
+        QCOMPARE(panel.Count(PanelFrames::WriteCommand), PanelContract::SilencesBeforeGivingUp);
         for (const QByteArray& frame : panel.Received())
             QCOMPARE(frame, panel.Received().front());
     }
