@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -21,51 +20,6 @@ const QString CreateFailedText = QStringLiteral("创建文件失败!");
 const QString ElementErrorText = QStringLiteral("文件错误!");
 const QString WrongSizeText = QStringLiteral("文件大小错误!");
 const QString StoreFailedText = QStringLiteral("写入文件失败!");
-
-const QStringList& ByteSettingRegions()
-{
-    static const QStringList names{
-        QStringLiteral("TEL-RING-NUM"), QStringLiteral("TEL-ARM-REPORT"), QStringLiteral("TEL-ALARM-ATTR"),
-        QStringLiteral("TEL-ARM-ATTR"), QStringLiteral("TEL-RES-EN"),     QStringLiteral("MOB-RES-EN"),
-        QStringLiteral("MOB-ARM-REPORT"), QStringLiteral("RS232-SPEC"),   QStringLiteral("PRN-ENABLE"),
-        QStringLiteral("PRN-ALARM-EN"), QStringLiteral("PRN-TRL-EN"),     QStringLiteral("PRN-OPT-EN"),
-        QStringLiteral("BAT-TRL-EN"),
-    };
-    return names;
-}
-
-const QStringList& WordSettingRegions()
-{
-    static const QStringList names{QStringLiteral("TEL-TEST-TIME"), QStringLiteral("TEL-ALARM-ID"),
-                                   QStringLiteral("MOB-TEST-TIME"), QStringLiteral("PRN-TEST-TIME")};
-    return names;
-}
-
-const QStringList& AddressRegions()
-{
-    static const QStringList names{QStringLiteral("IP-ADDR"), QStringLiteral("GATE-ADDR"),
-                                   QStringLiteral("IP-MASK")};
-    return names;
-}
-
-// A region looked up once: the map never changes, and the assembly writes tens of thousands of
-// elements, so each write operation keeps its own lookup instead of walking the map text every time.
-class CKnownRegion
-{
-public:
-    explicit CKnownRegion(const QString& name) : m_found(CMemoryMap::Find(name, m_region)) {}
-    const MemoryRegion* Get() const { return m_found ? &m_region : nullptr; }
-
-private:
-    MemoryRegion m_region;
-    bool m_found;
-};
-
-// The region of a caller-named setting, when the name is one of the regions that operation writes.
-const MemoryRegion* NamedRegion(const QStringList& allowed, const QString& name, MemoryRegion& region)
-{
-    return allowed.contains(name) && CMemoryMap::Find(name, region) ? &region : nullptr;
-}
 
 // Encodes a text into the element's bytes: as much as fits, then zero bytes. Names are short, so they are
 // encoded on the stack, sparing an allocation per element. A text with a character GBK has no code for
@@ -262,12 +216,15 @@ bool CConfigImage::Fill(quint32 address, int count, char value)
 
 // The element helpers are inline so that each write operation compiles into one short function: the
 // assembly calls them some hundred thousand times.
-inline char* CConfigImage::Element(const MemoryRegion* region, qint64 i, qint64 j, qsizetype length)
+inline char* CConfigImage::Element(Region region, ElementAt at, qsizetype length)
 {
+    const MemoryRegion* layout = Regions::Layout(region);
+    const qint64 i = Low8(at.i);
+    const qint64 j = Regions::SecondIndexOf(region) == SecondIndex::EightBit ? Low8(at.j) : at.j;
     // Elements have no negative indices; an index used in full may still reach past its region, as in
     // the panel, but never outside the image.
-    if (region && m_open && m_open->forWrite && i >= 0 && j >= 0 && length == region->size) {
-        const qint64 position = region->address + (i * region->count2 + j) * region->size;
+    if (layout && m_open && m_open->forWrite && j >= 0 && length == layout->size) {
+        const qint64 position = layout->address + (i * layout->count2 + j) * layout->size;
         if (position + length <= ImageSize) {
             m_open->changed = true;
             return m_open->bytes + position;
@@ -277,258 +234,73 @@ inline char* CConfigImage::Element(const MemoryRegion* region, qint64 i, qint64 
     return nullptr;
 }
 
-inline bool CConfigImage::Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes)
+inline bool CConfigImage::Put(Region region, ElementAt at, QByteArrayView bytes)
 {
-    char* element = Element(region, i, j, bytes.size());
+    char* element = Element(region, at, bytes.size());
     if (element)
         std::memcpy(element, bytes.data(), std::size_t(bytes.size()));
     return element;
 }
 
-inline bool CConfigImage::PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text)
+inline bool CConfigImage::PutPair(Region region, ElementAt at, int first, int second)
 {
-    char* element = Element(region, i, j, region ? region->size : 0);
+    const std::array<char, 2> bytes{char(first & 0xFF), char(second & 0xFF)};
+    return Put(region, at, QByteArrayView(bytes.data(), bytes.size()));
+}
+
+bool CConfigImage::Write(Region region, ElementAt at, const QString& text)
+{
+    const MemoryRegion* layout = Regions::Layout(region);
+    if (Regions::EncodingOf(region) != Encoding::Text || !layout)
+        return ReportFileError();
+    char* element = Element(region, at, layout->size);
     if (!element)
         return false;
     // The zero byte ends a shorter text; the bytes behind it are zero as well, so an element never
     // carries remains of an older, longer text.
-    EncodeText(m_open->gbk, text, element, region->size);
+    EncodeText(m_open->gbk, text, element, layout->size);
     return true;
 }
 
-inline bool CConfigImage::PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value)
+bool CConfigImage::Write(Region region, ElementAt at, int value)
 {
-    char* element = Element(region, i, j, 1);
-    if (element)
-        element[0] = char(value & 0xFF);
-    return element;
-}
-
-inline bool CConfigImage::PutPair(const MemoryRegion* region, qint64 i, qint64 j, int first, int second)
-{
-    char* element = Element(region, i, j, 2);
-    if (element) {
-        element[0] = char(first & 0xFF);
-        element[1] = char(second & 0xFF);
+    switch (Regions::EncodingOf(region)) {
+    case Encoding::Byte:
+    case Encoding::BitMask: {
+        const char byte = char(value & 0xFF);
+        return Put(region, at, QByteArrayView(&byte, 1));
     }
-    return element;
+    case Encoding::Word:
+        return PutPair(region, at, value >> 8, value);
+    case Encoding::SplitWord:
+        return PutPair(region, at, value >> 7, value & 0x7F);
+    case Encoding::CardRange: {
+        const quint32 range = quint32(value);
+        const std::array<char, 4> bytes{char(range >> 24), char((range >> 16) & 0xFF), char((range >> 8) & 0xFF),
+                                        char(range & 0xFF)};
+        return Put(region, at, QByteArrayView(bytes.data(), bytes.size()));
+    }
+    case Encoding::Text:
+    case Encoding::LinkTarget:
+    case Encoding::Ipv4:
+    case Encoding::Record:
+        break;
+    }
+    return ReportFileError();
 }
 
-inline bool CConfigImage::PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+bool CConfigImage::Write(Region region, ElementAt at, const QByteArray& fourBytes)
 {
-    return PutPair(region, i, j, value >> 8, value);
+    if (Regions::EncodingOf(region) != Encoding::Ipv4)
+        return ReportFileError();
+    return Put(region, at, fourBytes);
 }
 
-inline bool CConfigImage::PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value)
+bool CConfigImage::WriteLinkTarget(Region region, ElementAt at, int targetDeviceIndex, int outputPos)
 {
-    return PutPair(region, i, j, value >> 7, value & 0x7F);
-}
-
-bool CConfigImage::WritePPws(const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("P-PWS"));
-    return PutText(region.Get(), 0, 0, text);
-}
-
-bool CConfigImage::WritePPwp(int k, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("P-PWP"));
-    return PutText(region.Get(), Low8(k), 0, text);
-}
-
-bool CConfigImage::WritePPwu(int k, int u, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("P-PWU"));
-    return PutText(region.Get(), Low8(k), Low8(u), text);
-}
-
-bool CConfigImage::WritePAl8x(int deviceIndex, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("P-AL8X"));
-    return PutText(region.Get(), 0, deviceIndex, text);
-}
-
-bool CConfigImage::WritePwuDisarmEn(int k, int u, int mask)
-{
-    static const CKnownRegion region(QStringLiteral("PWU-DISARM-EN"));
-    return PutByte(region.Get(), Low8(k), Low8(u), mask);
-}
-
-bool CConfigImage::WriteAlarmTime(int k, int value)
-{
-    static const CKnownRegion region(QStringLiteral("ALARM-TIME"));
-    return PutWord(region.Get(), Low8(k), 0, value);
-}
-
-bool CConfigImage::WriteExitTime(int k, int value)
-{
-    static const CKnownRegion region(QStringLiteral("EXIT-TIME"));
-    return PutWord(region.Get(), Low8(k), 0, value);
-}
-
-bool CConfigImage::WriteEnterTime(int k, int value)
-{
-    static const CKnownRegion region(QStringLiteral("ENTER-TIME"));
-    return PutWord(region.Get(), Low8(k), 0, value);
-}
-
-bool CConfigImage::WriteFollowAlarm(int k, int value)
-{
-    static const CKnownRegion region(QStringLiteral("FOLLOW-ALARM"));
-    return PutByte(region.Get(), Low8(k), 0, value);
-}
-
-bool CConfigImage::WriteFollowOpt(int k, int value)
-{
-    static const CKnownRegion region(QStringLiteral("FOLLOW-OPT"));
-    return PutByte(region.Get(), Low8(k), 0, value);
-}
-
-bool CConfigImage::WriteZdsbKeypad(int k, int deviceIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("ZDSB-KEYPAD"));
-    return PutByte(region.Get(), Low8(k), deviceIndex, value);
-}
-
-bool CConfigImage::WriteZdsbAttr(int deviceIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("ZDSB-ATTR"));
-    return PutByte(region.Get(), 0, deviceIndex, value);
-}
-
-bool CConfigImage::WriteTelNum(int n, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("TEL-NUM"));
-    return PutText(region.Get(), 0, Low8(n), text);
-}
-
-bool CConfigImage::WriteMobNum(int n, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("MOB-NUM"));
-    return PutText(region.Get(), 0, Low8(n), text);
-}
-
-bool CConfigImage::WriteByteSetting(const QString& name, int value)
-{
-    MemoryRegion region;
-    return PutByte(NamedRegion(ByteSettingRegions(), name, region), 0, 0, value);
-}
-
-bool CConfigImage::WriteWordSetting(const QString& name, int value)
-{
-    MemoryRegion region;
-    return PutWord(NamedRegion(WordSettingRegions(), name, region), 0, 0, value);
-}
-
-bool CConfigImage::WriteAddress(const QString& name, const QByteArray& fourBytes)
-{
-    MemoryRegion region;
-    return Put(NamedRegion(AddressRegions(), name, region), 0, 0, fourBytes);
-}
-
-bool CConfigImage::WriteCenterIpAddr(int n, const QByteArray& fourBytes)
-{
-    static const CKnownRegion region(QStringLiteral("CENTER-IP-ADDR"));
-    return Put(region.Get(), 0, Low8(n), fourBytes);
-}
-
-bool CConfigImage::WriteUdpSPort(int n, int port)
-{
-    static const CKnownRegion region(QStringLiteral("UDP-S-PORT"));
-    return PutWord(region.Get(), 0, Low8(n), port);
-}
-
-bool CConfigImage::WriteUdpDPort(int n, int port)
-{
-    static const CKnownRegion region(QStringLiteral("UDP-D-PORT"));
-    return PutWord(region.Get(), 0, Low8(n), port);
-}
-
-bool CConfigImage::WriteCommAddr(int n, int value)
-{
-    static const CKnownRegion region(QStringLiteral("COMM-ADDR"));
-    return PutByte(region.Get(), 0, Low8(n), value);
-}
-
-bool CConfigImage::WriteIpCenSpec(int n, int value)
-{
-    static const CKnownRegion region(QStringLiteral("IP-CEN-SPEC"));
-    return PutByte(region.Get(), 0, Low8(n), value);
-}
-
-bool CConfigImage::WriteZdsbName(int deviceIndex, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("ZDSB-NAME"));
-    return PutText(region.Get(), 0, deviceIndex, text);
-}
-
-bool CConfigImage::WriteZoneName(int zoneIndex, const QString& text)
-{
-    static const CKnownRegion region(QStringLiteral("ZONE-NAME"));
-    return PutText(region.Get(), 0, zoneIndex, text);
-}
-
-bool CConfigImage::WriteZoneSort(int zoneIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("ZONE-SORT"));
-    return PutByte(region.Get(), 0, zoneIndex, value);
-}
-
-bool CConfigImage::WriteAudioZone(int zoneIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("AUDIO-ZONE"));
-    return PutByte(region.Get(), 0, zoneIndex, value);
-}
-
-bool CConfigImage::WriteZoneLd(int slot, int zoneIndex, int targetDeviceIndex, int outputPos)
-{
-    static const CKnownRegion region(QStringLiteral("ZONE-LD"));
+    if (Regions::EncodingOf(region) != Encoding::LinkTarget)
+        return ReportFileError();
     const std::array<char, 3> bytes{char((targetDeviceIndex >> 7) & 0xFF), char(targetDeviceIndex & 0x7F),
                                     char(outputPos & 0xFF)};
-    return Put(region.Get(), Low8(slot), zoneIndex, QByteArrayView(bytes.data(), bytes.size()));
-}
-
-bool CConfigImage::WriteLdAttr(int slot, int zoneIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("LD-ATTR"));
-    return PutByte(region.Get(), Low8(slot), zoneIndex, value);
-}
-
-bool CConfigImage::WriteLdTime(int slot, int zoneIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("LD-TIME"));
-    return PutWord(region.Get(), Low8(slot), zoneIndex, value);
-}
-
-bool CConfigImage::WriteLdDisp(int position, int deviceIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("LD-DISP"));
-    return PutSplitWord(region.Get(), Low8(position), deviceIndex, value);
-}
-
-bool CConfigImage::WriteLdBeepTime(int position, int deviceIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("LD-BEEP-TIME"));
-    return PutSplitWord(region.Get(), Low8(position), deviceIndex, value);
-}
-
-bool CConfigImage::WriteLdDispAttr(int position, int deviceIndex, int value)
-{
-    static const CKnownRegion region(QStringLiteral("LD-DISP-ATTR"));
-    return PutByte(region.Get(), Low8(position), deviceIndex, value);
-}
-
-bool CConfigImage::WriteIpEquTime(int n, int value)
-{
-    static const CKnownRegion region(QStringLiteral("IP-EQU-TIME"));
-    return PutWord(region.Get(), 0, Low8(n), value);
-}
-
-bool CConfigImage::WriteIcGroup(int g, int startAndEnd)
-{
-    static const CKnownRegion region(QStringLiteral("IC-GROUP"));
-    const quint32 value = quint32(startAndEnd);
-    const std::array<char, 4> bytes{char(value >> 24), char((value >> 16) & 0xFF), char((value >> 8) & 0xFF),
-                                    char(value & 0xFF)};
-    return Put(region.Get(), 0, Low8(g), QByteArrayView(bytes.data(), bytes.size()));
+    return Put(region, at, QByteArrayView(bytes.data(), bytes.size()));
 }

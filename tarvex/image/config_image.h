@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "image/regions.h"
 
 #include "regular_file.h"
 
@@ -9,8 +10,6 @@
 #include <QString>
 
 #include <memory>
-
-struct MemoryRegion;
 
 // The configuration image PanelCfgV30.pel: 0x50000 bytes in the panel's memory layout, byte A being the
 // value for panel address A. Writes are collected in memory while the image is open for writing and
@@ -53,49 +52,22 @@ public:
     // Reads length bytes at a panel address from the image open for reading (or writing).
     bool Read(quint32 address, int length, QByteArray& bytes) const;
 
-    // One write operation per region; false (after "文件错误!") when the region is unknown or the image
-    // is not open for writing. k, u, n, slot and position are reduced to 8 bits; device and zone indices
-    // are used in full.
-    bool WritePPws(const QString& text);
-    bool WritePPwp(int k, const QString& text);
-    bool WritePPwu(int k, int u, const QString& text);
-    bool WritePAl8x(int deviceIndex, const QString& text);
-    bool WritePwuDisarmEn(int k, int u, int mask);
-    bool WriteAlarmTime(int k, int value);
-    bool WriteExitTime(int k, int value);
-    bool WriteEnterTime(int k, int value);
-    bool WriteFollowAlarm(int k, int value);
-    bool WriteFollowOpt(int k, int value);
-    bool WriteZdsbKeypad(int k, int deviceIndex, int value);
-    bool WriteZdsbAttr(int deviceIndex, int value);
-    bool WriteTelNum(int n, const QString& text);
-    bool WriteMobNum(int n, const QString& text);
-    // The single-byte settings without index (TEL-RING-NUM, TEL-ARM-REPORT, TEL-ALARM-ATTR, TEL-ARM-ATTR,
-    // TEL-RES-EN, MOB-RES-EN, MOB-ARM-REPORT, RS232-SPEC, PRN-ENABLE, PRN-ALARM-EN, PRN-TRL-EN,
-    // PRN-OPT-EN, BAT-TRL-EN): the low byte.
-    bool WriteByteSetting(const QString& region, int value);
-    // The word settings without index (TEL-TEST-TIME, TEL-ALARM-ID, MOB-TEST-TIME, PRN-TEST-TIME).
-    bool WriteWordSetting(const QString& region, int value);
-    // IP-ADDR, GATE-ADDR, IP-MASK: the four bytes in the order given.
-    bool WriteAddress(const QString& region, const QByteArray& fourBytes);
-    bool WriteCenterIpAddr(int n, const QByteArray& fourBytes);
-    bool WriteUdpSPort(int n, int port);
-    bool WriteUdpDPort(int n, int port);
-    bool WriteCommAddr(int n, int value);
-    bool WriteIpCenSpec(int n, int value);
-    bool WriteZdsbName(int deviceIndex, const QString& text);
-    bool WriteZoneName(int zoneIndex, const QString& text);
-    bool WriteZoneSort(int zoneIndex, int value);
-    bool WriteAudioZone(int zoneIndex, int value);
-    bool WriteZoneLd(int slot, int zoneIndex, int targetDeviceIndex, int outputPos);
-    bool WriteLdAttr(int slot, int zoneIndex, int value);
-    bool WriteLdTime(int slot, int zoneIndex, int value);
-    bool WriteLdDisp(int position, int deviceIndex, int value);
-    bool WriteLdBeepTime(int position, int deviceIndex, int value);
-    bool WriteLdDispAttr(int position, int deviceIndex, int value);
-    bool WriteIpEquTime(int n, int value);
-    // start * 65536 + end, the four bytes highest first.
-    bool WriteIcGroup(int g, int startAndEnd);
+    // Element [i][j] of a region: a region of one row takes its index as j, a per-keyboard region as i.
+    struct ElementAt
+    {
+        qint64 i = 0;
+        qint64 j = 0;
+    };
+
+    // Write one element in its region's encoding: a text for text regions, four bytes for IPv4 regions,
+    // an integer for byte, word, split word, bit mask and card range regions (a card range as start *
+    // 65536 + end), a device index and an output number for link targets. False (after "文件错误!") when
+    // the value does not suit the region's encoding, the element lies outside the image or the image is
+    // not open for writing. The first index is reduced to 8 bits, the second as its region says.
+    bool Write(Region region, ElementAt at, const QString& text);
+    bool Write(Region region, ElementAt at, int value);
+    bool Write(Region region, ElementAt at, const QByteArray& fourBytes);
+    bool WriteLinkTarget(Region region, ElementAt at, int targetDeviceIndex, int outputPos);
 
     // Fills count bytes from a panel address with 0xFF (used to clear elements no record writes back).
     bool Fill(quint32 address, int count, char value = char(0xFF));
@@ -113,13 +85,9 @@ private:
     // Notes "文件错误!"; false.
     bool ReportFileError();
     // The element's bytes in the open image, or nullptr after "文件错误!".
-    char* Element(const MemoryRegion* region, qint64 i, qint64 j, qsizetype length);
-    bool Put(const MemoryRegion* region, qint64 i, qint64 j, QByteArrayView bytes);
-    bool PutText(const MemoryRegion* region, qint64 i, qint64 j, const QString& text);
-    bool PutByte(const MemoryRegion* region, qint64 i, qint64 j, int value);
-    bool PutPair(const MemoryRegion* region, qint64 i, qint64 j, int first, int second);
-    bool PutWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
-    bool PutSplitWord(const MemoryRegion* region, qint64 i, qint64 j, int value);
+    char* Element(Region region, ElementAt at, qsizetype length);
+    bool Put(Region region, ElementAt at, QByteArrayView bytes);
+    bool PutPair(Region region, ElementAt at, int first, int second);
 
     QString m_path;
     std::unique_ptr<OpenFile> m_open;

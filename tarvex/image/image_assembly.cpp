@@ -3,9 +3,8 @@
 #include "image/memory_map.h"
 #include "store/config_store.h"
 
-#include <QStringList>
-
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -30,44 +29,42 @@ bool HasPanelNumber(const LinkRecord& link)
     return link.LinkID >= 1 && link.LinkID <= 8 && link.target && HasPanelNumber(*link.target);
 }
 
-void FillRegionFrom(CConfigImage& image, const QString& name, quint32 firstElement)
+void FillRegionFrom(CConfigImage& image, Region name, quint32 firstElement)
 {
-    MemoryRegion region;
-    if (!CMemoryMap::Find(name, region))
+    const MemoryRegion* region = Regions::Layout(name);
+    if (!region)
         return;
-    const quint32 skipped = firstElement * region.size;
-    if (skipped < region.Span())
-        image.Fill(region.address + skipped, int(region.Span() - skipped));
+    const quint32 skipped = firstElement * region->size;
+    if (skipped < region->Span())
+        image.Fill(region->address + skipped, int(region->Span() - skipped));
 }
 
 // The first P-AL8X element that lies wholly behind the keyboard passwords of P-PWU: the elements before
 // it share bytes with those passwords, and only a device's own password may overwrite them.
 quint32 FirstUnsharedDevicePassword()
 {
-    MemoryRegion passwords;
-    MemoryRegion devicePasswords;
-    if (!CMemoryMap::Find(QStringLiteral("P-PWU"), passwords)
-        || !CMemoryMap::Find(QStringLiteral("P-AL8X"), devicePasswords) || devicePasswords.size == 0)
+    const MemoryRegion* passwords = Regions::Layout(Region::PPwu);
+    const MemoryRegion* devicePasswords = Regions::Layout(Region::PAl8x);
+    if (!passwords || !devicePasswords || devicePasswords->size == 0)
         return 0;
-    const quint32 passwordsEnd = passwords.address + passwords.Span();
-    if (passwordsEnd <= devicePasswords.address)
+    const quint32 passwordsEnd = passwords->address + passwords->Span();
+    if (passwordsEnd <= devicePasswords->address)
         return 0;
-    return (passwordsEnd - devicePasswords.address + devicePasswords.size - 1) / devicePasswords.size;
+    return (passwordsEnd - devicePasswords->address + devicePasswords->size - 1) / devicePasswords->size;
 }
 
 // Every element of the store's regions goes back to the fill of a new image before the records are
 // written, so elements of deleted devices, zones and linkages no longer reach the panel.
 void ClearStoreRegions(CConfigImage& image)
 {
-    static const QStringList regions{
-        QStringLiteral("ZDSB-ATTR"),    QStringLiteral("ZDSB-NAME"),    QStringLiteral("LD-DISP"),
-        QStringLiteral("LD-BEEP-TIME"), QStringLiteral("LD-DISP-ATTR"), QStringLiteral("IP-EQU-TIME"),
-        QStringLiteral("ZONE-NAME"),    QStringLiteral("ZONE-SORT"),    QStringLiteral("AUDIO-ZONE"),
-        QStringLiteral("ZONE-LD"),      QStringLiteral("LD-ATTR"),      QStringLiteral("LD-TIME"),
+    static constexpr std::array regions{
+        Region::ZdsbAttr,   Region::ZdsbName,  Region::LdDisp,   Region::LdBeepTime,
+        Region::LdDispAttr, Region::IpEquTime, Region::ZoneName, Region::ZoneSort,
+        Region::AudioZone,  Region::ZoneLd,    Region::LdAttr,   Region::LdTime,
     };
-    for (const QString& name : regions)
+    for (const Region name : regions)
         FillRegionFrom(image, name, 0);
-    FillRegionFrom(image, QStringLiteral("P-AL8X"), FirstUnsharedDevicePassword());
+    FillRegionFrom(image, Region::PAl8x, FirstUnsharedDevicePassword());
 }
 
 void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigImage& image)
@@ -77,9 +74,9 @@ void AssembleBuzzerLinks(const DeviceRecord& device, int deviceIndex, CConfigIma
         const BuzzerLinkRecord& link = *device.buzzerLinks[std::size_t(position)];
         if (!link.target || !HasPanelNumber(*link.target))
             continue;
-        image.WriteLdDisp(position, deviceIndex, DeviceIndex(*link.target));
-        image.WriteLdBeepTime(position, deviceIndex, link.ResetTime);
-        image.WriteLdDispAttr(position, deviceIndex, link.CanShow);
+        image.Write(Region::LdDisp, {position, deviceIndex}, DeviceIndex(*link.target));
+        image.Write(Region::LdBeepTime, {position, deviceIndex}, link.ResetTime);
+        image.Write(Region::LdDispAttr, {position, deviceIndex}, int(link.CanShow));
     }
 }
 
@@ -104,14 +101,14 @@ void AssembleDevice(const DeviceRecord* device, CConfigImage& image)
     if (!device || !HasPanelNumber(*device))
         return;
     const int deviceIndex = DeviceIndex(*device);
-    image.WritePAl8x(deviceIndex, device->TerPsw);
-    image.WriteZdsbAttr(deviceIndex, device->TerType);
-    image.WriteZdsbName(deviceIndex, device->TerName);
+    image.Write(Region::PAl8x, {0, deviceIndex}, device->TerPsw);
+    image.Write(Region::ZdsbAttr, {0, deviceIndex}, device->TerType);
+    image.Write(Region::ZdsbName, {0, deviceIndex}, device->TerName);
     AssembleBuzzerLinks(*device, deviceIndex, image);
     // Only the devices of the third communicator have an online check time in the panel; the index is
     // cut to 8 bits by the write, which leaves the device number.
     if (device->CommID() == 2)
-        image.WriteIpEquTime(deviceIndex, device->CheckTime);
+        image.Write(Region::IpEquTime, {0, deviceIndex}, device->CheckTime);
     for (const auto& zone : device->zones)
         AssembleZone(zone.get(), image);
 }
@@ -121,15 +118,15 @@ void AssembleZone(const ZoneRecord* zone, CConfigImage& image)
     if (!zone || !HasPanelNumber(*zone))
         return;
     const int zoneIndex = ZoneIndex(*zone);
-    image.WriteZoneName(zoneIndex, zone->ZoneName);
-    image.WriteZoneSort(zoneIndex, zone->ZoneType);
-    image.WriteAudioZone(zoneIndex, zone->Sound);
+    image.Write(Region::ZoneName, {0, zoneIndex}, zone->ZoneName);
+    image.Write(Region::ZoneSort, {0, zoneIndex}, zone->ZoneType);
+    image.Write(Region::AudioZone, {0, zoneIndex}, zone->Sound);
     for (const auto& link : zone->linkages) {
         if (!HasPanelNumber(*link))
             continue;
         const int slot = link->LinkID - 1;
-        image.WriteZoneLd(slot, zoneIndex, DeviceIndex(*link->target), link->OutputPos);
-        image.WriteLdAttr(slot, zoneIndex, link->LinkType);
-        image.WriteLdTime(slot, zoneIndex, link->ResetTime);
+        image.WriteLinkTarget(Region::ZoneLd, {slot, zoneIndex}, DeviceIndex(*link->target), link->OutputPos);
+        image.Write(Region::LdAttr, {slot, zoneIndex}, link->LinkType);
+        image.Write(Region::LdTime, {slot, zoneIndex}, link->ResetTime);
     }
 }

@@ -126,26 +126,66 @@ void AddMissing(CPagedDocument& document)
     document.AddParagraph(QStringLiteral("未设置"));
 }
 
+// Which of the eight operation passwords may disarm, as "密码1是，密码2否，…".
+QString DisarmPermissions(const NetworkForm& network)
+{
+    QStringList permissions;
+    for (int p = 0; p < NetworkDisarmCount; ++p)
+        permissions << QStringLiteral("密码%1 %2").arg(p + 1).arg(YesNo(network.allowDisarm[p]));
+    return permissions.join(QStringLiteral("，"));
+}
+
+// The operation passwords of a keyboard that may disarm, "密码2、密码7".
+QString DisarmingPasswords(const KeyboardRecord& r)
+{
+    QStringList passwords;
+    for (int p = 0; p < OperationPasswordCount; ++p)
+        if (r.allowDisarm[size_t(p)] != 0)
+            passwords << QStringLiteral("密码%1").arg(p + 1);
+    return passwords.isEmpty() ? QStringLiteral("无") : passwords.join(QStringLiteral("、"));
+}
+
+// The devices of a keyboard by communicator, "通讯机1：设备3、设备5；通讯机3：设备0".
+QString KeyboardDevicesText(const KeyboardRecord& r)
+{
+    QStringList communicators;
+    for (int c = 0; c < KeyboardCommunicators; ++c) {
+        QStringList devices;
+        for (int d = 0; d < KeyboardDevices; ++d)
+            if (r.deviceFlags[size_t(c)][size_t(d)])
+                devices << QStringLiteral("设备%1").arg(d);
+        if (!devices.isEmpty())
+            communicators << QStringLiteral("通讯机%1：").arg(c + 1) + devices.join(QStringLiteral("、"));
+    }
+    return communicators.isEmpty() ? QStringLiteral("-") : communicators.join(QStringLiteral("；"));
+}
+
 void AddKeyboardSection(CPagedDocument& document, const Options& options)
 {
     document.AddHeading(2, QStringLiteral("键盘"));
     CKeyboardSettings keyboards;
     if (!keyboards.Load())
         return AddMissing(document);
-    QList<QStringList> rows;
+    QList<QStringList> rows, permissions;
     for (int k = 0; k < KeyboardCount; ++k) {
         const KeyboardRecord& r = keyboards.Record(k);
         QStringList operations;
         for (const QString& password : r.operationPasswords)
             operations << Password(password, options);
-        rows << QStringList{QString::number(k + 1), Password(r.programmingPassword, options), operations.join(u' '),
-                            QString::number(r.alarmTime), QString::number(r.enterTime), QString::number(r.quitTime),
-                            r.deviceLists[0] + u' ' + r.deviceLists[1] + u' ' + r.deviceLists[2]};
+        rows << QStringList{QString::number(k + 1),       Password(r.programmingPassword, options),
+                            operations.join(u' '),        QString::number(r.alarmTime),
+                            QString::number(r.enterTime), QString::number(r.quitTime),
+                            KeyboardDevicesText(r)};
+        permissions << QStringList{QString::number(k + 1), YesNo(r.followArm != 0), YesNo(r.followOp != 0),
+                                   DisarmingPasswords(r)};
     }
     document.AddTable({QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码"),
-                       QStringLiteral("报警时间"), QStringLiteral("进入延时"), QStringLiteral("退出延时"),
-                       QStringLiteral("设备")},
+                       QStringLiteral("报警时间"), QStringLiteral("进入时间"), QStringLiteral("退出时间"),
+                       QStringLiteral("键盘含有设备")},
                       std::move(rows));
+    document.AddTable({QStringLiteral("键盘"), QStringLiteral("允许键盘跟随报警"),
+                       QStringLiteral("允许键盘跟随主键盘操作"), QStringLiteral("操作密码撤防允许")},
+                      std::move(permissions));
 }
 
 template <size_t N>
@@ -167,17 +207,11 @@ void AddPhoneSection(CPagedDocument& document)
     document.AddTable({QStringLiteral("号码"), QStringLiteral("内容")},
                       {{QStringLiteral("中心号码"), Numbers(phone.centerNumbers)},
                        {QStringLiteral("用户号码"), Numbers(phone.userNumbers)},
-                       {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)},
-                       {QStringLiteral("振铃次数"), phone.ringCount},
-                       {QStringLiteral("中心编号"), phone.centerId}});
-}
-
-QString DisarmPermissions(const NetworkForm& network)
-{
-    QStringList permissions;
-    for (int p = 0; p < NetworkDisarmCount; ++p)
-        permissions << QStringLiteral("密码%1 %2").arg(p + 1).arg(YesNo(network.allowDisarm[p]));
-    return permissions.join(QStringLiteral("，"));
+                       {QStringLiteral("短信号码"), Numbers(phone.smsNumbers)}});
+    QList<QStringList> settings;
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        settings << QStringList{field.Caption(), SettingFields::ShownValue(phone, field)};
+    document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
 }
 
 // Every setting of the system dialog under the dialog's own caption.
@@ -189,14 +223,9 @@ QList<QStringList> NetworkRows(const NetworkForm& network, const Options& option
     rows << QStringList{QStringLiteral("主机IP地址"), Ipv4::Text(network.masterIp)}
          << QStringList{QStringLiteral("网关"), Ipv4::Text(network.gateway)}
          << QStringList{QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)}
-         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)}
-         << QStringList{QStringLiteral("打印机允许"), YesNo(network.allowPrint)}
-         << QStringList{QStringLiteral("警情打印允许"), YesNo(network.alarmPrint)}
-         << QStringList{QStringLiteral("故障打印允许"), YesNo(network.faultPrint)}
-         << QStringList{QStringLiteral("操作打印允许"), YesNo(network.operationPrint)}
-         << QStringList{QStringLiteral("打印机在线检测"), network.printOnline + QStringLiteral(" 小时")}
-         << QStringList{QStringLiteral("RS232协议"), NetworkSettings::Rs232ProtocolNames().value(network.rs232)}
-         << QStringList{QStringLiteral("电池故障提醒"), YesNo(network.battery)};
+         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)};
+    for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
+        rows << QStringList{field.Caption(), SettingFields::ShownValue(network, field)};
     return rows;
 }
 

@@ -26,7 +26,7 @@ bool WriteRegions(const IcCardForm& form, CConfigImage& image)
 {
     bool ok = true;
     for (int g = 0; g < IcCardGroupCount; ++g)
-        ok &= image.WriteIcGroup(g, IcCardSettings::ImageValue(form.starts[g], form.ends[g]));
+        ok &= image.Write(Region::IcGroup, {0, g}, IcCardSettings::ImageValue(form.starts[g], form.ends[g]));
     return ok;
 }
 

@@ -21,19 +21,19 @@ bool HasEmptyPassword(const KeyboardForm& form)
 
 bool WriteKeyboard(CConfigImage& image, const KeyboardRecord& r, int k)
 {
-    bool ok = image.WritePPwp(k, r.programmingPassword);
+    bool ok = image.Write(Region::PPwp, {k}, r.programmingPassword);
     for (int i = 0; i < OperationPasswordCount; ++i)
-        ok &= image.WritePPwu(k, i, r.operationPasswords[i]);
-    ok &= image.WriteAlarmTime(k, r.alarmTime);
-    ok &= image.WriteExitTime(k, r.quitTime);
-    ok &= image.WriteEnterTime(k, r.enterTime);
-    ok &= image.WriteFollowAlarm(k, r.followArm);
-    ok &= image.WriteFollowOpt(k, r.followOp);
+        ok &= image.Write(Region::PPwu, {k, i}, r.operationPasswords[i]);
+    ok &= image.Write(Region::AlarmTime, {k}, r.alarmTime);
+    ok &= image.Write(Region::ExitTime, {k}, r.quitTime);
+    ok &= image.Write(Region::EnterTime, {k}, r.enterTime);
+    ok &= image.Write(Region::FollowAlarm, {k}, r.followArm);
+    ok &= image.Write(Region::FollowOpt, {k}, r.followOp);
     for (int c = 0; c < KeyboardCommunicators; ++c) {
         for (int d = 0; d < KeyboardDevices; ++d)
-            ok &= image.WriteZdsbKeypad(k, c * KeyboardDevices + d, r.deviceFlags[c][d] ? 1 : 0);
+            ok &= image.Write(Region::ZdsbKeypad, {k, c * KeyboardDevices + d}, r.deviceFlags[c][d] ? 1 : 0);
     }
-    ok &= image.WritePwuDisarmEn(k, 0, DisarmMask(r));
+    ok &= image.Write(Region::PwuDisarmEn, {k, 0}, DisarmMask(r));
     return ok;
 }
 

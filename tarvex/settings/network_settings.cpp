@@ -55,39 +55,29 @@ void ReadRow(const QSqlQuery& q, NetworkForm& form)
     form.subMask = number(QStringLiteral("SubMask"));
     for (int n = 1; n <= NetworkDisarmCount; ++n)
         form.allowDisarm[n - 1] = number(NumberedColumn("OpPsw", n)) != 0;
-    form.allowPrint = number(QStringLiteral("AlowPrint")) != 0;
-    form.alarmPrint = number(QStringLiteral("ArmPrint")) != 0;
-    form.faultPrint = number(QStringLiteral("FaultPrint")) != 0;
-    form.operationPrint = number(QStringLiteral("OpPrint")) != 0;
-    form.printOnline = QString::number(number(QStringLiteral("PrintOnline")));
-    form.rs232 = ListPosition(number(QStringLiteral("Rs232")), int(NetworkSettings::Rs232ProtocolNames().size()));
-    form.battery = number(QStringLiteral("Battery")) != 0;
+    for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
+        SettingFields::TakeStored(form, field, number(field.Column()));
     ReadCenters(q, form);
 }
 
 bool WriteRegions(const NetworkForm& f, CConfigImage& image)
 {
-    bool ok = image.WritePPws(f.adminPassword);
-    ok &= image.WriteAddress(QStringLiteral("IP-ADDR"), Ipv4::Bytes(f.masterIp));
-    ok &= image.WriteAddress(QStringLiteral("GATE-ADDR"), Ipv4::Bytes(f.gateway));
-    ok &= image.WriteAddress(QStringLiteral("IP-MASK"), Ipv4::Bytes(f.subMask));
+    bool ok = image.Write(Region::PPws, {}, f.adminPassword);
+    ok &= image.Write(Region::IpAddr, {}, Ipv4::Bytes(f.masterIp));
+    ok &= image.Write(Region::GateAddr, {}, Ipv4::Bytes(f.gateway));
+    ok &= image.Write(Region::IpMask, {}, Ipv4::Bytes(f.subMask));
     for (int n = 0; n < CenterAddressCount; ++n)
-        ok &= image.WriteCommAddr(n, EditNumber(f.centerAddresses[n]));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), FlagValue(f.allowPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-ALARM-EN"), FlagValue(f.alarmPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-TRL-EN"), FlagValue(f.faultPrint));
-    ok &= image.WriteByteSetting(QStringLiteral("PRN-OPT-EN"), FlagValue(f.operationPrint));
-    ok &= image.WriteWordSetting(QStringLiteral("PRN-TEST-TIME"), EditNumber(f.printOnline));
-    ok &= image.WriteByteSetting(QStringLiteral("RS232-SPEC"), f.rs232);
-    ok &= image.WriteByteSetting(QStringLiteral("BAT-TRL-EN"), FlagValue(f.battery));
+        ok &= image.Write(Region::CommAddr, {0, n}, EditNumber(f.centerAddresses[n]));
+    for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
+        ok &= image.Write(field.region, {}, SettingFields::StoredValue(f, field));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteCenterIpAddr(n, Ipv4::Bytes(f.centers[n].address));
+        ok &= image.Write(Region::CenterIpAddr, {0, n}, Ipv4::Bytes(f.centers[n].address));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteUdpSPort(n, EditNumber(f.centers[n].sourcePort));
+        ok &= image.Write(Region::UdpSPort, {0, n}, EditNumber(f.centers[n].sourcePort));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteUdpDPort(n, EditNumber(f.centers[n].destinationPort));
+        ok &= image.Write(Region::UdpDPort, {0, n}, EditNumber(f.centers[n].destinationPort));
     for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.WriteIpCenSpec(n, f.centers[n].protocol);
+        ok &= image.Write(Region::IpCenSpec, {0, n}, f.centers[n].protocol);
     return ok;
 }
 
@@ -106,6 +96,22 @@ QStringList Rs232ProtocolNames()
             QStringLiteral("Osprey"), QStringLiteral("Wren"),   QStringLiteral("短信")};
 }
 
+const std::vector<SettingField<NetworkForm>>& Fields()
+{
+    using F = NetworkForm;
+    using C = FieldControl;
+    static const std::vector<SettingField<NetworkForm>> fields{
+        {"AlowPrint", Region::PrnEnable, "打印机允许", C::Check, 0, "", nullptr, &F::allowPrint},
+        {"ArmPrint", Region::PrnAlarmEn, "警情打印允许", C::Check, 0, "", nullptr, &F::alarmPrint},
+        {"FaultPrint", Region::PrnTrlEn, "故障打印允许", C::Check, 0, "", nullptr, &F::faultPrint},
+        {"OpPrint", Region::PrnOptEn, "操作打印允许", C::Check, 0, "", nullptr, &F::operationPrint},
+        {"PrintOnline", Region::PrnTestTime, "打印机在线检测", C::Digits, 3, " 小时", nullptr, &F::printOnline},
+        {"Rs232", Region::Rs232Spec, "RS232协议", C::Choice, 0, "", Rs232ProtocolNames, &F::rs232},
+        {"Battery", Region::BatTrlEn, "电池故障提醒", C::Check, 0, "", nullptr, &F::battery},
+    };
+    return fields;
+}
+
 CResult Load(NetworkForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_NetWork"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
@@ -122,7 +128,10 @@ SqlStatement UpdateStatement(const NetworkForm& f)
     update.Set(QStringLiteral("MasterIP"), f.masterIp);
     update.Set(QStringLiteral("Gateway"), f.gateway);
     update.Set(QStringLiteral("SubMask"), f.subMask);
-    update.SetWhenFilled(QStringLiteral("PrintOnline"), f.printOnline);
+    // A digits edit left empty keeps the column as it is.
+    for (const SettingField<NetworkForm>& field : Fields())
+        if (field.control == FieldControl::Digits)
+            update.SetWhenFilled(field.Column(), f.*std::get<QString NetworkForm::*>(field.member));
     for (int n = 1; n <= IpCenterCount; ++n)
         update.Set(NumberedColumn("cIP", n), f.centers[n - 1].address);
     for (int n = 1; n <= IpCenterCount; ++n)
@@ -136,15 +145,21 @@ SqlStatement UpdateStatement(const NetworkForm& f)
 
 QList<SqlStatement> SaveStatements(const NetworkForm& f)
 {
-    QVariantList row{FlagValue(f.allowPrint), FlagValue(f.alarmPrint), FlagValue(f.faultPrint), FlagValue(f.operationPrint)};
-    for (bool allowed : f.allowDisarm)
-        row << FlagValue(allowed);
-    row << f.rs232 << FlagValue(f.battery);
+    QStringList columns;
+    QVariantList row;
+    for (const SettingField<NetworkForm>& field : Fields())
+        if (field.control != FieldControl::Digits) {
+            columns << field.Column();
+            row << SettingFields::StoredValue(f, field);
+        }
+    for (int n = 1; n <= NetworkDisarmCount; ++n) {
+        columns << NumberedColumn("OpPsw", n);
+        row << FlagValue(f.allowDisarm[n - 1]);
+    }
     return {
         {QStringLiteral("DELETE FROM tb_NetWork"), {}},
-        {QStringLiteral("INSERT INTO tb_NetWork(AlowPrint,ArmPrint,FaultPrint,OpPrint,OpPsw1,OpPsw2,OpPsw3,"
-                        "OpPsw4,OpPsw5,OpPsw6,OpPsw7,OpPsw8,Rs232,Battery) VALUES(") +
-             Placeholders(int(row.size())) + u')',
+        {QStringLiteral("INSERT INTO tb_NetWork(") + columns.join(u',') + QStringLiteral(") VALUES(")
+             + Placeholders(int(row.size())) + u')',
          row},
         UpdateStatement(f),
     };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "settings/setting_fields.h"
 #include "settings/settings_table.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class CConfigImage;
 
@@ -48,6 +50,9 @@ namespace NetworkSettings {
 
 QStringList IpCenterProtocolNames();
 QStringList Rs232ProtocolNames();
+
+// The printer, RS232 and battery settings of the page, each a single value.
+const std::vector<SettingField<NetworkForm>>& Fields();
 
 // Reads the first row of tb_NetWork into form; fails (form untouched) when there is none or the database
 // could not be read (with the warning).

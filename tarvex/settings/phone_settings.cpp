@@ -22,18 +22,8 @@ void ReadNumbers(const QSqlQuery& q, const QString& column, std::array<QString, 
 
 void ReadRow(const QSqlQuery& q, PhoneForm& form)
 {
-    const int reportCenters = int(PhoneSettings::ReportCenterNames().size());
-    auto number = [&q](const char* column) { return CConfigDatabase::ColumnInt(q, QLatin1String(column)); };
-    form.centerId = QString::number(number("CenterID"));
-    form.ringCount = QString::number(number("Ringing"));
-    form.onlineTime = QString::number(number("OnlineTime"));
-    form.smsOnlineTime = QString::number(number("NOnlineTime"));
-    form.armReport = number("FollowLay") != 0;
-    form.restoreReport = number("Reset") != 0;
-    form.smsArmReport = number("NFollowLay") != 0;
-    form.smsRestoreReport = number("NReset") != 0;
-    form.alarmCenters = ListPosition(number("SelAlarm"), reportCenters);
-    form.armCenters = ListPosition(number("SelLay"), reportCenters);
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        SettingFields::TakeStored(form, field, CConfigDatabase::ColumnInt(q, field.Column()));
     ReadNumbers(q, QStringLiteral("CenterPhpne"), form.centerNumbers);
     ReadNumbers(q, QStringLiteral("UserPhone"), form.userNumbers);
     ReadNumbers(q, QStringLiteral("NotesPhone"), form.smsNumbers);
@@ -43,21 +33,13 @@ bool WriteRegions(const PhoneForm& f, CConfigImage& image)
 {
     bool ok = true;
     for (int n = 0; n < CenterNumberCount; ++n)
-        ok &= image.WriteTelNum(n, f.centerNumbers[n]);
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-RING-NUM"), EditNumber(f.ringCount));
+        ok &= image.Write(Region::TelNum, {0, n}, f.centerNumbers[n]);
     for (int i = 0; i < UserNumberCount; ++i) {
-        ok &= image.WriteTelNum(i + CenterNumberCount, f.userNumbers[i]);
-        ok &= image.WriteMobNum(i, f.smsNumbers[i]);
+        ok &= image.Write(Region::TelNum, {0, i + CenterNumberCount}, f.userNumbers[i]);
+        ok &= image.Write(Region::MobNum, {0, i}, f.smsNumbers[i]);
     }
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ARM-REPORT"), FlagValue(f.armReport));
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-RES-EN"), FlagValue(f.restoreReport));
-    ok &= image.WriteWordSetting(QStringLiteral("TEL-TEST-TIME"), EditNumber(f.onlineTime));
-    ok &= image.WriteByteSetting(QStringLiteral("MOB-ARM-REPORT"), FlagValue(f.smsArmReport));
-    ok &= image.WriteByteSetting(QStringLiteral("MOB-RES-EN"), FlagValue(f.smsRestoreReport));
-    ok &= image.WriteWordSetting(QStringLiteral("MOB-TEST-TIME"), EditNumber(f.smsOnlineTime));
-    ok &= image.WriteWordSetting(QStringLiteral("TEL-ALARM-ID"), EditNumber(f.centerId));
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ALARM-ATTR"), f.alarmCenters);
-    ok &= image.WriteByteSetting(QStringLiteral("TEL-ARM-ATTR"), f.armCenters);
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        ok &= image.Write(field.region, {}, SettingFields::StoredValue(f, field));
     return ok;
 }
 
@@ -73,6 +55,25 @@ QStringList ReportCenterNames()
             QStringLiteral("3:上报到中心1和中心2"),
             QStringLiteral("4:上报到中心1，中心2备用"),
             QStringLiteral("5:上报到中心2，中心1备用")};
+}
+
+const std::vector<SettingField<PhoneForm>>& Fields()
+{
+    using F = PhoneForm;
+    using C = FieldControl;
+    static const std::vector<SettingField<PhoneForm>> fields{
+        {"CenterID", Region::TelAlarmId, "中心ID号", C::Digits, 4, "", nullptr, &F::centerId},
+        {"Ringing", Region::TelRingNum, "远程操作振铃次数", C::Digits, 1, "", nullptr, &F::ringCount},
+        {"FollowLay", Region::TelArmReport, "电话设置 允许撤布防上报", C::Check, 0, "", nullptr, &F::armReport},
+        {"Reset", Region::TelResEn, "电话设置 恢复上报允许", C::Check, 0, "", nullptr, &F::restoreReport},
+        {"OnlineTime", Region::TelTestTime, "在线上报中心时间间隔", C::Digits, 3, " 小时", nullptr, &F::onlineTime},
+        {"NFollowLay", Region::MobArmReport, "短信设置 允许撤布防上报", C::Check, 0, "", nullptr, &F::smsArmReport},
+        {"NReset", Region::MobResEn, "短信设置 恢复上报允许", C::Check, 0, "", nullptr, &F::smsRestoreReport},
+        {"NOnlineTime", Region::MobTestTime, "在线短信上报时间", C::Digits, 3, " 小时", nullptr, &F::smsOnlineTime},
+        {"SelAlarm", Region::TelAlarmAttr, "报警－上报中心选择", C::Choice, 0, "", ReportCenterNames, &F::alarmCenters},
+        {"SelLay", Region::TelArmAttr, "撤布防－上报中心选择", C::Choice, 0, "", ReportCenterNames, &F::armCenters},
+    };
+    return fields;
 }
 
 CResult Load(PhoneForm& form)
@@ -97,14 +98,17 @@ SqlStatement NumberUpdate(const QString& column, const QStringList& numbers)
 
 QList<SqlStatement> SaveStatements(const PhoneForm& f)
 {
+    QStringList columns;
+    QVariantList values;
+    for (const SettingField<PhoneForm>& field : Fields()) {
+        columns << field.Column();
+        values << SettingFields::StoredValue(f, field);
+    }
     QList<SqlStatement> statements{
         {QStringLiteral("DELETE FROM tb_Phone"), {}},
-        {QStringLiteral("INSERT INTO tb_Phone(CenterID,Ringing,FollowLay,Reset,OnlineTime,NFollowLay,NReset,"
-                        "NOnlineTime,SelAlarm,SelLay) VALUES(") +
-             Placeholders(10) + u')',
-         {EditNumber(f.centerId), EditNumber(f.ringCount), FlagValue(f.armReport), FlagValue(f.restoreReport),
-          EditNumber(f.onlineTime), FlagValue(f.smsArmReport), FlagValue(f.smsRestoreReport), EditNumber(f.smsOnlineTime),
-          f.alarmCenters, f.armCenters}},
+        {QStringLiteral("INSERT INTO tb_Phone(") + columns.join(u',') + QStringLiteral(") VALUES(")
+             + Placeholders(int(values.size())) + u')',
+         values},
     };
     const SqlStatement updates[] = {NumberUpdate(QStringLiteral("CenterPhpne"), ToList(f.centerNumbers)),
                                     NumberUpdate(QStringLiteral("UserPhone"), ToList(f.userNumbers)),

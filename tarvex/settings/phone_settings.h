@@ -1,11 +1,13 @@
 #pragma once
 
+#include "settings/setting_fields.h"
 #include "settings/settings_table.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class CConfigImage;
 
@@ -37,6 +39,9 @@ namespace PhoneSettings {
 
 // The items of both report-center lists; the position is the stored value.
 QStringList ReportCenterNames();
+
+// The settings of the page besides the numbers, in the order of the row's columns.
+const std::vector<SettingField<PhoneForm>>& Fields();
 
 // Reads the first row of tb_Phone into form; fails (form untouched) when there is none or the database
 // could not be read (with the warning).

@@ -5,7 +5,6 @@
 #include "transfer/send_groups.h"
 
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -80,66 +79,121 @@ Words Paired(QString (*record)(int, int), const QString& field)
     return [record, field](int i, int j) -> QString { return record(i, j) + u' ' + field; };
 }
 
-// The fields of every region a write sends, named with the captions of the dialogs that set them.
-const QHash<QString, std::vector<Field>>& RegionFields()
+// The fields of each region a write sends, named with the captions of the dialogs that set them;
+// FOLLOW-OPT is never sent, yet named, so that every region a setting writes has its words.
+std::vector<Field> RegionFields(Region region)
 {
-    static const QHash<QString, std::vector<Field>> table = {
-        {QStringLiteral("P-PWS"), {{0, Fixed(QStringLiteral("管理员密码"))}}},
-        {QStringLiteral("P-PWP"), {{0, Keyed(Keyboard, QStringLiteral("编程密码"))}}},
-        {QStringLiteral("P-PWU"), {{0, [](int k, int u) -> QString { return Keyboard(k) + QStringLiteral(" 操作密码%1").arg(u + 1); }}}},
-        {QStringLiteral("P-AL8X"), {{0, Indexed(Device, QStringLiteral("设备密码"))}}},
-        {QStringLiteral("PWU-DISARM-EN"), {{0, Keyed(Keyboard, QStringLiteral("操作密码撤防允许"))}}},
-        {QStringLiteral("PRN-ENABLE"), {{0, Fixed(QStringLiteral("打印机允许"))}}},
-        {QStringLiteral("PRN-ALARM-EN"), {{0, Fixed(QStringLiteral("警情打印允许"))}}},
-        {QStringLiteral("PRN-TRL-EN"), {{0, Fixed(QStringLiteral("故障打印允许"))}}},
-        {QStringLiteral("PRN-OPT-EN"), {{0, Fixed(QStringLiteral("操作打印允许"))}}},
-        {QStringLiteral("PRN-TEST-TIME"), {{0, Fixed(QStringLiteral("打印机在线检测"))}}},
-        {QStringLiteral("COMM-ADDR"), {{0, [](int, int n) -> QString { return QStringLiteral("中心%1通讯机地址").arg(n + 1); }}}},
-        {QStringLiteral("RS232-SPEC"), {{0, Fixed(QStringLiteral("RS232协议"))}}},
-        {QStringLiteral("IC-GROUP"),
-         {{0, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 起始编号").arg(g + 1); }},
-          {2, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 终止编号").arg(g + 1); }}}},
-        {QStringLiteral("BAT-TRL-EN"), {{0, Fixed(QStringLiteral("电池故障提醒"))}}},
-        {QStringLiteral("ZDSB-ATTR"), {{0, Indexed(Device, QStringLiteral("设备类型"))}}},
-        {QStringLiteral("ZDSB-NAME"), {{0, Indexed(Device, QStringLiteral("设备名称"))}}},
-        {QStringLiteral("ZONE-SORT"), {{0, Indexed(Zone, QStringLiteral("类型"))}}},
-        {QStringLiteral("ZONE-NAME"), {{0, Indexed(Zone, QStringLiteral("名称"))}}},
-        {QStringLiteral("ZONE-LD"),
-         {{0, Paired(Link, QStringLiteral("联动设备"))}, {2, Paired(Link, QStringLiteral("输出点"))}}},
-        {QStringLiteral("LD-ATTR"), {{0, Paired(Link, QStringLiteral("联动类型"))}}},
-        {QStringLiteral("LD-TIME"), {{0, Paired(Link, QStringLiteral("恢复时间"))}}},
-        {QStringLiteral("AUDIO-ZONE"), {{0, Indexed(Zone, QStringLiteral("语音"))}}},
-        {QStringLiteral("LD-BEEP-TIME"), {{0, Paired(Buzzer, QStringLiteral("蜂鸣器响时间"))}}},
-        {QStringLiteral("LD-DISP"), {{0, Paired(Buzzer, QStringLiteral("被联动设备"))}}},
-        {QStringLiteral("LD-DISP-ATTR"), {{0, Paired(Buzzer, QStringLiteral("是否可显示"))}}},
-        {QStringLiteral("ALARM-TIME"), {{0, Keyed(Keyboard, QStringLiteral("报警时间"))}}},
-        {QStringLiteral("EXIT-TIME"), {{0, Keyed(Keyboard, QStringLiteral("退出时间"))}}},
-        {QStringLiteral("ENTER-TIME"), {{0, Keyed(Keyboard, QStringLiteral("进入时间"))}}},
-        {QStringLiteral("FOLLOW-ALARM"), {{0, Keyed(Keyboard, QStringLiteral("允许键盘跟随报警"))}}},
-        {QStringLiteral("ZDSB-KEYPAD"), {{0, [](int k, int d) -> QString { return Keyboard(k) + QStringLiteral(" 键盘含有设备 ") + Device(d); }}}},
-        {QStringLiteral("IP-ADDR"), {{0, Fixed(QStringLiteral("主机IP地址"))}}},
-        {QStringLiteral("GATE-ADDR"), {{0, Fixed(QStringLiteral("网关"))}}},
-        {QStringLiteral("UDP-S-PORT"), {{0, Indexed(Center, QStringLiteral("源端口"))}}},
-        {QStringLiteral("UDP-D-PORT"), {{0, Indexed(Center, QStringLiteral("目的端口"))}}},
-        {QStringLiteral("CENTER-IP-ADDR"), {{0, [](int, int n) -> QString { return Center(n); }}}},
-        {QStringLiteral("IP-MASK"), {{0, Fixed(QStringLiteral("子网掩码"))}}},
-        // The check times of communicator 3's devices, by device number.
-        {QStringLiteral("IP-EQU-TIME"), {{0, [](int, int t) -> QString { return Device(256 + t) + QStringLiteral(" 在线检测时间"); }}}},
-        {QStringLiteral("IP-CEN-SPEC"), {{0, Indexed(Center, QStringLiteral("协议"))}}},
-        {QStringLiteral("TEL-NUM"), {{0, [](int, int n) -> QString { return TelephoneNumber(n); }}}},
-        {QStringLiteral("MOB-NUM"), {{0, [](int, int n) -> QString { return QStringLiteral("短信号码%1").arg(n + 1); }}}},
-        {QStringLiteral("TEL-ARM-REPORT"), {{0, Fixed(QStringLiteral("电话设置 允许撤布防上报"))}}},
-        {QStringLiteral("TEL-TEST-TIME"), {{0, Fixed(QStringLiteral("在线上报中心时间间隔"))}}},
-        {QStringLiteral("TEL-ALARM-ID"), {{0, Fixed(QStringLiteral("中心ID号"))}}},
-        {QStringLiteral("TEL-ALARM-ATTR"), {{0, Fixed(QStringLiteral("报警－上报中心选择"))}}},
-        {QStringLiteral("TEL-ARM-ATTR"), {{0, Fixed(QStringLiteral("撤布防－上报中心选择"))}}},
-        {QStringLiteral("TEL-RING-NUM"), {{0, Fixed(QStringLiteral("远程操作振铃次数"))}}},
-        {QStringLiteral("TEL-RES-EN"), {{0, Fixed(QStringLiteral("电话设置 恢复上报允许"))}}},
-        {QStringLiteral("MOB-RES-EN"), {{0, Fixed(QStringLiteral("短信设置 恢复上报允许"))}}},
-        {QStringLiteral("MOB-ARM-REPORT"), {{0, Fixed(QStringLiteral("短信设置 允许撤布防上报"))}}},
-        {QStringLiteral("MOB-TEST-TIME"), {{0, Fixed(QStringLiteral("在线短信上报时间"))}}},
-    };
-    return table;
+    switch (region) {
+    case Region::PPws:
+        return {{0, Fixed(QStringLiteral("管理员密码"))}};
+    case Region::PPwp:
+        return {{0, Keyed(Keyboard, QStringLiteral("编程密码"))}};
+    case Region::PPwu:
+        return {{0, [](int k, int u) -> QString { return Keyboard(k) + QStringLiteral(" 操作密码%1").arg(u + 1); }}};
+    case Region::PAl8x:
+        return {{0, Indexed(Device, QStringLiteral("设备密码"))}};
+    case Region::PwuDisarmEn:
+        return {{0, Keyed(Keyboard, QStringLiteral("操作密码撤防允许"))}};
+    case Region::PrnEnable:
+        return {{0, Fixed(QStringLiteral("打印机允许"))}};
+    case Region::PrnAlarmEn:
+        return {{0, Fixed(QStringLiteral("警情打印允许"))}};
+    case Region::PrnTrlEn:
+        return {{0, Fixed(QStringLiteral("故障打印允许"))}};
+    case Region::PrnOptEn:
+        return {{0, Fixed(QStringLiteral("操作打印允许"))}};
+    case Region::PrnTestTime:
+        return {{0, Fixed(QStringLiteral("打印机在线检测"))}};
+    case Region::CommAddr:
+        return {{0, [](int, int n) -> QString { return QStringLiteral("中心%1通讯机地址").arg(n + 1); }}};
+    case Region::Rs232Spec:
+        return {{0, Fixed(QStringLiteral("RS232协议"))}};
+    case Region::IcGroup:
+        return {{0, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 起始编号").arg(g + 1); }},
+                {2, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 终止编号").arg(g + 1); }}};
+    case Region::BatTrlEn:
+        return {{0, Fixed(QStringLiteral("电池故障提醒"))}};
+    case Region::ZdsbAttr:
+        return {{0, Indexed(Device, QStringLiteral("设备类型"))}};
+    case Region::ZdsbName:
+        return {{0, Indexed(Device, QStringLiteral("设备名称"))}};
+    case Region::ZoneSort:
+        return {{0, Indexed(Zone, QStringLiteral("类型"))}};
+    case Region::ZoneName:
+        return {{0, Indexed(Zone, QStringLiteral("名称"))}};
+    case Region::ZoneLd:
+        return {{0, Paired(Link, QStringLiteral("联动设备"))}, {2, Paired(Link, QStringLiteral("输出点"))}};
+    case Region::LdAttr:
+        return {{0, Paired(Link, QStringLiteral("联动类型"))}};
+    case Region::LdTime:
+        return {{0, Paired(Link, QStringLiteral("恢复时间"))}};
+    case Region::AudioZone:
+        return {{0, Indexed(Zone, QStringLiteral("语音"))}};
+    case Region::LdBeepTime:
+        return {{0, Paired(Buzzer, QStringLiteral("蜂鸣器响时间"))}};
+    case Region::LdDisp:
+        return {{0, Paired(Buzzer, QStringLiteral("被联动设备"))}};
+    case Region::LdDispAttr:
+        return {{0, Paired(Buzzer, QStringLiteral("是否可显示"))}};
+    case Region::AlarmTime:
+        return {{0, Keyed(Keyboard, QStringLiteral("报警时间"))}};
+    case Region::ExitTime:
+        return {{0, Keyed(Keyboard, QStringLiteral("退出时间"))}};
+    case Region::EnterTime:
+        return {{0, Keyed(Keyboard, QStringLiteral("进入时间"))}};
+    case Region::FollowAlarm:
+        return {{0, Keyed(Keyboard, QStringLiteral("允许键盘跟随报警"))}};
+    case Region::FollowOpt:
+        return {{0, Keyed(Keyboard, QStringLiteral("允许键盘跟随主键盘操作"))}};
+    case Region::ZdsbKeypad:
+        return {
+            {0, [](int k, int d) -> QString { return Keyboard(k) + QStringLiteral(" 键盘含有设备 ") + Device(d); }}};
+    case Region::IpAddr:
+        return {{0, Fixed(QStringLiteral("主机IP地址"))}};
+    case Region::GateAddr:
+        return {{0, Fixed(QStringLiteral("网关"))}};
+    case Region::UdpSPort:
+        return {{0, Indexed(Center, QStringLiteral("源端口"))}};
+    case Region::UdpDPort:
+        return {{0, Indexed(Center, QStringLiteral("目的端口"))}};
+    case Region::CenterIpAddr:
+        return {{0, [](int, int n) -> QString { return Center(n); }}};
+    case Region::IpMask:
+        return {{0, Fixed(QStringLiteral("子网掩码"))}};
+    // The check times of communicator 3's devices, by device number.
+    case Region::IpEquTime:
+        return {{0, [](int, int t) -> QString { return Device(256 + t) + QStringLiteral(" 在线检测时间"); }}};
+    case Region::IpCenSpec:
+        return {{0, Indexed(Center, QStringLiteral("协议"))}};
+    case Region::TelNum:
+        return {{0, [](int, int n) -> QString { return TelephoneNumber(n); }}};
+    case Region::MobNum:
+        return {{0, [](int, int n) -> QString { return QStringLiteral("短信号码%1").arg(n + 1); }}};
+    case Region::TelArmReport:
+        return {{0, Fixed(QStringLiteral("电话设置 允许撤布防上报"))}};
+    case Region::TelTestTime:
+        return {{0, Fixed(QStringLiteral("在线上报中心时间间隔"))}};
+    case Region::TelAlarmId:
+        return {{0, Fixed(QStringLiteral("中心ID号"))}};
+    case Region::TelAlarmAttr:
+        return {{0, Fixed(QStringLiteral("报警－上报中心选择"))}};
+    case Region::TelArmAttr:
+        return {{0, Fixed(QStringLiteral("撤布防－上报中心选择"))}};
+    case Region::TelRingNum:
+        return {{0, Fixed(QStringLiteral("远程操作振铃次数"))}};
+    case Region::TelResEn:
+        return {{0, Fixed(QStringLiteral("电话设置 恢复上报允许"))}};
+    case Region::MobResEn:
+        return {{0, Fixed(QStringLiteral("短信设置 恢复上报允许"))}};
+    case Region::MobArmReport:
+        return {{0, Fixed(QStringLiteral("短信设置 允许撤布防上报"))}};
+    case Region::MobTestTime:
+        return {{0, Fixed(QStringLiteral("在线短信上报时间"))}};
+    case Region::AlarmRecord:
+    case Region::OptRecord:
+        break;
+    }
+    return {};
 }
 
 // The differences found under one write item.
@@ -168,9 +222,13 @@ QString ItemCaption(int group)
     return {};
 }
 
-void DescribeRegion(const MemoryRegion& region, const QByteArray& image, const CPanelCopy& copy, ItemChanges& item)
+void DescribeRegion(Region name, const QByteArray& image, const CPanelCopy& copy, ItemChanges& item)
 {
-    const std::vector<Field>& fields = RegionFields().value(region.name);
+    const MemoryRegion* layout = Regions::Layout(name);
+    if (!layout)
+        return;
+    const MemoryRegion& region = *layout;
+    const std::vector<Field> fields = RegionFields(name);
     item.sentAny = item.sentAny || copy.KnowsAnyOf(region.address, region.Span());
     for (int i = 0; i < region.count1; ++i)
         for (int j = 0; j < int(region.count2); ++j) {
@@ -211,6 +269,14 @@ CResult AssembledImage(const CConfigStore& store, const QString& imagePath, QByt
     return assembled;
 }
 
+QStringList ElementWords(Region region, int i, int j)
+{
+    QStringList words;
+    for (const Field& field : RegionFields(region))
+        words << field.words(i, j);
+    return words;
+}
+
 QString NeverSentText()
 {
     return QStringLiteral("从未写入主机");
@@ -223,11 +289,8 @@ QStringList Describe(const QByteArray& image, const CPanelCopy& copy)
         const QString caption = ItemCaption(g);
         if (items.empty() || items.back().caption != caption)
             items.push_back(ItemChanges{caption, {}, {}, false});
-        for (const QString& name : SendGroups::Regions(g)) {
-            MemoryRegion region;
-            if (CMemoryMap::Find(name, region))
-                DescribeRegion(region, image, copy, items.back());
-        }
+        for (const Region region : SendGroups::GroupRegions(g))
+            DescribeRegion(region, image, copy, items.back());
     }
     QStringList lines;
     for (const ItemChanges& item : items) {

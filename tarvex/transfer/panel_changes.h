@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "image/regions.h"
 #include "transfer/panel_copy.h"
 
 #include <QByteArray>
@@ -21,5 +22,7 @@ CResult AssembledImage(const CConfigStore& store, const QString& imagePath, QByt
 // it was sent is the one line NeverSentText().
 QStringList Describe(const QByteArray& image, const CPanelCopy& copy);
 QString NeverSentText();
+// The words of each field of element [i][j] of a region, as Describe lists them; none for the panel's records.
+QStringList ElementWords(Region region, int i, int j);
 
 } // namespace PanelChanges

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/regions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,13 +25,17 @@ QString VoiceFileName();
 
 using GroupSet = std::bitset<RegionGroupCount>;
 
-// The region names of a group 0..15, in sending order.
+// The regions of a group 0..15, in sending order, and their names.
+const std::vector<Region>& GroupRegions(int group);
 const QStringList& Regions(int group);
+// The group that sends the region, or -1 for the regions no write sends (FOLLOW-OPT, the panel's records).
+int GroupOf(Region region);
 
-// One check box of the write dialog: its caption, its place (row 0..2, column 0..4) and the groups it
-// selects.
+// One check box of the write dialog: the key that lists of items name it by, its caption, its place
+// (row 0..2, column 0..4) and the groups it selects.
 struct WriteItem
 {
+    QString key;
     QString caption;
     int row;
     int column;
@@ -41,7 +47,7 @@ GroupSet AllRegionGroups();
 // Device names and zone names, as the "写入汉字名称" button sends them.
 GroupSet NameGroups();
 
-// Parses a list of item captions or group numbers separated by commas; a number selects the whole item
+// Parses a list of item keys or group numbers separated by commas; a number selects the whole item
 // that contains its group. False when an entry names no item.
 bool ParseItems(const QString& list, GroupSet& groups);
 

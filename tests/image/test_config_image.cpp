@@ -146,7 +146,7 @@ void TestConfigImage::openForWriteNeedsWriteAccess()
     QVERIFY(!image.OpenForWrite());
     QCOMPARE(Noted(image), QStringList{OpenFailed});
     QVERIFY(!image.IsOpen());
-    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(!image.Write(Region::ZoneSort, {0, 0}, 1));
 
     Noted(image);
     QVERIFY(!image.EnsureExists());
@@ -260,7 +260,7 @@ void TestConfigImage::wrongSizedFileIsReportedAndNotWritten()
     QVERIFY(!image.OpenForRead());
     QVERIFY(!image.EnsureExists());
     QCOMPARE(Noted(image), QStringList(3, QStringLiteral("文件大小错误!")));
-    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(!image.Write(Region::ZoneSort, {0, 0}, 1));
     QCOMPARE(ImageFile::Content(), content);
 }
 
@@ -324,7 +324,7 @@ void TestConfigImage::heldImageBlocksOtherPrograms()
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
     QVERIFY(!otherProgramLocks());
-    QVERIFY(image.WriteZoneSort(1, 2));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 1}, 2));
     QVERIFY(image.OpenForRead());
     QVERIFY(!otherProgramLocks());
     QVERIFY(image.Close());
@@ -338,8 +338,8 @@ void TestConfigImage::writesReachTheFileOnlyOnClose()
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteZoneSort(5, 3));
-    QVERIFY(image.WriteZoneName(5, QStringLiteral("大厅")));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 5}, 3));
+    QVERIFY(image.Write(Region::ZoneName, {0, 5}, QStringLiteral("大厅")));
     QCOMPARE(ImageFile::Content(), Filled());
 
     QVERIFY(image.Close());
@@ -356,8 +356,8 @@ void TestConfigImage::aSaveWritesOnlyItsOwnElements()
     ImageFile::Write(ImageFile::Pattern());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteAlarmTime(3, 300));
-    QVERIFY(image.WritePPwp(1, QStringLiteral("1234")));
+    QVERIFY(image.Write(Region::AlarmTime, {3}, 300));
+    QVERIFY(image.Write(Region::PPwp, {1}, QStringLiteral("1234")));
     QVERIFY(image.Close());
 
     QByteArray expected = ImageFile::Pattern();
@@ -372,13 +372,13 @@ void TestConfigImage::secondOpenClosesAndReopens()
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteIpEquTime(5, 60));
+    QVERIFY(image.Write(Region::IpEquTime, {0, 5}, 60));
     QVERIFY(image.OpenForWrite());
     QVERIFY(image.IsOpenForWrite());
     QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003c"));
 
-    QVERIFY(image.WriteIpEquTime(5, 61));
+    QVERIFY(image.Write(Region::IpEquTime, {0, 5}, 61));
     QVERIFY(image.OpenForRead());
     QVERIFY(!image.IsOpenForWrite());
     QCOMPARE(ImageFile::Content().mid(305910, 2), QByteArray::fromHex("003d"));
@@ -391,61 +391,70 @@ void TestConfigImage::writeOperationsPutTheirBytes_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
 
-    auto row = [](const char* tag, ImageWrite write, int offset, const char* hex) {
+    auto row = [](const char* tag, int offset, const char* hex, ImageWrite write) {
         QTest::newRow(tag) << write << offset << QByteArray::fromHex(hex);
     };
     using I = CConfigImage;
-    row("P-PWS short", [](I& i) { return i.WritePPws(QStringLiteral("1234")); }, 4000, "313233340000");
-    row("P-PWS full", [](I& i) { return i.WritePPws(QStringLiteral("123456")); }, 4000, "313233343536");
-    row("P-PWS cut", [](I& i) { return i.WritePPws(QStringLiteral("1234567")); }, 4000, "313233343536");
-    row("P-PWP", [](I& i) { return i.WritePPwp(2, QStringLiteral("88")); }, 4022, "383800000000");
-    row("P-PWP 8-bit", [](I& i) { return i.WritePPwp(259, QStringLiteral("7")); }, 4028, "370000000000");
-    row("P-PWP 15 is P-PWU 0 0", [](I& i) { return i.WritePPwp(15, QStringLiteral("5")); }, 4100,
-        "350000000000");
-    row("P-PWU", [](I& i) { return i.WritePPwu(1, 2, QStringLiteral("1")); }, 4160, "310000000000");
-    row("P-PWU 8-bit", [](I& i) { return i.WritePPwu(257, 258, QStringLiteral("1")); }, 4160, "310000000000");
-    row("P-AL8X", [](I& i) { return i.WritePAl8x(261, QStringLiteral("4321")); }, 6366, "343332310000");
-    row("PWU-DISARM-EN", [](I& i) { return i.WritePwuDisarmEn(2, 0, 0x85); }, 14603, "85");
-    row("ALARM-TIME", [](I& i) { return i.WriteAlarmTime(3, 300); }, 7206, "012c");
-    row("EXIT-TIME low 16 bits", [](I& i) { return i.WriteExitTime(0, 0x1ABCD); }, 7232, "abcd");
-    row("ENTER-TIME", [](I& i) { return i.WriteEnterTime(15, 60); }, 7294, "003c");
-    row("FOLLOW-ALARM", [](I& i) { return i.WriteFollowAlarm(1, 1); }, 7297, "01");
-    row("FOLLOW-OPT low byte", [](I& i) { return i.WriteFollowOpt(4, 0x102); }, 7354, "02");
-    row("ZDSB-KEYPAD", [](I& i) { return i.WriteZdsbKeypad(2, 300, 1); }, 8468, "01");
-    row("ZDSB-ATTR", [](I& i) { return i.WriteZdsbAttr(383, 7); }, 13983, "07");
-    row("TEL-NUM", [](I& i) { return i.WriteTelNum(10, QStringLiteral("13800000000")); }, 14150,
-        "313338303030303030303000000000");
-    row("MOB-NUM cut", [](I& i) { return i.WriteMobNum(7, QStringLiteral("123456789012345678")); }, 14405,
-        "313233343536373839303132333435");
-    row("TEL-RING-NUM", [](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-RING-NUM"), 5); }, 14200, "05");
-    row("BAT-TRL-EN", [](I& i) { return i.WriteByteSetting(QStringLiteral("BAT-TRL-EN"), 0x101); }, 14800, "01");
-    row("TEL-ALARM-ID", [](I& i) { return i.WriteWordSetting(QStringLiteral("TEL-ALARM-ID"), 0xABCD); }, 14204,
-        "abcd");
-    row("PRN-TEST-TIME", [](I& i) { return i.WriteWordSetting(QStringLiteral("PRN-TEST-TIME"), 24); }, 14585,
-        "0018");
-    row("GATE-ADDR", [](I& i) { return i.WriteAddress(QStringLiteral("GATE-ADDR"), Ip(192, 168, 1, 1)); }, 14504,
-        "c0a80101");
-    row("CENTER-IP-ADDR", [](I& i) { return i.WriteCenterIpAddr(5, Ip(10, 0, 0, 7)); }, 14552, "0a000007");
-    row("UDP-S-PORT", [](I& i) { return i.WriteUdpSPort(1, 5000); }, 14510, "1388");
-    row("UDP-D-PORT", [](I& i) { return i.WriteUdpDPort(0, 6000); }, 14520, "1770");
-    row("COMM-ADDR", [](I& i) { return i.WriteCommAddr(2, 9); }, 14562, "09");
-    row("IP-CEN-SPEC", [](I& i) { return i.WriteIpCenSpec(5, 2); }, 14568, "02");
-    row("ZDSB-NAME GBK", [](I& i) { return i.WriteZdsbName(261, QStringLiteral("防区名称－")); }, 79176,
-        "b7c0c7f8c3fbb3c6a3ad000000000000");
-    row("ZONE-NAME 16 bytes", [](I& i) { return i.WriteZoneName(2090, QStringLiteral("一二三四五六七八")); },
-        58440, "d2bbb6fec8fdcbc4cee5c1f9c6dfb0cb");
-    row("ZONE-SORT", [](I& i) { return i.WriteZoneSort(3071, 6); }, 84271, "06");
-    row("AUDIO-ZONE", [](I& i) { return i.WriteAudioZone(0, 4); }, 302800, "04");
-    row("ZONE-LD", [](I& i) { return i.WriteZoneLd(1, 2090, 135, 12); }, 99986, "01070c");
-    row("ZONE-LD 8-bit slot", [](I& i) { return i.WriteZoneLd(257, 2090, 135, 12); }, 99986, "01070c");
-    row("LD-ATTR", [](I& i) { return i.WriteLdAttr(7, 3071, 7); }, 183575, "07");
-    row("LD-TIME", [](I& i) { return i.WriteLdTime(0, 5, 300); }, 234010, "012c");
-    row("LD-DISP", [](I& i) { return i.WriteLdDisp(0, 261, 135); }, 284522, "0107");
-    row("LD-BEEP-TIME", [](I& i) { return i.WriteLdBeepTime(2, 10, 300); }, 298156, "022c");
-    row("LD-DISP-ATTR", [](I& i) { return i.WriteLdDispAttr(7, 383, 1); }, 296571, "01");
-    row("IP-EQU-TIME 8-bit", [](I& i) { return i.WriteIpEquTime(261, 60); }, 305910, "003c");
-    row("IC-GROUP", [](I& i) { return i.WriteIcGroup(0, 1 * 65536 + 2000); }, 306200, "000107d0");
-    row("IC-GROUP high start", [](I& i) { return i.WriteIcGroup(14, int(0x9C400001u)); }, 306256, "9c400001");
+    row("P-PWS short", 4000, "313233340000", [](I& i) { return i.Write(Region::PPws, {}, QStringLiteral("1234")); });
+    row("P-PWS full", 4000, "313233343536", [](I& i) { return i.Write(Region::PPws, {}, QStringLiteral("123456")); });
+    row("P-PWS cut", 4000, "313233343536", [](I& i) { return i.Write(Region::PPws, {}, QStringLiteral("1234567")); });
+    row("P-PWP", 4022, "383800000000", [](I& i) { return i.Write(Region::PPwp, {2}, QStringLiteral("88")); });
+    row("P-PWP 8-bit", 4028, "370000000000", [](I& i) { return i.Write(Region::PPwp, {259}, QStringLiteral("7")); });
+    row("P-PWP 15 is P-PWU 0 0", 4100, "350000000000",
+        [](I& i) { return i.Write(Region::PPwp, {15}, QStringLiteral("5")); });
+    row("P-PWU", 4160, "310000000000", [](I& i) { return i.Write(Region::PPwu, {1, 2}, QStringLiteral("1")); });
+    row("P-PWU 8-bit", 4160, "310000000000", [](I& i) {
+        return i.Write(Region::PPwu, {257, 258}, QStringLiteral("1"));
+    });
+    row("P-AL8X", 6366, "343332310000", [](I& i) { return i.Write(Region::PAl8x, {0, 261}, QStringLiteral("4321")); });
+    row("PWU-DISARM-EN", 14603, "85", [](I& i) { return i.Write(Region::PwuDisarmEn, {2, 0}, 0x85); });
+    row("ALARM-TIME", 7206, "012c", [](I& i) { return i.Write(Region::AlarmTime, {3}, 300); });
+    row("EXIT-TIME low 16 bits", 7232, "abcd", [](I& i) { return i.Write(Region::ExitTime, {0}, 0x1ABCD); });
+    row("ENTER-TIME", 7294, "003c", [](I& i) { return i.Write(Region::EnterTime, {15}, 60); });
+    row("FOLLOW-ALARM", 7297, "01", [](I& i) { return i.Write(Region::FollowAlarm, {1}, 1); });
+    row("FOLLOW-OPT low byte", 7354, "02", [](I& i) { return i.Write(Region::FollowOpt, {4}, 0x102); });
+    row("ZDSB-KEYPAD", 8468, "01", [](I& i) { return i.Write(Region::ZdsbKeypad, {2, 300}, 1); });
+    row("ZDSB-ATTR", 13983, "07", [](I& i) { return i.Write(Region::ZdsbAttr, {0, 383}, 7); });
+    row("TEL-NUM", 14150, "313338303030303030303000000000", [](I& i) {
+        return i.Write(Region::TelNum, {0, 10}, QStringLiteral("13800000000"));
+    });
+    row("MOB-NUM cut", 14405, "313233343536373839303132333435", [](I& i) {
+        return i.Write(Region::MobNum, {0, 7}, QStringLiteral("123456789012345678"));
+    });
+    row("TEL-RING-NUM", 14200, "05", [](I& i) { return i.Write(Region::TelRingNum, {}, 5); });
+    row("BAT-TRL-EN", 14800, "01", [](I& i) { return i.Write(Region::BatTrlEn, {}, 0x101); });
+    row("TEL-ALARM-ID", 14204, "abcd", [](I& i) { return i.Write(Region::TelAlarmId, {}, 0xABCD); });
+    row("PRN-TEST-TIME", 14585, "0018", [](I& i) { return i.Write(Region::PrnTestTime, {}, 24); });
+    row("GATE-ADDR", 14504, "c0a80101", [](I& i) { return i.Write(Region::GateAddr, {}, Ip(192, 168, 1, 1)); });
+    row("CENTER-IP-ADDR", 14552, "0a000007", [](I& i) {
+        return i.Write(Region::CenterIpAddr, {0, 5}, Ip(10, 0, 0, 7));
+    });
+    row("UDP-S-PORT", 14510, "1388", [](I& i) { return i.Write(Region::UdpSPort, {0, 1}, 5000); });
+    row("UDP-D-PORT", 14520, "1770", [](I& i) { return i.Write(Region::UdpDPort, {0, 0}, 6000); });
+    row("COMM-ADDR", 14562, "09", [](I& i) { return i.Write(Region::CommAddr, {0, 2}, 9); });
+    row("IP-CEN-SPEC", 14568, "02", [](I& i) { return i.Write(Region::IpCenSpec, {0, 5}, 2); });
+    row("ZDSB-NAME GBK", 79176, "b7c0c7f8c3fbb3c6a3ad000000000000", [](I& i) {
+        return i.Write(Region::ZdsbName, {0, 261}, QStringLiteral("防区名称－"));
+    });
+    row("ZONE-NAME 16 bytes", 58440, "d2bbb6fec8fdcbc4cee5c1f9c6dfb0cb", [](I& i) {
+        return i.Write(Region::ZoneName, {0, 2090}, QStringLiteral("一二三四五六七八"));
+    });
+    row("ZONE-SORT", 84271, "06", [](I& i) { return i.Write(Region::ZoneSort, {0, 3071}, 6); });
+    row("AUDIO-ZONE", 302800, "04", [](I& i) { return i.Write(Region::AudioZone, {0, 0}, 4); });
+    row("ZONE-LD", 99986, "01070c", [](I& i) { return i.WriteLinkTarget(Region::ZoneLd, {1, 2090}, 135, 12); });
+    row("ZONE-LD 8-bit slot", 99986, "01070c", [](I& i) {
+        return i.WriteLinkTarget(Region::ZoneLd, {257, 2090}, 135, 12);
+    });
+    row("LD-ATTR", 183575, "07", [](I& i) { return i.Write(Region::LdAttr, {7, 3071}, 7); });
+    row("LD-TIME", 234010, "012c", [](I& i) { return i.Write(Region::LdTime, {0, 5}, 300); });
+    row("LD-DISP", 284522, "0107", [](I& i) { return i.Write(Region::LdDisp, {0, 261}, 135); });
+    row("LD-BEEP-TIME", 298156, "022c", [](I& i) { return i.Write(Region::LdBeepTime, {2, 10}, 300); });
+    row("LD-DISP-ATTR", 296571, "01", [](I& i) { return i.Write(Region::LdDispAttr, {7, 383}, 1); });
+    row("IP-EQU-TIME 8-bit", 305910, "003c", [](I& i) { return i.Write(Region::IpEquTime, {0, 261}, 60); });
+    row("IC-GROUP", 306200, "000107d0", [](I& i) { return i.Write(Region::IcGroup, {0, 0}, 1 * 65536 + 2000); });
+    row("IC-GROUP high start", 306256, "9c400001", [](I& i) {
+        return i.Write(Region::IcGroup, {0, 14}, int(0x9C400001u));
+    });
 }
 
 void TestConfigImage::writeOperationsPutTheirBytes()
@@ -472,19 +481,26 @@ void TestConfigImage::failedWritesChangeNothing_data()
 {
     QTest::addColumn<ImageWrite>("write");
     using I = CConfigImage;
-    QTest::newRow("unknown region") << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("NO-SUCH"), 1); });
-    QTest::newRow("partial name")
-        << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-RING"), 1); });
-    QTest::newRow("word region as byte")
-        << ImageWrite([](I& i) { return i.WriteByteSetting(QStringLiteral("TEL-TEST-TIME"), 1); });
-    QTest::newRow("byte region as word")
-        << ImageWrite([](I& i) { return i.WriteWordSetting(QStringLiteral("PRN-ENABLE"), 1); });
-    QTest::newRow("address not a setting")
-        << ImageWrite([](I& i) { return i.WriteAddress(QStringLiteral("CENTER-IP-ADDR"), Ip(1, 2, 3, 4)); });
-    QTest::newRow("three address bytes")
-        << ImageWrite([](I& i) { return i.WriteAddress(QStringLiteral("IP-ADDR"), QByteArray(3, 'a')); });
-    QTest::newRow("index past the file") << ImageWrite([](I& i) { return i.WriteZoneName(20000, QStringLiteral("x")); });
-    QTest::newRow("negative index") << ImageWrite([](I& i) { return i.WriteZdsbAttr(-1, 1); });
+    QTest::newRow("text into a byte region") << ImageWrite([](I& i) {
+        return i.Write(Region::ZoneSort, {0, 0}, QStringLiteral("1"));
+    });
+    QTest::newRow("number into a text region") << ImageWrite([](I& i) { return i.Write(Region::ZoneName, {0, 0}, 1); });
+    QTest::newRow("number into an address region") << ImageWrite([](I& i) { return i.Write(Region::IpAddr, {}, 1); });
+    QTest::newRow("address into a word region")
+        << ImageWrite([](I& i) { return i.Write(Region::TelTestTime, {}, Ip(1, 2, 3, 4)); });
+    QTest::newRow("link target into a byte region") << ImageWrite([](I& i) {
+        return i.WriteLinkTarget(Region::LdAttr, {0, 0}, 135, 12);
+    });
+    QTest::newRow("number into a link target region") << ImageWrite([](I& i) {
+        return i.Write(Region::ZoneLd, {0, 0}, 1);
+    });
+    QTest::newRow("panel records") << ImageWrite([](I& i) { return i.Write(Region::AlarmRecord, {}, 1); });
+    QTest::newRow("three address bytes") << ImageWrite(
+        [](I& i) { return i.Write(Region::IpAddr, {}, QByteArray(3, 'a')); });
+    QTest::newRow("index past the file") << ImageWrite([](I& i) {
+        return i.Write(Region::ZoneName, {0, 20000}, QStringLiteral("x"));
+    });
+    QTest::newRow("negative index") << ImageWrite([](I& i) { return i.Write(Region::ZdsbAttr, {0, -1}, 1); });
 }
 
 void TestConfigImage::failedWritesChangeNothing()
@@ -496,7 +512,7 @@ void TestConfigImage::failedWritesChangeNothing()
     QVERIFY(image.OpenForWrite());
     QVERIFY(!write(image));
     QCOMPARE(Noted(image), QStringList{QStringLiteral("文件错误!")});
-    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(image.Close());
 
     QByteArray expected = ImageFile::Pattern();
@@ -509,9 +525,9 @@ void TestConfigImage::writesNeedTheImageOpenForWriting()
     CWorkFolder folder;
     ImageFile::Write(Filled());
     CConfigImage image;
-    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(!image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(image.OpenForRead());
-    QVERIFY(!image.WriteZoneSort(0, 1));
+    QVERIFY(!image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(!image.Fill(0, 10, 0));
     QVERIFY(image.Close());
     QCOMPARE(Noted(image), QStringList(3, QStringLiteral("文件错误!")));
@@ -534,7 +550,7 @@ void TestConfigImage::readReturnsTheImageBytes()
 
     // Open for writing, a read sees the writes of the batch before they reach the file.
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteLdTime(0, 5, 300));
+    QVERIFY(image.Write(Region::LdTime, {0, 5}, 300));
     QVERIFY(image.Read(234010, 2, bytes));
     QCOMPARE(bytes, QByteArray::fromHex("012c"));
     QVERIFY(image.Close());
@@ -548,7 +564,7 @@ void TestConfigImage::failedReplacementIsReported()
     ImageFile::Write(Filled());
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 0}, 1));
     // Something else puts a folder where the image was; the batch cannot replace it.
     QVERIFY(QFile::remove(ImageFile::Name));
     QVERIFY(QDir().mkdir(ImageFile::Name));
@@ -581,7 +597,7 @@ void TestConfigImage::replacementKeepsOwnerAndMode()
 
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(image.Close());
     QVERIFY(Noted(image).isEmpty());
     const struct stat after = StatusOf(ImageFile::Name);
@@ -606,7 +622,7 @@ void TestConfigImage::folderWithoutRoomIsWrittenInPlace()
     const CFileModesApply modes;
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(image.Close());
     QVERIFY(Noted(image).isEmpty());
     QCOMPARE(ImageFile::Content(), PatternWithZoneSort());
@@ -630,7 +646,7 @@ void TestConfigImage::ownerThatCannotBeKeptIsWrittenInPlace()
     const CFileModesApply modes;
     CConfigImage image;
     QVERIFY(image.OpenForWrite());
-    QVERIFY(image.WriteZoneSort(0, 1));
+    QVERIFY(image.Write(Region::ZoneSort, {0, 0}, 1));
     QVERIFY(image.Close());
     QVERIFY(Noted(image).isEmpty());
     const struct stat after = StatusOf(ImageFile::Name);

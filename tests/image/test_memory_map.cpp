@@ -1,6 +1,8 @@
 #include "image/config_image.h"
 #include "image/memory_map.h"
 
+#include "panel_contract.h"
+
 #include <QList>
 #include <QTest>
 
@@ -39,24 +41,24 @@ QList<QByteArray> EntryNames()
 void TestMemoryMap::textIsTheBootText()
 {
     const QByteArray text(CMemoryMap::Text());
-    QCOMPARE(text.size(), 1265);
+    QCOMPARE(text.size(), PanelContract::MapTextCharacters);
     QVERIFY(text.startsWith("P-PWS:4000,1,1,6.P-PWP:4010,16,1,6."));
     QVERIFY(text.endsWith("IC-GROUP:306200,1,32,4."));
-    QCOMPARE(text.count('.'), 53);
-    QCOMPARE(text.count(':'), 53);
-    QCOMPARE(text.count(','), 3 * 53);
+    QCOMPARE(text.count('.'), PanelContract::RegionCount);
+    QCOMPARE(text.count(':'), PanelContract::RegionCount);
+    QCOMPARE(text.count(','), 3 * PanelContract::RegionCount);
     QVERIFY(!text.contains(' '));
 
     const QByteArray boot = CMemoryMap::BootText();
-    QCOMPARE(boot.size(), 1266);
-    QCOMPARE(boot.left(1265), text);
-    QCOMPARE(boot.at(1265), '\0');
+    QCOMPARE(boot.size(), PanelContract::BootTextBytes);
+    QCOMPARE(boot.left(PanelContract::MapTextCharacters), text);
+    QCOMPARE(boot.at(PanelContract::MapTextCharacters), '\0');
 }
 
 void TestMemoryMap::everyEntryIsFoundUnderItsOwnName()
 {
     const QList<QByteArray> names = EntryNames();
-    QCOMPARE(names.size(), 53);
+    QCOMPARE(names.size(), PanelContract::RegionCount);
     for (const QByteArray& name : names) {
         MemoryRegion region;
         QVERIFY2(CMemoryMap::Find(QString::fromLatin1(name), region), name.constData());

@@ -202,6 +202,36 @@ private slots:
 
     // Display linkages live only in the window's store (the database does not load them), so the count
     // is seen here and not in a report of the command line.
+    // The keyboards' and the telephone page's settings that the dialogs hold are all in the report, and a
+    // keyboard's devices are named by communicator rather than in their stored form.
+    void reportHoldsTheKeyboardAndTelephoneSettings()
+    {
+        CWorkFolder folder;
+        MakeDemo();
+        CDbConnection connection;
+        QVERIFY(CConfigDatabase::Connect(connection));
+        QVERIFY(CConfigDatabase::Execute(
+            connection, QStringLiteral("UPDATE tb_KeyBoard SET FollowArm=1,FollowOp=0,AlowPsw1=0,AlowPsw2=1,AlowPsw3=0,"
+                                       "AlowPsw4=0,AlowPsw5=0,AlowPsw6=0,AlowPsw7=1,AlowPsw8=0,SynSelTer1='3.5.',"
+                                       "SynSelTer2='',SynSelTer3='0.127.' WHERE KeyBoardID=0")));
+        QVERIFY(CConfigDatabase::Execute(
+            connection, QStringLiteral("INSERT INTO tb_Phone(CenterID,Ringing,FollowLay,Reset,OnlineTime,NFollowLay,"
+                                       "NReset,NOnlineTime,SelAlarm,SelLay) VALUES(321,4,1,0,24,0,1,48,3,5)")));
+        const QString pdf = folder.File(QStringLiteral("report.pdf"));
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
+        const QString compact = PdfText(pdf, {QStringLiteral("-layout")}).remove(u' ');
+        for (const QString& line :
+             {QStringLiteral("允许键盘跟随报警"), QStringLiteral("允许键盘跟随主键盘操作"),
+              QStringLiteral("1是否密码2、密码7"), QStringLiteral("2否否无"), QStringLiteral("通讯机1：设备3、设备5；"),
+              QStringLiteral("通讯机3：设备0、设备127"), QStringLiteral("电话设置允许撤布防上报是"),
+              QStringLiteral("电话设置恢复上报允许否"), QStringLiteral("在线上报中心时间间隔24小时"),
+              QStringLiteral("短信设置允许撤布防上报否"), QStringLiteral("短信设置恢复上报允许是"),
+              QStringLiteral("在线短信上报时间48小时"), QStringLiteral("报警－上报中心选择3:上报到中心1和中心2"),
+              QStringLiteral("撤布防－上报中心选择5:上报到中心2，中心1备用")})
+            QVERIFY2(compact.contains(line), qPrintable(line));
+        QVERIFY(!compact.contains(QStringLiteral("3.5.")));
+    }
+
     void titlePageCountsEveryKindOfLinkage()
     {
         CWorkFolder folder;

@@ -1,3 +1,4 @@
+#include "panel_contract.h"
 #include "recording_sink.h"
 #include "scripted_panel.h"
 #include "serial_pair.h"
@@ -27,7 +28,7 @@ namespace {
 
 const QString Completed = QStringLiteral("写完成!");
 const QString Failed = QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!");
-constexpr int BootTextFrames = 10;
+using PanelContract::BootTextFrames;
 
 QByteArray UdpMessage(quint8 code)
 {
@@ -185,7 +186,7 @@ private slots:
             return;
         }
         QCOMPARE(messages, QStringList{Failed});
-        QCOMPARE(simulator.Count("good frames"), BootTextFrames);
+        QCOMPARE(simulator.Count("good frames"), PanelContract::SilencesBeforeGivingUp);
         QVERIFY(session.Writer().IgnoredMessages() > 0);
         QCOMPARE(m_status, QStringLiteral("通讯失败!（%1）").arg(session.Writer().IgnoredMessagesText()));
     }
@@ -207,7 +208,7 @@ private slots:
             return;
         }
         QCOMPARE(messages, QStringList{Failed});
-        QCOMPARE(panel.Count(PanelFrames::WriteCommand), 10);
+        QCOMPARE(panel.Count(PanelFrames::WriteCommand), PanelContract::SilencesBeforeGivingUp);
         for (const QByteArray& frame : panel.Received())
             QCOMPARE(frame, panel.Received().front());
     }
@@ -361,7 +362,8 @@ private slots:
         QVERIFY(sinceLastAnswer.isValid());
         QVERIFY2(failedAfterMs <= 4500,
                  qPrintable(QStringLiteral("failed %1 ms after the last answer").arg(failedAfterMs)));
-        QCOMPARE(std::count(frames.cbegin(), frames.cend(), quint32(Answered * 128)), 10);
+        QCOMPARE(std::count(frames.cbegin(), frames.cend(), quint32(Answered * 128)),
+                 PanelContract::SilencesBeforeGivingUp);
         QCOMPARE(frames.back(), quint32(Answered * 128));
         QVERIFY(acks >= 20);
     }

@@ -1,4 +1,5 @@
 #include "fake_transports.h"
+#include "panel_contract.h"
 #include "recording_sink.h"
 #include "transport_rows.h"
 #include "work_folder.h"
@@ -294,7 +295,7 @@ private slots:
         Request(Mode::BootText);
         RunAnswering(Transport::Serial);
         const auto frames = Frames(Transport::Serial);
-        QCOMPARE(frames.size(), size_t(10));
+        QCOMPARE(frames.size(), size_t(PanelContract::SilencesBeforeGivingUp));
         QByteArray sent;
         for (size_t i = 0; i < frames.size(); ++i) {
             QCOMPARE(FrameAddress(frames[i]), quint32(i * 128));
@@ -311,8 +312,8 @@ private slots:
         QCOMPARE(m_host->enables, 1);
         QVERIFY(!m_serial->open);
         QVERIFY(!m_writer->IsRunning());
-        QCOMPARE(m_host->sent, qint64(1266));
-        QCOMPARE(m_host->total, qint64(1266));
+        QCOMPARE(m_host->sent, qint64(PanelContract::BootTextBytes));
+        QCOMPARE(m_host->total, qint64(PanelContract::BootTextBytes));
     }
 
     void voiceFile_data()
@@ -482,10 +483,10 @@ private slots:
         QCOMPARE(m_host->messages,
                  QStringList{QStringLiteral("通讯失败!请检查到电脑的接线、电源，请关闭中心监控软件!")});
         const auto frames = Frames(transport);
-        QCOMPARE(frames.size(), size_t(10));
+        QCOMPARE(frames.size(), size_t(PanelContract::SilencesBeforeGivingUp));
         for (const QByteArray& frame : frames)
             QCOMPARE(frame, frames.front());
-        QCOMPARE(m_host->arms.size(), size_t(1 + 10));
+        QCOMPARE(m_host->arms.size(), size_t(1 + PanelContract::SilencesBeforeGivingUp));
     }
 
     void udpAcknowledgementFromTenZeroZeroFive()
@@ -625,7 +626,7 @@ private slots:
             QCOMPARE(udp ? m_udp->sent.size() : m_serial->written.size(), sent);
             QCOMPARE(m_host->arms, arms);
         }
-        QCOMPARE(Frames(transport).size(), size_t(10));
+        QCOMPARE(Frames(transport).size(), size_t(PanelContract::SilencesBeforeGivingUp));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("通讯失败!（忽略了10个无效的主机数据）"));
         QCOMPARE(m_writer->IgnoredMessages(), 10);
     }
@@ -634,7 +635,7 @@ private slots:
     {
         Request(Mode::BootText);
         RunAnswering(Transport::Serial, QByteArray::fromHex("13"));
-        QCOMPARE(Frames(Transport::Serial).size(), size_t(10));
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(PanelContract::BootTextFrames));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!（忽略了10个无效的主机数据）"));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_writer->IgnoredMessages(), 10);
@@ -700,7 +701,7 @@ private slots:
         for (int i = 0; i < 11 && m_host->armed >= 0; ++i)
             Fire();
         const auto frames = Frames(transport);
-        QCOMPARE(frames.size(), size_t(10));
+        QCOMPARE(frames.size(), size_t(PanelContract::SilencesBeforeGivingUp));
         for (const QByteArray& frame : frames)
             QCOMPARE(frame, frames.front());
         std::vector<int> expected{300, 150 + lineTime};

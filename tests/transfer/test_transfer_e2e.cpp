@@ -1,5 +1,6 @@
 #include "cli_run.h"
 #include "file_bytes.h"
+#include "panel_contract.h"
 #include "recording_sink.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups)), QStringList{Completed});
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 1865);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteFrames);
         QCOMPARE(simulator->Count("bad frames"), 0);
         QCOMPARE(FirstWrongRegion(simulator->Memory(), ExpectedMemory(image, groups)), QByteArray());
     }
@@ -441,7 +442,7 @@ private slots:
         QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
         QCOMPARE(Run(session, changed), QStringList{Completed});
         QCOMPARE(status.first().at(0).toString(), CTransferSession::NoPanelCopyText());
-        QCOMPARE(session.Writer().Progress().sentFrames, 1865);
+        QCOMPARE(session.Writer().Progress().sentFrames, PanelContract::FullWriteFrames);
 
         MemoryRegion zoneNames;
         QVERIFY(CMemoryMap::Find(QStringLiteral("ZONE-NAME"), zoneNames));
@@ -460,7 +461,7 @@ private slots:
         QVERIFY(!session.Serial().IsOpen());
 
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 1865 + 1);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteFrames + 1);
         QVERIFY(simulator->Memory() == ExpectedMemory(image, SendGroups::AllRegionGroups()));
     }
 
@@ -477,12 +478,12 @@ private slots:
         // Three seconds of silence after the first frame: the progress is shown anew every second.
         QVERIFY(shown.size() >= 4);
         QCOMPARE(shown.back().sentFrames, 1);
-        QCOMPARE(shown.back().totalFrames, 10);
+        QCOMPARE(shown.back().totalFrames, PanelContract::BootTextFrames);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("通讯失败!"));
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(!session.Writer().IsRunning());
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::SilencesBeforeGivingUp);
     }
 
     void panelMessageIsAcknowledged_data() { transports_data(); }
@@ -496,7 +497,7 @@ private slots:
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("acknowledgements"), 2);
-        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
         QCOMPARE(simulator->Count("bad frames"), 0);
     }
 
@@ -514,7 +515,7 @@ private slots:
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
         QVERIFY(clock.elapsed() >= 10 * 40);
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
         QCOMPARE(simulator->Count("bad frames"), 0);
         const QByteArray bootText = CMemoryMap::BootText();
         QCOMPARE(simulator->Memory().left(bootText.size()), bootText);
@@ -553,7 +554,7 @@ private slots:
         answering.start(10);
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::SilencesBeforeGivingUp);
     }
 
     // Garbage on the line or in datagrams is counted and never answered; a write that follows goes through.
@@ -581,10 +582,10 @@ private slots:
         QVERIFY(!udp || StartUdp(session, *simulator));
         QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
         QVERIFY(simulator->Count("bad frames") >= 1);
         QByteArray expected(0x90000, char(0xFF));
-        expected.replace(0, 1266, CMemoryMap::BootText());
+        expected.replace(0, PanelContract::BootTextBytes, CMemoryMap::BootText());
         QVERIFY(simulator->Memory() == expected);
     }
 
@@ -636,7 +637,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("没有改动"));
         QVERIFY(simulator->Stop());
         // Every region and the boot text; without a voice file there is none to send.
-        QCOMPARE(simulator->Count("good frames"), 1865 + 10);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteWithBootTextFrames);
     }
 
     // A zone name changed in the database, a keyboard password and a system setting in the image, as their
@@ -668,8 +669,8 @@ private slots:
 
         zone.ZoneName = QStringLiteral("后门");
         QVERIFY(CConfigDatabase(store).SaveZone(zone, true).Ok());
-        QVERIFY(image.OpenForWrite() && image.WritePPwu(1, 2, QStringLiteral("2468"))
-                && image.WriteByteSetting(QStringLiteral("PRN-ENABLE"), 1) && image.Close());
+        QVERIFY(image.OpenForWrite() && image.Write(Region::PPwu, {1, 2}, QStringLiteral("2468"))
+                && image.Write(Region::PrnEnable, {}, 1) && image.Close());
         QCOMPARE(listed(), QStringLiteral("密码\n  从键盘1 操作密码3\n打印机参数\n  打印机允许\n防区名称\n  通讯机1 设备3 防区2 名称\n"));
         const CliResult sent = RunCli(write);
         QCOMPARE(sent.code, 0);
@@ -677,7 +678,7 @@ private slots:
         QCOMPARE(listed(), QStringLiteral("没有改动\n"));
 
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 1865 + 10 + 3);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteWithBootTextFrames + 3);
         const quint32 zoneName = 25000 + ((0 * 128 + 3) * 8 + 2 - 1) * 16;
         QCOMPARE(simulator->Memory().mid(zoneName, 5), Gbk::Encode(QStringLiteral("后门")) + '\0');
         QCOMPARE(simulator->Memory().mid(4100 + (1 * 8 + 2) * 6, 5), QByteArray("2468\0", 5));
@@ -724,7 +725,7 @@ private slots:
         QCOMPARE(session.Writer().Progress().sentFrames, 3);
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 10 + 3 + 3);
-        QCOMPARE(simulator->Memory().mid(0, 1266), CMemoryMap::BootText());
+        QCOMPARE(simulator->Memory().mid(0, PanelContract::BootTextBytes), CMemoryMap::BootText());
         QCOMPARE(simulator->Memory().mid(480000, 300), voice);
     }
 
@@ -778,7 +779,7 @@ private slots:
     {
         QFETCH(bool, udp);
         constexpr int Devices = 24;
-        constexpr int AllFrames = 1865;
+        constexpr int AllFrames = PanelContract::FullWriteFrames;
         QVERIFY(CConfigDatabase::CreateEmpty(CConfigDatabase::DatabasePath()));
         CConfigStore store;
         std::vector<ZoneRecord*> zones;

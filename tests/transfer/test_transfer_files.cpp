@@ -1,5 +1,6 @@
 #include "cli_run.h"
 #include "file_bytes.h"
+#include "panel_contract.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
 #include "store_builder.h"
@@ -249,7 +250,8 @@ private slots:
         QVERIFY(simulator->Stop());
         // Everything with the boot text and the voice file, the one changed frame, then every region again:
         // the copies of the boot text and the voice file were not touched by the failed save.
-        QCOMPARE(simulator->Count("good frames"), (1865 + 10 + 3) + 1 + 1865);
+        QCOMPARE(simulator->Count("good frames"),
+                 (PanelContract::FullWriteWithBootTextFrames + 3) + 1 + PanelContract::FullWriteFrames);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "transfer/transfer_progress.h"
 
+#include "panel_contract.h"
+
 #include <QTest>
 
 class TestTransferProgress : public QObject
@@ -15,7 +17,8 @@ private slots:
         QTest::newRow("nothing left") << qint64(0) << 0 << qint64(0);
         // 960 bytes are one second at 9600 baud: 8 frames of 100 data bytes, 15 header and 5 answer bytes.
         QTest::newRow("one second") << qint64(800) << 8 << qint64(1000);
-        QTest::newRow("all regions") << qint64(234957) << 1865 << qint64((234957 + 1865 * 20) * 10000LL / 9600 + 1);
+        QTest::newRow("all regions") << qint64(234957) << PanelContract::FullWriteFrames
+                                     << qint64((234957 + PanelContract::FullWriteFrames * 20) * 10000LL / 9600 + 1);
     }
     void lineEstimate()
     {
@@ -51,16 +54,17 @@ private slots:
     {
         QTest::addColumn<qint64>("msLeft");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown") << qint64(-1) << QStringLiteral("12/1865帧 剩余--:--");
-        QTest::newRow("done") << qint64(0) << QStringLiteral("12/1865帧 剩余0:00");
-        QTest::newRow("part of a second counts whole") << qint64(1) << QStringLiteral("12/1865帧 剩余0:01");
-        QTest::newRow("minutes") << qint64(278000) << QStringLiteral("12/1865帧 剩余4:38");
+        QTest::newRow("unknown") << qint64(-1) << QStringLiteral("12/%1帧 剩余--:--");
+        QTest::newRow("done") << qint64(0) << QStringLiteral("12/%1帧 剩余0:00");
+        QTest::newRow("part of a second counts whole") << qint64(1) << QStringLiteral("12/%1帧 剩余0:01");
+        QTest::newRow("minutes") << qint64(278000) << QStringLiteral("12/%1帧 剩余4:38");
     }
     void text()
     {
         QFETCH(qint64, msLeft);
         QFETCH(QString, text);
-        QCOMPARE(ProgressText(TransferProgress{0, 0, 12, 1865, msLeft}), text);
+        QCOMPARE(ProgressText(TransferProgress{0, 0, 12, PanelContract::FullWriteFrames, msLeft}),
+                 text.arg(PanelContract::FullWriteFrames));
     }
 
     void planText_data()

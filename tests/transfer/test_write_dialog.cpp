@@ -1,3 +1,4 @@
+#include "panel_contract.h"
 #include "recording_sink.h"
 #include "serial_pair.h"
 #include "simulator_process.h"
@@ -448,19 +449,22 @@ private slots:
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
         // Every region and the boot text, twice.
-        QCOMPARE(simulator.Count("good frames"), 2 * (1865 + 10));
+        QCOMPARE(simulator.Count("good frames"), 2 * PanelContract::FullWriteWithBootTextFrames);
     }
 
     // Before a write the dialog shows what each write will send to the chosen target and for how long:
     // over serial at the line rate, over UDP at the pace of the last UDP write (none before one).
     void planBeforeTheWrite()
     {
-        const QString noCopy = QStringLiteral("写入改动：没有主机记录，将发送1875帧，约4:46");
+        const QString noCopy = QStringLiteral("写入改动：没有主机记录，将发送%1帧，约4:46")
+                                   .arg(PanelContract::FullWriteWithBootTextFrames);
         CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
         QVERIFY(simulator.IsReady());
         CWriteDialog dialog(m_memory, m_store);
-        QCOMPARE(PlanLines(dialog), (QStringList{QStringLiteral("写入选择的配置项：将发送0帧，约0:00"),
-                                                 QStringLiteral("写入所有的配置：将发送1865帧，约4:44"), noCopy}));
+        QCOMPARE(PlanLines(dialog),
+                 (QStringList{QStringLiteral("写入选择的配置项：将发送0帧，约0:00"),
+                              QStringLiteral("写入所有的配置：将发送%1帧，约4:44").arg(PanelContract::FullWriteFrames),
+                              noCopy}));
         // 27 frames of 3302 bytes, each with its header and the panel's answer: 4.003 s on the line.
         Find<QCheckBox>(dialog, QStringLiteral("密码"))->setChecked(true);
         QCOMPARE(PlanLines(dialog).first(), QStringLiteral("写入选择的配置项：将发送27帧，约0:05"));
@@ -469,11 +473,15 @@ private slots:
 
         QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
         StartUdpTowards(dialog, simulator);
-        QCOMPARE(PlanLines(dialog).at(1), QStringLiteral("写入所有的配置：将发送1865帧"));
+        QCOMPARE(PlanLines(dialog).at(1),
+                 QStringLiteral("写入所有的配置：将发送%1帧").arg(PanelContract::FullWriteFrames));
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入改动")), Qt::LeftButton);
         QVERIFY(ended.wait(30000));
         QCOMPARE(PlanLines(dialog).at(2), QStringLiteral("写入改动：没有改动"));
-        QVERIFY(QRegularExpression(QStringLiteral("^写入所有的配置：将发送1865帧，约\\d+:\\d\\d$")).match(PlanLines(dialog).at(1)).hasMatch());
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^写入所有的配置：将发送%1帧，约\\d+:\\d\\d$").arg(PanelContract::FullWriteFrames))
+                    .match(PlanLines(dialog).at(1))
+                    .hasMatch());
         // The serial port is another panel, of which there is no copy.
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("停止")), Qt::LeftButton);
         QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("串口发送")), Qt::LeftButton);

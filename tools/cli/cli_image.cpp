@@ -3,6 +3,7 @@
 
 #include "image/config_image.h"
 #include "image/memory_map.h"
+#include "image/regions.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -54,9 +55,10 @@ int RunDump(const QStringList& arguments)
 {
     if (arguments.isEmpty() || arguments.size() > 3)
         return CliFail(QStringLiteral("usage: tarvex-cli dump REGION [I [J]]"));
-    MemoryRegion region;
-    if (!CMemoryMap::Find(arguments[0], region) || region.name != arguments[0])
+    Region named = Region::PPws;
+    if (!Regions::FromName(arguments[0], named) || !Regions::Layout(named))
         return CliFail(QStringLiteral("没有这个区域: ") + arguments[0]);
+    const MemoryRegion& region = *Regions::Layout(named);
     quint32 address = 0;
     int length = 0;
     if (!ElementRange(region, arguments.mid(1), address, length))

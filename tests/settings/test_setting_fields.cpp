@@ -1,0 +1,134 @@
+#include "settings/network_settings.h"
+#include "settings/phone_settings.h"
+#include "store/config_database.h"
+#include "transfer/panel_changes.h"
+
+#include "settings_fixture.h"
+
+#include <QSqlRecord>
+
+// The field tables of the settings pages: a table covers every column of its page's row that is not held
+// elsewhere, each field reaches a region the image can write in the field's value, the changes list names
+// that region with the field's caption, and a save and a load through the table give back what was saved.
+class TestSettingFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyColumnOfThePhoneRowHasAField();
+    void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
+    void everyFieldHasAWriterAndWords();
+    void aSavedFormLoadsBackThroughTheTable_data();
+    void aSavedFormLoadsBackThroughTheTable();
+};
+
+namespace {
+
+// The columns of a table in the real database the program creates.
+QStringList TableColumns(const QString& table)
+{
+    CDbConnection connection;
+    if (!CConfigDatabase::Connect(connection))
+        return {};
+    const QSqlRecord record = connection.Database().record(table);
+    QStringList columns;
+    for (int c = 0; c < record.count(); ++c)
+        columns << record.fieldName(c);
+    return columns;
+}
+
+bool StartsWithAny(const QString& column, std::initializer_list<const char*> stems)
+{
+    for (const char* stem : stems)
+        if (column.startsWith(QLatin1String(stem)))
+            return true;
+    return false;
+}
+
+// Every column of the table is a field of the page's table or one of the page's own lists, and every
+// field is one column of the table.
+template <typename Form>
+void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& fields,
+                  std::initializer_list<const char*> listStems)
+{
+    QStringList fieldColumns;
+    for (const SettingField<Form>& field : fields)
+        fieldColumns << field.Column();
+    const QStringList columns = TableColumns(table);
+    QVERIFY(!columns.isEmpty());
+    for (const QString& column : columns)
+        QVERIFY2(StartsWithAny(column, listStems) || fieldColumns.contains(column), qPrintable(column));
+    for (const QString& column : fieldColumns) {
+        QVERIFY2(columns.contains(column), qPrintable(column));
+        QCOMPARE(fieldColumns.count(column), 1);
+    }
+}
+
+template <typename Form> void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields)
+{
+    const Form form;
+    for (const SettingField<Form>& field : fields) {
+        QVERIFY(image.OpenForWrite());
+        QVERIFY2(image.Write(field.region, {}, SettingFields::StoredValue(form, field)), qPrintable(field.Caption()));
+        QVERIFY(image.Close());
+        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
+    }
+}
+
+} // namespace
+
+void TestSettingFields::everyColumnOfThePhoneRowHasAField()
+{
+    CSettingsFolder folder;
+    // The telephone numbers have their own lists, stored only where a number is typed.
+    CheckColumns(QStringLiteral("tb_Phone"), PhoneSettings::Fields(), {"CenterPhpne", "UserPhone", "NotesPhone"});
+}
+
+void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
+{
+    CSettingsFolder folder;
+    // The password, the addresses, the disarm permissions and the IP centres are lists and addresses of
+    // their own.
+    CheckColumns(
+        QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
+        {"AdminPsw", "CenterAddr", "MasterIP", "Gateway", "SubMask", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
+}
+
+void TestSettingFields::everyFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    CheckWritersAndWords(folder.image, PhoneSettings::Fields());
+    CheckWritersAndWords(folder.image, NetworkSettings::Fields());
+}
+
+void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("set") << true;
+    QTest::newRow("cleared") << false;
+}
+
+void TestSettingFields::aSavedFormLoadsBackThroughTheTable()
+{
+    QFETCH(bool, on);
+    CSettingsFolder folder;
+    PhoneForm saved;
+    saved.centerId = on ? QStringLiteral("9876") : QStringLiteral("0");
+    saved.ringCount = on ? QStringLiteral("9") : QStringLiteral("0");
+    saved.onlineTime = on ? QStringLiteral("999") : QStringLiteral("0");
+    saved.smsOnlineTime = on ? QStringLiteral("12") : QStringLiteral("0");
+    saved.armReport = saved.smsRestoreReport = on;
+    saved.restoreReport = saved.smsArmReport = !on;
+    saved.alarmCenters = on ? 5 : 0;
+    saved.armCenters = on ? 0 : 5;
+    QVERIFY(PhoneSettings::Save(saved, folder.image));
+    PhoneForm loaded;
+    QVERIFY(PhoneSettings::Load(loaded));
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        QVERIFY2(SettingFields::StoredValue(loaded, field) == SettingFields::StoredValue(saved, field)
+                     && SettingFields::ShownValue(loaded, field) == SettingFields::ShownValue(saved, field),
+                 qPrintable(field.Caption()));
+}
+
+QTEST_GUILESS_MAIN(TestSettingFields)
+#include "test_setting_fields.moc"
