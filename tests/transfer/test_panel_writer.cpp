@@ -272,10 +272,12 @@ private slots:
         QCOMPARE(PanelFrames::Checksum(first.left(20)), quint8(first.back()));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("00.0-->100"));
         QCOMPARE(m_host->armed, 150 + PanelFrames::LineTimeMs(21, 9600));
-        // 26 frames to go, each with its header and the panel's answer, at the line rate.
+        // The rest of the group's frames to go, each with its header and the panel's answer, at the line rate.
         QCOMPARE(m_host->progress.sentFrames, 1);
-        QCOMPARE(m_host->progress.totalFrames, 27);
-        QCOMPARE(m_host->progress.msLeft, qint64(PanelFrames::LineTimeMs(3296 + 26 * 20, 9600)));
+        QCOMPARE(m_host->progress.totalFrames, PanelContract::GroupFrames[0]);
+        QCOMPARE(m_host->progress.msLeft,
+                 PanelContract::LineMs(PanelContract::GroupBytes[0] - PanelContract::GroupSpans[0][0],
+                                       PanelContract::GroupFrames[0] - 1));
 
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
         QCOMPARE(m_serial->written.size(), size_t(2));
@@ -371,9 +373,9 @@ private slots:
     {
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("frames");
-        QTest::newRow("passwords, the first group") << 0 << 27;
-        QTest::newRow("centre parameters, four entries") << 2 << 4;
-        QTest::newRow("telephone ringing, the last group") << 15 << 5;
+        QTest::newRow("passwords, the first group") << 0 << PanelContract::GroupFrames[0];
+        QTest::newRow("centre parameters, four entries") << 2 << PanelContract::GroupFrames[2];
+        QTest::newRow("telephone ringing, the last group") << 15 << PanelContract::GroupFrames[15];
     }
     void singleItemWaitsOnlyForAnswers()
     {

@@ -256,23 +256,35 @@ private slots:
         QTest::addColumn<QString>("items");
         QTest::addColumn<QList<int>>("groups");
         QTest::addColumn<int>("frames");
-        QTest::newRow("密码") << QStringLiteral("密码") << QList<int>{0} << 27;
-        QTest::newRow("打印机参数") << QStringLiteral("打印机参数") << QList<int>{1} << 5;
-        QTest::newRow("中心参数/IC卡") << QStringLiteral("中心参数/IC卡") << QList<int>{2} << 4;
-        QTest::newRow("设备属性") << QStringLiteral("设备属性") << QList<int>{3} << 3;
-        QTest::newRow("设备名称") << QStringLiteral("设备名称") << QList<int>{4} << 48;
-        QTest::newRow("防区类型") << QStringLiteral("防区类型") << QList<int>{5} << 24;
-        QTest::newRow("防区名称") << QStringLiteral("防区名称") << QList<int>{6} << 384;
-        QTest::newRow("防区联动/语音") << QStringLiteral("防区联动/语音") << QList<int>{7} << 1176;
-        QTest::newRow("设备联动显示/提醒") << QStringLiteral("设备联动显示/提醒") << QList<int>{8} << 120;
-        QTest::newRow("键盘时间参数") << QStringLiteral("键盘时间参数") << QList<int>{9} << 4;
-        QTest::newRow("键盘设备分配") << QStringLiteral("键盘设备分配") << QList<int>{10} << 48;
-        QTest::newRow("IP参数配置") << QStringLiteral("IP参数配置") << QList<int>{11, 12} << 4 + 5;
-        QTest::newRow("电话/短信号码") << QStringLiteral("电话/短信号码") << QList<int>{13} << 3;
-        QTest::newRow("电话中心参数") << QStringLiteral("电话中心参数") << QList<int>{14} << 5;
-        QTest::newRow("电话振铃/恢复上报") << QStringLiteral("电话振铃/恢复上报") << QList<int>{15} << 5;
-        QTest::newRow("group 12 is the whole IP item") << QStringLiteral("12") << QList<int>{11, 12} << 4 + 5;
-        QTest::newRow("two items") << QStringLiteral("设备名称,5") << QList<int>{4, 5} << 48 + 24;
+        QTest::newRow("密码") << QStringLiteral("密码") << QList<int>{0} << PanelContract::FramesOfGroups({0});
+        QTest::newRow("打印机参数") << QStringLiteral("打印机参数") << QList<int>{1}
+                                    << PanelContract::FramesOfGroups({1});
+        QTest::newRow("中心参数/IC卡") << QStringLiteral("中心参数/IC卡") << QList<int>{2}
+                                       << PanelContract::FramesOfGroups({2});
+        QTest::newRow("设备属性") << QStringLiteral("设备属性") << QList<int>{3} << PanelContract::FramesOfGroups({3});
+        QTest::newRow("设备名称") << QStringLiteral("设备名称") << QList<int>{4} << PanelContract::FramesOfGroups({4});
+        QTest::newRow("防区类型") << QStringLiteral("防区类型") << QList<int>{5} << PanelContract::FramesOfGroups({5});
+        QTest::newRow("防区名称") << QStringLiteral("防区名称") << QList<int>{6} << PanelContract::FramesOfGroups({6});
+        QTest::newRow("防区联动/语音") << QStringLiteral("防区联动/语音") << QList<int>{7}
+                                       << PanelContract::FramesOfGroups({7});
+        QTest::newRow("设备联动显示/提醒")
+            << QStringLiteral("设备联动显示/提醒") << QList<int>{8} << PanelContract::FramesOfGroups({8});
+        QTest::newRow("键盘时间参数") << QStringLiteral("键盘时间参数") << QList<int>{9}
+                                      << PanelContract::FramesOfGroups({9});
+        QTest::newRow("键盘设备分配") << QStringLiteral("键盘设备分配") << QList<int>{10}
+                                      << PanelContract::FramesOfGroups({10});
+        QTest::newRow("IP参数配置") << QStringLiteral("IP参数配置") << QList<int>{11, 12}
+                                    << PanelContract::FramesOfGroups({11, 12});
+        QTest::newRow("电话/短信号码") << QStringLiteral("电话/短信号码") << QList<int>{13}
+                                       << PanelContract::FramesOfGroups({13});
+        QTest::newRow("电话中心参数") << QStringLiteral("电话中心参数") << QList<int>{14}
+                                      << PanelContract::FramesOfGroups({14});
+        QTest::newRow("电话振铃/恢复上报")
+            << QStringLiteral("电话振铃/恢复上报") << QList<int>{15} << PanelContract::FramesOfGroups({15});
+        QTest::newRow("group 12 is the whole IP item")
+            << QStringLiteral("12") << QList<int>{11, 12} << PanelContract::FramesOfGroups({11, 12});
+        QTest::newRow("two items") << QStringLiteral("设备名称,5") << QList<int>{4, 5}
+                                   << PanelContract::FramesOfGroups({4, 5});
     }
     void eachItemSendsItsRegions()
     {
@@ -340,8 +352,8 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::newRow("nothing ticked, serial") << false << -1 << 0;
         QTest::newRow("nothing ticked, udp") << true << -1 << 0;
-        QTest::newRow("passwords, serial") << false << 0 << 27;
-        QTest::newRow("printer, udp") << true << 1 << 5;
+        QTest::newRow("passwords, serial") << false << 0 << PanelContract::GroupFrames[0];
+        QTest::newRow("printer, udp") << true << 1 << PanelContract::GroupFrames[1];
     }
     void onlyAnswerWaits()
     {
@@ -384,7 +396,7 @@ private slots:
         QTest::addColumn<int>("silentFrom");
         QTest::addColumn<bool>("interrupt");
         QTest::addColumn<int>("accepted");
-        QTest::newRow("completed over udp") << true << 0 << false << 27;
+        QTest::newRow("completed over udp") << true << 0 << false << PanelContract::GroupFrames[0];
         QTest::newRow("failed over serial") << false << 4 << false << 3;
         QTest::newRow("interrupted over udp") << true << 4 << true << 3;
     }

@@ -17,8 +17,9 @@ private slots:
         QTest::newRow("nothing left") << qint64(0) << 0 << qint64(0);
         // 960 bytes are one second at 9600 baud: 8 frames of 100 data bytes, 15 header and 5 answer bytes.
         QTest::newRow("one second") << qint64(800) << 8 << qint64(1000);
-        QTest::newRow("all regions") << qint64(234957) << PanelContract::FullWriteFrames
-                                     << qint64((234957 + PanelContract::FullWriteFrames * 20) * 10000LL / 9600 + 1);
+        QTest::newRow("all regions") << qint64(PanelContract::FullWriteBytes) << PanelContract::FullWriteFrames
+                                     << PanelContract::LineMs(PanelContract::FullWriteBytes,
+                                                              PanelContract::FullWriteFrames);
     }
     void lineEstimate()
     {

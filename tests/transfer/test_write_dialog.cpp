@@ -307,11 +307,12 @@ private slots:
         QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(FieldOf(dialog, QStringLiteral("状态:"))->text(), QStringLiteral("写完毕!"));
         auto* progress = dialog.findChild<QProgressBar*>();
-        QCOMPARE(progress->maximum(), 322);
-        QCOMPARE(progress->value(), 322);
-        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("9/9帧 剩余0:00"));
+        const int ipFrames = PanelContract::FramesOfGroups({11, 12});
+        QCOMPARE(progress->maximum(), PanelContract::BytesOfGroups({11, 12}));
+        QCOMPARE(progress->value(), PanelContract::BytesOfGroups({11, 12}));
+        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("%1/%1帧 剩余0:00").arg(ipFrames));
         QVERIFY(simulator.Stop());
-        QCOMPARE(simulator.Count("good frames"), 9);
+        QCOMPARE(simulator.Count("good frames"), ipFrames);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
     }
 
@@ -456,20 +457,27 @@ private slots:
     // over serial at the line rate, over UDP at the pace of the last UDP write (none before one).
     void planBeforeTheWrite()
     {
-        const QString noCopy = QStringLiteral("写入改动：没有主机记录，将发送%1帧，约4:46")
-                                   .arg(PanelContract::FullWriteWithBootTextFrames);
+        using namespace PanelContract;
+        const QString noCopy = QStringLiteral("写入改动：没有主机记录，将发送%1帧，约%2")
+                                   .arg(FullWriteWithBootTextFrames)
+                                   .arg(LineTimeText(FullWriteBytes + BootTextBytes, FullWriteWithBootTextFrames));
         CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
         QVERIFY(simulator.IsReady());
         CWriteDialog dialog(m_memory, m_store);
-        QCOMPARE(PlanLines(dialog),
-                 (QStringList{QStringLiteral("写入选择的配置项：将发送0帧，约0:00"),
-                              QStringLiteral("写入所有的配置：将发送%1帧，约4:44").arg(PanelContract::FullWriteFrames),
-                              noCopy}));
-        // 27 frames of 3302 bytes, each with its header and the panel's answer: 4.003 s on the line.
+        QCOMPARE(PlanLines(dialog), (QStringList{QStringLiteral("写入选择的配置项：将发送0帧，约0:00"),
+                                                 QStringLiteral("写入所有的配置：将发送%1帧，约%2")
+                                                     .arg(FullWriteFrames)
+                                                     .arg(LineTimeText(FullWriteBytes, FullWriteFrames)),
+                                                 noCopy}));
+        // The passwords' frames, each with its header and the panel's answer, at the line rate.
+        const QString selected = QStringLiteral("写入选择的配置项：将发送%1帧，约%2");
         Find<QCheckBox>(dialog, QStringLiteral("密码"))->setChecked(true);
-        QCOMPARE(PlanLines(dialog).first(), QStringLiteral("写入选择的配置项：将发送27帧，约0:05"));
+        QCOMPARE(PlanLines(dialog).first(),
+                 selected.arg(GroupFrames[0]).arg(LineTimeText(GroupBytes[0], GroupFrames[0])));
         Find<QCheckBox>(dialog, QStringLiteral("IP参数配置"))->setChecked(true);
-        QCOMPARE(PlanLines(dialog).first(), QStringLiteral("写入选择的配置项：将发送36帧，约0:05"));
+        QCOMPARE(PlanLines(dialog).first(),
+                 selected.arg(FramesOfGroups({0, 11, 12}))
+                     .arg(LineTimeText(BytesOfGroups({0, 11, 12}), FramesOfGroups({0, 11, 12}))));
 
         QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
         StartUdpTowards(dialog, simulator);
