@@ -62,6 +62,14 @@ constexpr int BytesOfGroup(int group)
     return bytes;
 }
 
+constexpr int RegionsOfGroup(int group)
+{
+    int regions = 0;
+    for (const int span : GroupSpans[std::size_t(group)])
+        regions += span > 0 ? 1 : 0;
+    return regions;
+}
+
 constexpr int FramesOfGroups(std::initializer_list<int> groups)
 {
     int frames = 0;

@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
         QVERIFY(EachFrameOnce(panel));
         QCOMPARE(panel.Count(PanelFrames::AckCommand), 0);
-        QCOMPARE(m_status, QStringLiteral("写完毕!（忽略了10个无效的主机数据）"));
+        QCOMPARE(m_status, QStringLiteral("写完毕!（忽略了%1个无效的主机数据）").arg(PanelContract::BootTextFrames));
     }
 
     // A long panel message arriving in two pieces is one message: one acknowledgement once it is whole, and

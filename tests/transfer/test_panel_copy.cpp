@@ -1,3 +1,4 @@
+#include "panel_contract.h"
 #include "work_folder.h"
 
 #include "transfer/panel_changes.h"
@@ -91,7 +92,8 @@ private slots:
         const QString path = QStringLiteral("panels/x.boot");
         QVERIFY(bootText.Save(path));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(file.size() - 1) && file.putChar(char(0xFC)));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(file.size() - 1)
+                && file.putChar(char(0xFF << (PanelContract::BootTextBytes % 8))));
         file.close();
         QVERIFY(bootText.Load(path));
         QVERIFY(!bootText.KnowsAny());

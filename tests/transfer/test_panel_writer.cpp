@@ -229,12 +229,10 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<int>("frames");
-        const int table[SendGroups::RegionGroupCount][3] = {
-            {5, 3302, 27}, {5, 6, 5},     {4, 133, 4},     {1, 384, 3},     {1, 6144, 48},  {1, 3072, 24},
-            {1, 49152, 384}, {4, 150528, 1176}, {3, 15360, 120}, {4, 112, 4}, {1, 6144, 48}, {4, 32, 4},
-            {4, 290, 5},   {2, 285, 3},   {5, 7, 5},       {5, 6, 5}};
         for (int g = 0; g < SendGroups::RegionGroupCount; ++g)
-            QTest::addRow("group %d", g) << g << table[g][0] << qint64(table[g][1]) << table[g][2];
+            QTest::addRow("group %d", g) << g << PanelContract::RegionsOfGroup(g)
+                                         << qint64(PanelContract::GroupBytes[size_t(g)])
+                                         << PanelContract::GroupFrames[size_t(g)];
     }
     void sendGroupSizes()
     {
@@ -297,18 +295,20 @@ private slots:
         Request(Mode::BootText);
         RunAnswering(Transport::Serial);
         const auto frames = Frames(Transport::Serial);
-        QCOMPARE(frames.size(), size_t(PanelContract::SilencesBeforeGivingUp));
+        QCOMPARE(frames.size(), size_t(PanelContract::BootTextFrames));
         QByteArray sent;
         for (size_t i = 0; i < frames.size(); ++i) {
             QCOMPARE(FrameAddress(frames[i]), quint32(i * 128));
             sent += FrameData(frames[i]);
         }
-        QCOMPARE(quint8(frames.back().at(2)), quint8(0x81));
+        using namespace PanelContract;
+        const int lastFrameAddress = (BootTextFrames - 1) * FrameBytes;
+        QCOMPARE(quint8(frames.back().at(2)), quint8(BootTextBytes - lastFrameAddress + FrameBytesBesidesData));
         QCOMPARE(frames.back().at(frames.back().size() - 2), '\0');
         QCOMPARE(sent, CMemoryMap::BootText());
         // Every answered frame is reported with its group, so the boot text goes into its own copy.
-        QCOMPARE(m_host->acceptedGroups, std::vector<int>(10, SendGroups::BootTextGroup));
-        QCOMPARE(m_host->accepted.back().first, quint32(1152));
+        QCOMPARE(m_host->acceptedGroups, std::vector<int>(BootTextFrames, SendGroups::BootTextGroup));
+        QCOMPARE(m_host->accepted.back().first, quint32(lastFrameAddress));
         QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!"));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(m_host->enables, 1);
@@ -638,9 +638,10 @@ private slots:
         Request(Mode::BootText);
         RunAnswering(Transport::Serial, QByteArray::fromHex("13"));
         QCOMPARE(Frames(Transport::Serial).size(), size_t(PanelContract::BootTextFrames));
-        QCOMPARE(m_host->statuses.last(), QStringLiteral("写完毕!（忽略了10个无效的主机数据）"));
+        QCOMPARE(m_host->statuses.last(),
+                 QStringLiteral("写完毕!（忽略了%1个无效的主机数据）").arg(PanelContract::BootTextFrames));
         QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
-        QCOMPARE(m_writer->IgnoredMessages(), 10);
+        QCOMPARE(m_writer->IgnoredMessages(), PanelContract::BootTextFrames);
     }
 
     // Messages read together are handled in order; a second answer among them came before the next frame

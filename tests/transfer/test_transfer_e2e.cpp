@@ -720,7 +720,7 @@ private slots:
         WriteRequest changed = WriteRequest::Of(WriteRequest::Kind::Changed);
         changed.portNumber = 1;
         QCOMPARE(Run(session, changed), QStringList{Completed});
-        QCOMPARE(session.Writer().Progress().sentFrames, 10 + 3);
+        QCOMPARE(session.Writer().Progress().sentFrames, PanelContract::BootTextFrames + 3);
         CPanelCopy bootText(CPanelCopy::Content::BootText);
         QVERIFY(bootText.Load(CPanelCopy::Beside(copyPath, CPanelCopy::Content::BootText)));
         QVERIFY(bootText.Holds(0, CMemoryMap::BootText()));
@@ -736,7 +736,7 @@ private slots:
         QCOMPARE(Run(session, changed), QStringList{Completed});
         QCOMPARE(session.Writer().Progress().sentFrames, 3);
         QVERIFY(simulator->Stop());
-        QCOMPARE(simulator->Count("good frames"), 10 + 3 + 3);
+        QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames + 3 + 3);
         QCOMPARE(simulator->Memory().mid(0, PanelContract::BootTextBytes), CMemoryMap::BootText());
         QCOMPARE(simulator->Memory().mid(480000, 300), voice);
     }

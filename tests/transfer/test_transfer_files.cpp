@@ -128,7 +128,7 @@ private slots:
             CPanelCopy::Content content;
             int frames;
         } writes[] = {{"--names", CPanelCopy::Content::Image, 48 + 384},
-                      {"--boot", CPanelCopy::Content::BootText, 10},
+                      {"--boot", CPanelCopy::Content::BootText, PanelContract::BootTextFrames},
                       {"--voice", CPanelCopy::Content::VoiceFile, 3}};
         for (const auto& write : writes)
             for (const char* kind : {"link", "fifo", "folder"})
