@@ -12,9 +12,10 @@
 // position is the stored value.
 enum class FieldControl { Digits, Check, Choice };
 
-// One setting of a settings page: the column of its table that stores it, the region (a single-element
-// region) it is written to, the caption the dialog, the report and the changes list show, how it is
-// edited, and where the page's form holds it.
+// One setting of a settings page: the column of its table that stores it, the region it is written to
+// (one element, or one per record of a page with several records), the caption the dialog, the report
+// and the changes list show, how it is edited, and where the page's form (or record) holds it: a digits
+// edit as typed text or as its stored number, a check box as a flag or as its stored number.
 template <typename Form> struct SettingField
 {
     const char* column;
@@ -36,32 +37,25 @@ namespace SettingFields {
 // The value the table and the image store for the field.
 template <typename Form> int StoredValue(const Form& form, const SettingField<Form>& field)
 {
-    switch (field.control) {
-    case FieldControl::Digits:
-        return EditNumber(form.*std::get<QString Form::*>(field.member));
-    case FieldControl::Check:
-        return FlagValue(form.*std::get<bool Form::*>(field.member));
-    case FieldControl::Choice:
-        return form.*std::get<int Form::*>(field.member);
-    }
-    return 0;
+    if (const auto text = std::get_if<QString Form::*>(&field.member))
+        return EditNumber(form.**text);
+    if (const auto flag = std::get_if<bool Form::*>(&field.member))
+        return FlagValue(form.**flag);
+    return form.*std::get<int Form::*>(field.member);
 }
 
 // Takes a stored value into the form as the dialog shows it; a list position outside the list chooses
 // no item.
 template <typename Form> void TakeStored(Form& form, const SettingField<Form>& field, int stored)
 {
-    switch (field.control) {
-    case FieldControl::Digits:
-        form.*std::get<QString Form::*>(field.member) = QString::number(stored);
-        return;
-    case FieldControl::Check:
-        form.*std::get<bool Form::*>(field.member) = stored != 0;
-        return;
-    case FieldControl::Choice:
+    if (const auto text = std::get_if<QString Form::*>(&field.member))
+        form.** text = QString::number(stored);
+    else if (const auto flag = std::get_if<bool Form::*>(&field.member))
+        form.** flag = stored != 0;
+    else if (field.control == FieldControl::Choice)
         form.*std::get<int Form::*>(field.member) = ListPosition(stored, int(field.choices().size()));
-        return;
-    }
+    else
+        form.*std::get<int Form::*>(field.member) = stored;
 }
 
 // The field's value as the report shows it.
@@ -69,11 +63,13 @@ template <typename Form> QString ShownValue(const Form& form, const SettingField
 {
     switch (field.control) {
     case FieldControl::Digits:
-        return form.*std::get<QString Form::*>(field.member) + QString::fromUtf8(field.unit);
+        if (const auto text = std::get_if<QString Form::*>(&field.member))
+            return form.**text + QString::fromUtf8(field.unit);
+        return QString::number(StoredValue(form, field)) + QString::fromUtf8(field.unit);
     case FieldControl::Check:
-        return form.*std::get<bool Form::*>(field.member) ? QStringLiteral("是") : QStringLiteral("否");
+        return StoredValue(form, field) != 0 ? QStringLiteral("是") : QStringLiteral("否");
     case FieldControl::Choice:
-        return field.choices().value(form.*std::get<int Form::*>(field.member), QStringLiteral("-"));
+        return field.choices().value(StoredValue(form, field), QStringLiteral("-"));
     }
     return {};
 }

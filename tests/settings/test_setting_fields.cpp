@@ -1,3 +1,4 @@
+#include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
 #include "settings/phone_settings.h"
 #include "store/config_database.h"
@@ -17,9 +18,12 @@ class TestSettingFields : public QObject
 private slots:
     void everyColumnOfThePhoneRowHasAField();
     void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
     void everyFieldHasAWriterAndWords();
     void aSavedFormLoadsBackThroughTheTable_data();
     void aSavedFormLoadsBackThroughTheTable();
+    void aSavedKeyboardLoadsBackThroughTheTable_data();
+    void aSavedKeyboardLoadsBackThroughTheTable();
 };
 
 namespace {
@@ -64,14 +68,20 @@ void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& f
     }
 }
 
-template <typename Form> void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields)
+// Each field is written at the element of a record (none for a page of one record) and named with the
+// record's words followed by the caption.
+template <typename Form>
+void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields,
+                          CConfigImage::ElementAt element = {}, const QString& recordWords = {})
 {
-    const Form form;
+    const Form form{};
     for (const SettingField<Form>& field : fields) {
         QVERIFY(image.OpenForWrite());
-        QVERIFY2(image.Write(field.region, {}, SettingFields::StoredValue(form, field)), qPrintable(field.Caption()));
+        QVERIFY2(image.Write(field.region, element, SettingFields::StoredValue(form, field)),
+                 qPrintable(field.Caption()));
         QVERIFY(image.Close());
-        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
+        QCOMPARE(PanelChanges::ElementWords(field.region, int(element.i), 0),
+                 QStringList{recordWords + field.Caption()});
     }
 }
 
@@ -94,11 +104,22 @@ void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
         {"AdminPsw", "CenterAddr", "MasterIP", "Gateway", "SubMask", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
 }
 
+void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
+{
+    CSettingsFolder folder;
+    // The keyboard's number keys the row; the passwords are texts; the eight disarm permissions are one
+    // mask of the image; the device lists are stored per communicator only when one is chosen.
+    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(),
+                 {"KeyBoardID", "PgPsw", "OpPsw", "AlowPsw", "SynSelTer"});
+}
+
 void TestSettingFields::everyFieldHasAWriterAndWords()
 {
     CSettingsFolder folder;
     CheckWritersAndWords(folder.image, PhoneSettings::Fields());
     CheckWritersAndWords(folder.image, NetworkSettings::Fields());
+    CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {0}, QStringLiteral("主键盘 "));
+    CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {KeyboardCount - 1}, QStringLiteral("从键盘14 "));
 }
 
 void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
@@ -128,6 +149,42 @@ void TestSettingFields::aSavedFormLoadsBackThroughTheTable()
         QVERIFY2(SettingFields::StoredValue(loaded, field) == SettingFields::StoredValue(saved, field)
                      && SettingFields::ShownValue(loaded, field) == SettingFields::ShownValue(saved, field),
                  qPrintable(field.Caption()));
+}
+
+void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable_data()
+{
+    QTest::addColumn<int>("keyboard");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("main keyboard, set") << 0 << true;
+    QTest::newRow("last keyboard, cleared") << KeyboardCount - 1 << false;
+}
+
+void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
+{
+    QFETCH(int, keyboard);
+    QFETCH(bool, on);
+    CSettingsFolder folder;
+    KeyboardForm form;
+    form.programmingPassword = QStringLiteral("1234");
+    form.operationPasswords.fill(QStringLiteral("5678"));
+    form.alarmTime = on ? QStringLiteral("999") : QStringLiteral("0");
+    form.enterTime = on ? QStringLiteral("30") : QStringLiteral("0");
+    form.quitTime = on ? QStringLiteral("45") : QStringLiteral("0");
+    form.followArm = on;
+    form.followOp = !on;
+    CKeyboardSettings saved;
+    QVERIFY(saved.Save(keyboard, form, -1, {}, folder.image));
+    CKeyboardSettings loaded;
+    QVERIFY(loaded.Load());
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
+        const KeyboardRecord& before = saved.Record(keyboard);
+        const KeyboardRecord& after = loaded.Record(keyboard);
+        QVERIFY2(SettingFields::StoredValue(after, field) == SettingFields::StoredValue(before, field)
+                     && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
+                 qPrintable(field.Caption()));
+    }
+    QCOMPARE(loaded.FormOf(keyboard).alarmTime, form.alarmTime);
+    QCOMPARE(loaded.FormOf(keyboard).followOp, !on);
 }
 
 QTEST_GUILESS_MAIN(TestSettingFields)
