@@ -270,8 +270,12 @@ void AddIcCardSection(CPagedDocument& document)
     if (!IcCardSettings::Load(cards))
         return AddMissing(document);
     QList<QStringList> rows;
-    for (int g = 0; g < IcCardGroupCount; ++g)
-        rows << QStringList{QString::number(g + 1), cards.starts[g], cards.ends[g]};
+    for (int g = 0; g < IcCardGroupCount; ++g) {
+        QStringList row{QString::number(g + 1)};
+        for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
+            row << (cards.*field.member)[g];
+        rows << row;
+    }
     document.AddTable({QStringLiteral("组"), QStringLiteral("起始"), QStringLiteral("结束")}, std::move(rows));
 }
 

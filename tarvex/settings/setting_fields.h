@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <variant>
 
 // How a setting is edited in its dialog: a digits edit of some length, a check box, or a list whose
@@ -30,6 +31,22 @@ template <typename Form> struct SettingField
 
     QString Caption() const { return QString::fromUtf8(caption); }
     QString Column() const { return QString::fromLatin1(column); }
+};
+
+// One setting repeated for each of N records that a page keeps in a single row: column stem1..stemN,
+// the region of the records (element n-1 for record n, the setting starting at byte offset of the
+// element), the caption of each record's edit and its digits.
+template <typename Form, std::size_t N> struct RepeatedField
+{
+    const char* stem;
+    Region region;
+    int offset;
+    const char* caption;
+    int length;
+    std::array<QString, N> Form::*member;
+
+    QString Caption() const { return QString::fromUtf8(caption); }
+    QString Column(int record) const { return QString::fromLatin1(stem) + QString::number(record + 1); }
 };
 
 namespace SettingFields {

@@ -1,3 +1,4 @@
+#include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
 #include "settings/phone_settings.h"
@@ -19,7 +20,10 @@ private slots:
     void everyColumnOfThePhoneRowHasAField();
     void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
     void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
+    void everyGroupFieldHasItsHalfOfTheCardRange();
+    void aSavedGroupLoadsBackThroughTheTable();
     void aSavedFormLoadsBackThroughTheTable_data();
     void aSavedFormLoadsBackThroughTheTable();
     void aSavedKeyboardLoadsBackThroughTheTable_data();
@@ -113,6 +117,20 @@ void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
                  {"KeyBoardID", "PgPsw", "OpPsw", "AlowPsw", "SynSelTer"});
 }
 
+void TestSettingFields::everyColumnOfTheIcCardRowIsAGroupField()
+{
+    CSettingsFolder folder;
+    QStringList fieldColumns;
+    for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
+        for (int g = 0; g < IcCardGroupCount; ++g)
+            fieldColumns << field.Column(g);
+    QStringList columns = TableColumns(QStringLiteral("tb_IcCard"));
+    QVERIFY(!columns.isEmpty());
+    columns.sort();
+    fieldColumns.sort();
+    QCOMPARE(fieldColumns, columns);
+}
+
 void TestSettingFields::everyFieldHasAWriterAndWords()
 {
     CSettingsFolder folder;
@@ -120,6 +138,37 @@ void TestSettingFields::everyFieldHasAWriterAndWords()
     CheckWritersAndWords(folder.image, NetworkSettings::Fields());
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {0}, QStringLiteral("主键盘 "));
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {KeyboardCount - 1}, QStringLiteral("从键盘14 "));
+}
+
+void TestSettingFields::everyGroupFieldHasItsHalfOfTheCardRange()
+{
+    CSettingsFolder folder;
+    const int last = IcCardGroupCount - 1;
+    QVERIFY(folder.image.OpenForWrite());
+    QVERIFY(IcCardSettings::WriteImage(IcCardForm{}, folder.image));
+    QVERIFY(folder.image.Close());
+    QStringList words;
+    for (const IcCardSettings::GroupField& field : IcCardSettings::Fields()) {
+        QCOMPARE(field.region, Region::IcGroup);
+        words << QStringLiteral("IC卡 组%1 ").arg(last + 1) + field.Caption();
+    }
+    QCOMPARE(PanelChanges::ElementWords(Region::IcGroup, 0, last), words);
+}
+
+void TestSettingFields::aSavedGroupLoadsBackThroughTheTable()
+{
+    CSettingsFolder folder;
+    IcCardForm saved;
+    for (int g = 0; g < IcCardGroupCount; ++g) {
+        saved.starts[g] = QString::number(g * 100 + 1);
+        saved.ends[g] = QString::number(g * 100 + 2 + g);
+    }
+    saved.ends[IcCardGroupCount - 1] = QString::number(IcCardHighest);
+    QVERIFY(IcCardSettings::Save(saved, folder.image));
+    IcCardForm loaded;
+    QVERIFY(IcCardSettings::Load(loaded));
+    QCOMPARE(loaded.starts, saved.starts);
+    QCOMPARE(loaded.ends, saved.ends);
 }
 
 void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
