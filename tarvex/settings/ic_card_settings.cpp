@@ -37,8 +37,8 @@ namespace IcCardSettings {
 const std::vector<GroupField>& Fields()
 {
     static const std::vector<GroupField> fields{
-        {"Start", Region::IcGroup, 0, "起始编号", 4, &IcCardForm::starts},
-        {"End", Region::IcGroup, 2, "终止编号", 4, &IcCardForm::ends},
+        {"Start", Region::IcGroup, 0, 0, "起始编号", 4, &IcCardForm::starts},
+        {"End", Region::IcGroup, 0, 2, "终止编号", 4, &IcCardForm::ends},
     };
     return fields;
 }

@@ -34,18 +34,21 @@ template <typename Form> struct SettingField
 };
 
 // One setting repeated for each of N records that a page keeps in a single row: column stem1..stemN,
-// the region of the records (element n-1 for record n, the setting starting at byte offset of the
+// the region of the records (element first+n-1 for record n, the setting starting at byte offset of the
 // element), the caption of each record's edit and its digits.
 template <typename Form, std::size_t N> struct RepeatedField
 {
     const char* stem;
     Region region;
+    int first;
     int offset;
     const char* caption;
     int length;
     std::array<QString, N> Form::*member;
 
     QString Caption() const { return QString::fromUtf8(caption); }
+    // The caption numbered for one record, as a list of numbers shows it.
+    QString Caption(int record) const { return Caption() + QString::number(record + 1); }
     QString Column(int record) const { return QString::fromLatin1(stem) + QString::number(record + 1); }
 };
 

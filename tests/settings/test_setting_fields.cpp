@@ -18,12 +18,15 @@ class TestSettingFields : public QObject
 
 private slots:
     void everyColumnOfThePhoneRowHasAField();
+    void everyTelephoneNumberColumnIsANumberField();
     void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
     void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
     void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
     void everyGroupFieldHasItsHalfOfTheCardRange();
     void aSavedGroupLoadsBackThroughTheTable();
+    void everyNumberFieldHasAWriterAndWords();
+    void savedNumbersLoadBackThroughTheTable();
     void aSavedFormLoadsBackThroughTheTable_data();
     void aSavedFormLoadsBackThroughTheTable();
     void aSavedKeyboardLoadsBackThroughTheTable_data();
@@ -98,6 +101,30 @@ void TestSettingFields::everyColumnOfThePhoneRowHasAField()
     CheckColumns(QStringLiteral("tb_Phone"), PhoneSettings::Fields(), {"CenterPhpne", "UserPhone", "NotesPhone"});
 }
 
+// The columns of every record of the repeated fields.
+template <typename Form, std::size_t N> QStringList RecordColumns(const RepeatedField<Form, N>& field)
+{
+    QStringList columns;
+    for (int r = 0; r < int(N); ++r)
+        columns << field.Column(r);
+    return columns;
+}
+
+void TestSettingFields::everyTelephoneNumberColumnIsANumberField()
+{
+    CSettingsFolder folder;
+    QStringList fieldColumns = RecordColumns(PhoneSettings::CenterNumbers());
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        fieldColumns << RecordColumns(field);
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        fieldColumns << field.Column();
+    QStringList columns = TableColumns(QStringLiteral("tb_Phone"));
+    QVERIFY(!columns.isEmpty());
+    columns.sort();
+    fieldColumns.sort();
+    QCOMPARE(fieldColumns, columns);
+}
+
 void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
 {
     CSettingsFolder folder;
@@ -169,6 +196,44 @@ void TestSettingFields::aSavedGroupLoadsBackThroughTheTable()
     QVERIFY(IcCardSettings::Load(loaded));
     QCOMPARE(loaded.starts, saved.starts);
     QCOMPARE(loaded.ends, saved.ends);
+}
+
+// Each number is written at its own element of its region, as long a number as its edit takes, and
+// named with its numbered caption.
+template <std::size_t N> void CheckNumberWriters(CConfigImage& image, const RepeatedField<PhoneForm, N>& field)
+{
+    const QString longest(field.length, u'9');
+    QVERIFY(image.OpenForWrite());
+    for (int r = 0; r < int(N); ++r)
+        QVERIFY2(image.Write(field.region, {0, field.first + r}, longest), qPrintable(field.Caption(r)));
+    QVERIFY(image.Close());
+    for (int r = 0; r < int(N); ++r)
+        QCOMPARE(PanelChanges::ElementWords(field.region, 0, field.first + r), QStringList{field.Caption(r)});
+}
+
+void TestSettingFields::everyNumberFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    CheckNumberWriters(folder.image, PhoneSettings::CenterNumbers());
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        CheckNumberWriters(folder.image, field);
+}
+
+void TestSettingFields::savedNumbersLoadBackThroughTheTable()
+{
+    CSettingsFolder folder;
+    PhoneForm saved;
+    saved.centerNumbers = {QStringLiteral("111"), QString(), QStringLiteral("333")};
+    for (int i = 0; i < UserNumberCount; ++i) {
+        saved.userNumbers[i] = QStringLiteral("20%1").arg(i);
+        saved.smsNumbers[i] = QStringLiteral("30%1").arg(i);
+    }
+    QVERIFY(PhoneSettings::Save(saved, folder.image));
+    PhoneForm loaded;
+    QVERIFY(PhoneSettings::Load(loaded));
+    QCOMPARE(loaded.centerNumbers, saved.centerNumbers);
+    QCOMPARE(loaded.userNumbers, saved.userNumbers);
+    QCOMPARE(loaded.smsNumbers, saved.smsNumbers);
 }
 
 void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
