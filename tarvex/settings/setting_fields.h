@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <variant>
+#include <vector>
 
 // How a setting is edited in its dialog: a digits edit of some length, a check box, or a list whose
 // position is the stored value.
@@ -53,6 +55,17 @@ template <typename Form, std::size_t N> struct RepeatedField
 };
 
 namespace SettingFields {
+
+// The field of a page's table that holds member; std::out_of_range when the table has none.
+template <typename Form, typename Value>
+const SettingField<Form>& FieldOf(const std::vector<SettingField<Form>>& fields, Value Form::*member)
+{
+    const auto holds = [member](const SettingField<Form>& field) {
+        const auto held = std::get_if<Value Form::*>(&field.member);
+        return held && *held == member;
+    };
+    return fields.at(std::size_t(std::find_if(fields.begin(), fields.end(), holds) - fields.begin()));
+}
 
 // The value the table and the image store for the field.
 template <typename Form> int StoredValue(const Form& form, const SettingField<Form>& field)
