@@ -160,6 +160,25 @@ QString KeyboardDevicesText(const KeyboardRecord& r)
     return communicators.isEmpty() ? QStringLiteral("-") : communicators.join(QStringLiteral("；"));
 }
 
+// The headers and values of a keyboard's settings of one control kind, in the order of the table.
+QStringList KeyboardCaptions(FieldControl control)
+{
+    QStringList captions;
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
+        if (field.control == control)
+            captions << field.Caption();
+    return captions;
+}
+
+QStringList KeyboardValues(const KeyboardRecord& r, FieldControl control)
+{
+    QStringList values;
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
+        if (field.control == control)
+            values << SettingFields::ShownValue(r, field);
+    return values;
+}
+
 void AddKeyboardSection(CPagedDocument& document, const Options& options)
 {
     document.AddHeading(2, QStringLiteral("键盘"));
@@ -172,19 +191,16 @@ void AddKeyboardSection(CPagedDocument& document, const Options& options)
         QStringList operations;
         for (const QString& password : r.operationPasswords)
             operations << Password(password, options);
-        rows << QStringList{QString::number(k + 1),       Password(r.programmingPassword, options),
-                            operations.join(u' '),        QString::number(r.alarmTime),
-                            QString::number(r.enterTime), QString::number(r.quitTime),
-                            KeyboardDevicesText(r)};
-        permissions << QStringList{QString::number(k + 1), YesNo(r.followArm != 0), YesNo(r.followOp != 0),
-                                   DisarmingPasswords(r)};
+        rows << QStringList{QString::number(k + 1), Password(r.programmingPassword, options), operations.join(u' ')}
+                    + KeyboardValues(r, FieldControl::Digits) + QStringList{KeyboardDevicesText(r)};
+        permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check)
+                           + QStringList{DisarmingPasswords(r)};
     }
-    document.AddTable({QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码"),
-                       QStringLiteral("报警时间"), QStringLiteral("进入时间"), QStringLiteral("退出时间"),
-                       QStringLiteral("键盘含有设备")},
+    document.AddTable(QStringList{QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码")}
+                          + KeyboardCaptions(FieldControl::Digits) + QStringList{QStringLiteral("键盘含有设备")},
                       std::move(rows));
-    document.AddTable({QStringLiteral("键盘"), QStringLiteral("允许键盘跟随报警"),
-                       QStringLiteral("允许键盘跟随主键盘操作"), QStringLiteral("操作密码撤防允许")},
+    document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Check)
+                          + QStringList{QStringLiteral("操作密码撤防允许")},
                       std::move(permissions));
 }
 
@@ -254,8 +270,12 @@ void AddIcCardSection(CPagedDocument& document)
     if (!IcCardSettings::Load(cards))
         return AddMissing(document);
     QList<QStringList> rows;
-    for (int g = 0; g < IcCardGroupCount; ++g)
-        rows << QStringList{QString::number(g + 1), cards.starts[g], cards.ends[g]};
+    for (int g = 0; g < IcCardGroupCount; ++g) {
+        QStringList row{QString::number(g + 1)};
+        for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
+            row << (cards.*field.member)[g];
+        rows << row;
+    }
     document.AddTable({QStringLiteral("组"), QStringLiteral("起始"), QStringLiteral("结束")}, std::move(rows));
 }
 

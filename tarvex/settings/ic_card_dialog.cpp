@@ -16,7 +16,6 @@ using namespace DialogKit;
 
 namespace {
 
-constexpr int CardNumberLength = 4;
 constexpr int GroupsPerRow = 3;
 constexpr int DefaultSecondsPosition = 2;
 
@@ -52,13 +51,14 @@ QWidget* CIcCardDialog::BuildGroups()
         const QString title = QStringLiteral("组%1").arg(g + 1);
         auto* frame = new QGroupBox(title);
         auto* fields = new QGridLayout(frame);
-        m_starts[g] = NewDigitsEdit(CardNumberLength);
-        m_ends[g] = NewDigitsEdit(CardNumberLength);
-        AddCaptioned(fields, 0, 0, QStringLiteral("起始编号"), m_starts[g]);
-        AddCaptioned(fields, 1, 0, QStringLiteral("终止编号"), m_ends[g]);
-        // Fifteen frames share the captions; the frame title makes each name its own.
-        NameInput(m_starts[g], title + QStringLiteral(" 起始编号"));
-        NameInput(m_ends[g], title + QStringLiteral(" 终止编号"));
+        for (int f = 0; f < int(IcCardSettings::Fields().size()); ++f) {
+            const IcCardSettings::GroupField& field = IcCardSettings::Fields()[f];
+            QLineEdit* edit = NewDigitsEdit(field.length);
+            m_groupEdits[f][g] = edit;
+            AddCaptioned(fields, f, 0, field.Caption(), edit);
+            // Fifteen frames share the captions; the frame title makes each name its own.
+            NameInput(edit, title + u' ' + field.Caption());
+        }
         grid->addWidget(frame, g / GroupsPerRow, g % GroupsPerRow);
     }
     return group;
@@ -85,8 +85,8 @@ QWidget* CIcCardDialog::BuildRecording()
 void CIcCardDialog::ShowForm(const IcCardForm& form)
 {
     for (int g = 0; g < IcCardGroupCount; ++g) {
-        m_starts[g]->setText(form.starts[g]);
-        m_ends[g]->setText(form.ends[g]);
+        for (std::size_t f = 0; f < m_groupEdits.size(); ++f)
+            m_groupEdits[f][g]->setText((form.*IcCardSettings::Fields()[f].member)[g]);
     }
 }
 
@@ -94,8 +94,8 @@ IcCardForm CIcCardDialog::ReadForm() const
 {
     IcCardForm form;
     for (int g = 0; g < IcCardGroupCount; ++g) {
-        form.starts[g] = m_starts[g]->text();
-        form.ends[g] = m_ends[g]->text();
+        for (std::size_t f = 0; f < m_groupEdits.size(); ++f)
+            (form.*IcCardSettings::Fields()[f].member)[g] = m_groupEdits[f][g]->text();
     }
     return form;
 }

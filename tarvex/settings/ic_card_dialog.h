@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <array>
+#include <vector>
 
 class CVoiceRecorder;
 class QComboBox;
@@ -35,8 +36,8 @@ private:
     void EnableRecording(bool enabled);
     void Listen();
 
-    std::array<QLineEdit*, IcCardGroupCount> m_starts{};
-    std::array<QLineEdit*, IcCardGroupCount> m_ends{};
+    // The edits of each group field, by group.
+    std::vector<std::array<QLineEdit*, IcCardGroupCount>> m_groupEdits{IcCardSettings::Fields().size()};
     QComboBox* m_seconds = nullptr;
     QPushButton* m_record = nullptr;
     QPushButton* m_listen = nullptr;

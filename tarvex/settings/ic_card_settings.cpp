@@ -9,9 +9,9 @@ namespace {
 
 void ReadRow(const QSqlQuery& q, IcCardForm& form)
 {
-    for (int n = 1; n <= IcCardGroupCount; ++n) {
-        form.starts[n - 1] = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("Start", n)));
-        form.ends[n - 1] = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("End", n)));
+    for (const IcCardSettings::GroupField& field : IcCardSettings::Fields()) {
+        for (int g = 0; g < IcCardGroupCount; ++g)
+            (form.*field.member)[g] = QString::number(CConfigDatabase::ColumnInt(q, field.Column(g)));
     }
 }
 
@@ -33,6 +33,15 @@ bool WriteRegions(const IcCardForm& form, CConfigImage& image)
 } // namespace
 
 namespace IcCardSettings {
+
+const std::vector<GroupField>& Fields()
+{
+    static const std::vector<GroupField> fields{
+        {"Start", Region::IcGroup, 0, 0, "起始编号", 4, &IcCardForm::starts},
+        {"End", Region::IcGroup, 0, 2, "终止编号", 4, &IcCardForm::ends},
+    };
+    return fields;
+}
 
 CResult Load(IcCardForm& form)
 {
@@ -62,18 +71,28 @@ CResult Check(const IcCardForm& form)
     return {};
 }
 
+// The first group's row is inserted and every group then set, the first one's start again.
 QList<SqlStatement> SaveStatements(const IcCardForm& form)
 {
-    QStringList assignments{QStringLiteral("Start1=?")};
-    QVariantList values{TableNumber(form.starts[0])};
-    for (int n = 2; n <= IcCardGroupCount; ++n) {
-        assignments << NumberedColumn("Start", n) + QStringLiteral("=?") << NumberedColumn("End", n) + QStringLiteral("=?");
-        values << TableNumber(form.starts[n - 1]) << TableNumber(form.ends[n - 1]);
+    QStringList inserted, assignments;
+    QVariantList firstGroup, values;
+    for (const GroupField& field : Fields()) {
+        inserted << field.Column(0);
+        firstGroup << TableNumber((form.*field.member)[0]);
+    }
+    assignments << Fields().front().Column(0) + QStringLiteral("=?");
+    values << firstGroup.first();
+    for (int g = 1; g < IcCardGroupCount; ++g) {
+        for (const GroupField& field : Fields()) {
+            assignments << field.Column(g) + QStringLiteral("=?");
+            values << TableNumber((form.*field.member)[g]);
+        }
     }
     return {
         {QStringLiteral("DELETE FROM tb_IcCard"), {}},
-        {QStringLiteral("INSERT INTO tb_IcCard(Start1,End1) VALUES(?,?)"),
-         {TableNumber(form.starts[0]), TableNumber(form.ends[0])}},
+        {QStringLiteral("INSERT INTO tb_IcCard(") + inserted.join(u',') + QStringLiteral(") VALUES(")
+             + Placeholders(int(firstGroup.size())) + u')',
+         firstGroup},
         {QStringLiteral("UPDATE tb_IcCard Set ") + assignments.join(u','), values},
     };
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "settings/setting_fields.h"
 #include "settings/settings_table.h"
 
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class CConfigImage;
 
@@ -20,6 +22,11 @@ struct IcCardForm
 
 // The IC card groups: the one row of tb_IcCard and IC-GROUP [0..14] of the image.
 namespace IcCardSettings {
+
+using GroupField = RepeatedField<IcCardForm, IcCardGroupCount>;
+
+// The start and the end of each group, the two halves of its card range element.
+const std::vector<GroupField>& Fields();
 
 // Reads the first row of tb_IcCard into form; fails (form untouched) when there is none or the database
 // could not be read (with the warning).

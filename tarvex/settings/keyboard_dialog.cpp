@@ -17,6 +17,11 @@ namespace {
 
 constexpr int DevicesPerRow = 10;
 
+const SettingField<KeyboardRecord>& KeyboardField(int KeyboardRecord::*member)
+{
+    return SettingFields::FieldOf(KeyboardSettings::Fields(), member);
+}
+
 QStringList KeyboardNames()
 {
     QStringList names{QStringLiteral("主键盘")};
@@ -47,8 +52,8 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
     : CSettingsDialog(image, QStringLiteral("键盘设置"), QStringLiteral("保存该键盘信息"), parent)
 {
     m_keyboard = NewList(KeyboardNames());
-    m_followArm = new QCheckBox(QStringLiteral("允许键盘跟随报警"));
-    m_followOp = new QCheckBox(QStringLiteral("允许键盘跟随主键盘操作"));
+    m_followArm = new QCheckBox(KeyboardField(&KeyboardRecord::followArm).Caption());
+    m_followOp = new QCheckBox(KeyboardField(&KeyboardRecord::followOp).Caption());
 
     // Two columns above the device grid and the disarm permissions beside the save button, so that the
     // whole page fits a screen of 768 pixels; the controls keep their order for the keyboard.
@@ -90,18 +95,22 @@ QWidget* CKeyboardDialog::BuildPasswords()
     return group;
 }
 
+QLineEdit* CKeyboardDialog::AddTime(QGridLayout* grid, int column, int KeyboardRecord::*member)
+{
+    const SettingField<KeyboardRecord>& field = KeyboardField(member);
+    QLineEdit* time = NewDigitsEdit(field.length);
+    AddCaptioned(grid, 0, column, field.Caption(), time);
+    FitToLength(time, field.length);
+    return time;
+}
+
 QWidget* CKeyboardDialog::BuildTimes()
 {
     auto* group = new QGroupBox(QStringLiteral("时间参数[0-999]"));
     auto* grid = new QGridLayout(group);
-    m_alarmTime = NewDigitsEdit(3);
-    m_enterTime = NewDigitsEdit(3);
-    m_quitTime = NewDigitsEdit(3);
-    AddCaptioned(grid, 0, 0, QStringLiteral("报警时间"), m_alarmTime);
-    AddCaptioned(grid, 0, 2, QStringLiteral("进入时间"), m_enterTime);
-    AddCaptioned(grid, 0, 4, QStringLiteral("退出时间"), m_quitTime);
-    for (QLineEdit* time : {m_alarmTime, m_enterTime, m_quitTime})
-        FitToLength(time, 3);
+    m_alarmTime = AddTime(grid, 0, &KeyboardRecord::alarmTime);
+    m_enterTime = AddTime(grid, 2, &KeyboardRecord::enterTime);
+    m_quitTime = AddTime(grid, 4, &KeyboardRecord::quitTime);
     return group;
 }
 

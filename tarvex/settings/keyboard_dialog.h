@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 
 // "键盘设置": the passwords, times, follow options, disarm permissions and devices of the main keyboard
@@ -21,6 +22,7 @@ public:
 private:
     QWidget* BuildPasswords();
     QWidget* BuildTimes();
+    static QLineEdit* AddTime(QGridLayout* grid, int column, int KeyboardRecord::*member);
     QWidget* BuildDevices();
     QWidget* BuildDisarm();
     void ShowKeyboard(int k);

@@ -24,11 +24,8 @@ bool WriteKeyboard(CConfigImage& image, const KeyboardRecord& r, int k)
     bool ok = image.Write(Region::PPwp, {k}, r.programmingPassword);
     for (int i = 0; i < OperationPasswordCount; ++i)
         ok &= image.Write(Region::PPwu, {k, i}, r.operationPasswords[i]);
-    ok &= image.Write(Region::AlarmTime, {k}, r.alarmTime);
-    ok &= image.Write(Region::ExitTime, {k}, r.quitTime);
-    ok &= image.Write(Region::EnterTime, {k}, r.enterTime);
-    ok &= image.Write(Region::FollowAlarm, {k}, r.followArm);
-    ok &= image.Write(Region::FollowOpt, {k}, r.followOp);
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
+        ok &= image.Write(field.region, {k}, SettingFields::StoredValue(r, field));
     for (int c = 0; c < KeyboardCommunicators; ++c) {
         for (int d = 0; d < KeyboardDevices; ++d)
             ok &= image.Write(Region::ZdsbKeypad, {k, c * KeyboardDevices + d}, r.deviceFlags[c][d] ? 1 : 0);
@@ -38,6 +35,24 @@ bool WriteKeyboard(CConfigImage& image, const KeyboardRecord& r, int k)
 }
 
 } // namespace
+
+namespace KeyboardSettings {
+
+const std::vector<SettingField<KeyboardRecord>>& Fields()
+{
+    using R = KeyboardRecord;
+    using C = FieldControl;
+    static const std::vector<SettingField<KeyboardRecord>> fields{
+        {"AlarmTime", Region::AlarmTime, "报警时间", C::Digits, 3, "", nullptr, &R::alarmTime},
+        {"EnterTime", Region::EnterTime, "进入时间", C::Digits, 3, "", nullptr, &R::enterTime},
+        {"QuitTime", Region::ExitTime, "退出时间", C::Digits, 3, "", nullptr, &R::quitTime},
+        {"FollowArm", Region::FollowAlarm, "允许键盘跟随报警", C::Check, 0, "", nullptr, &R::followArm},
+        {"FollowOp", Region::FollowOpt, "允许键盘跟随主键盘操作", C::Check, 0, "", nullptr, &R::followOp},
+    };
+    return fields;
+}
+
+} // namespace KeyboardSettings
 
 QString DeviceListText(const DeviceFlags& flags)
 {
@@ -99,11 +114,8 @@ void CKeyboardSettings::ReadRow(const QSqlQuery& q)
     KeyboardRecord& r = m_records[k];
     auto number = [&q](const QString& column) { return CConfigDatabase::ColumnInt(q, column); };
     auto text = [&q](const QString& column) { return CConfigDatabase::ColumnText(q, column); };
-    r.alarmTime = number(QStringLiteral("AlarmTime"));
-    r.enterTime = number(QStringLiteral("EnterTime"));
-    r.quitTime = number(QStringLiteral("QuitTime"));
-    r.followArm = number(QStringLiteral("FollowArm"));
-    r.followOp = number(QStringLiteral("FollowOp"));
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
+        SettingFields::TakeStored(r, field, number(field.Column()));
     for (int i = 0; i < OperationPasswordCount; ++i)
         r.allowDisarm[i] = number(NumberedColumn("AlowPsw", i + 1));
     r.programmingPassword = text(QStringLiteral("PgPsw"));
@@ -161,18 +173,26 @@ void CKeyboardSettings::Apply(int k, const KeyboardForm& form, int communicator,
 QList<SqlStatement> CKeyboardSettings::SaveStatements(int k) const
 {
     const KeyboardRecord& r = m_records.at(k);
-    QVariantList row{r.keyboardIndex, r.alarmTime, r.enterTime, r.quitTime, r.followArm, r.followOp};
-    for (int allowed : r.allowDisarm)
-        row << allowed;
+    QStringList columns{QStringLiteral("KeyBoardID")};
+    QVariantList row{r.keyboardIndex};
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
+        columns << field.Column();
+        row << SettingFields::StoredValue(r, field);
+    }
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        columns << NumberedColumn("AlowPsw", i + 1);
+        row << r.allowDisarm[i];
+    }
+    columns << QStringLiteral("PgPsw");
     row << r.programmingPassword;
-    for (const QString& password : r.operationPasswords)
-        row << password;
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        columns << NumberedColumn("OpPsw", i + 1);
+        row << r.operationPasswords[i];
+    }
     QList<SqlStatement> statements{
         {QStringLiteral("DELETE FROM tb_KeyBoard WHERE KeyBoardID=?"), {r.keyboardIndex}},
-        {QStringLiteral("INSERT INTO tb_KeyBoard(KeyBoardID,AlarmTime,EnterTime,QuitTime,FollowArm,FollowOp,"
-                        "AlowPsw1,AlowPsw2,AlowPsw3,AlowPsw4,AlowPsw5,AlowPsw6,AlowPsw7,AlowPsw8,PgPsw,"
-                        "OpPsw1,OpPsw2,OpPsw3,OpPsw4,OpPsw5,OpPsw6,OpPsw7,OpPsw8) VALUES(") +
-             Placeholders(int(row.size())) + u')',
+        {QStringLiteral("INSERT INTO tb_KeyBoard(") + columns.join(u',') + QStringLiteral(") VALUES(")
+             + Placeholders(int(row.size())) + u')',
          row},
     };
     for (int c = 0; c < KeyboardCommunicators; ++c) {

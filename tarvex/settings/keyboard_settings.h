@@ -1,10 +1,12 @@
 #pragma once
 
+#include "settings/setting_fields.h"
 #include "settings/settings_table.h"
 
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class CConfigImage;
 
@@ -44,6 +46,14 @@ struct KeyboardForm
     bool followOp = false;
     std::array<bool, OperationPasswordCount> allowDisarm{};
 };
+
+namespace KeyboardSettings {
+
+// The times and follow options of a keyboard, in the order of the row's columns; each region holds one
+// element per keyboard.
+const std::vector<SettingField<KeyboardRecord>>& Fields();
+
+} // namespace KeyboardSettings
 
 // The device list text of one communicator: "%d." for every set flag in ascending order.
 QString DeviceListText(const DeviceFlags& flags);

@@ -13,12 +13,6 @@
 
 using namespace DialogKit;
 
-namespace {
-
-constexpr int NumberLength = 16;
-
-} // namespace
-
 CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
     : CFormSettingsDialog(image, QStringLiteral("电话配置"), QStringLiteral("保存当前信息"), PhoneSettings::Load,
                           PhoneSettings::Save, parent)
@@ -53,15 +47,18 @@ QWidget* CPhoneDialog::BuildNumbers()
 {
     auto* group = new QGroupBox(QStringLiteral("电话配置"));
     auto* grid = new QGridLayout(group);
+    const PhoneSettings::CenterNumberField& centers = PhoneSettings::CenterNumbers();
     for (int i = 0; i < CenterNumberCount; ++i) {
-        m_centerNumbers[i] = NewDigitsEdit(NumberLength);
-        AddCaptioned(grid, i, 0, QStringLiteral("中心号码%1").arg(i + 1), m_centerNumbers[i]);
+        m_centerNumbers[i] = NewDigitsEdit(centers.length);
+        AddCaptioned(grid, i, 0, centers.Caption(i), m_centerNumbers[i]);
     }
+    const PhoneSettings::NumberField& users = PhoneSettings::Numbers()[0];
+    const PhoneSettings::NumberField& sms = PhoneSettings::Numbers()[1];
     for (int i = 0; i < UserNumberCount; ++i) {
-        m_userNumbers[i] = NewDigitsEdit(NumberLength);
-        m_smsNumbers[i] = NewDigitsEdit(NumberLength);
-        AddCaptioned(grid, CenterNumberCount + i, 0, QStringLiteral("用户号码%1").arg(i + 1), m_userNumbers[i]);
-        AddCaptioned(grid, CenterNumberCount + i, 2, QStringLiteral("短信号码%1").arg(i + 1), m_smsNumbers[i]);
+        m_userNumbers[i] = NewDigitsEdit(users.length);
+        m_smsNumbers[i] = NewDigitsEdit(sms.length);
+        AddCaptioned(grid, CenterNumberCount + i, 0, users.Caption(i), m_userNumbers[i]);
+        AddCaptioned(grid, CenterNumberCount + i, 2, sms.Caption(i), m_smsNumbers[i]);
     }
     return group;
 }

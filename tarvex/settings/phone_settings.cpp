@@ -13,31 +13,40 @@ QStringList ToList(const std::array<QString, N>& texts)
     return QStringList(texts.begin(), texts.end());
 }
 
-template <std::size_t N>
-void ReadNumbers(const QSqlQuery& q, const QString& column, std::array<QString, N>& numbers)
+template <std::size_t N> void ReadNumbers(const QSqlQuery& q, const RepeatedField<PhoneForm, N>& field, PhoneForm& form)
 {
     for (std::size_t i = 0; i < N; ++i)
-        numbers[i] = CConfigDatabase::ColumnText(q, column + QString::number(i + 1));
+        (form.*field.member)[i] = CConfigDatabase::ColumnText(q, field.Column(int(i)));
+}
+
+template <std::size_t N>
+bool WriteNumbers(const PhoneForm& f, const RepeatedField<PhoneForm, N>& field, CConfigImage& image)
+{
+    bool ok = true;
+    for (std::size_t i = 0; i < N; ++i)
+        ok &= image.Write(field.region, {0, field.first + qint64(i)}, (f.*field.member)[i]);
+    return ok;
+}
+
+template <std::size_t N> SqlStatement NumberUpdateOf(const PhoneForm& f, const RepeatedField<PhoneForm, N>& field)
+{
+    return PhoneSettings::NumberUpdate(QString::fromLatin1(field.stem), ToList(f.*field.member));
 }
 
 void ReadRow(const QSqlQuery& q, PhoneForm& form)
 {
     for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
         SettingFields::TakeStored(form, field, CConfigDatabase::ColumnInt(q, field.Column()));
-    ReadNumbers(q, QStringLiteral("CenterPhpne"), form.centerNumbers);
-    ReadNumbers(q, QStringLiteral("UserPhone"), form.userNumbers);
-    ReadNumbers(q, QStringLiteral("NotesPhone"), form.smsNumbers);
+    ReadNumbers(q, PhoneSettings::CenterNumbers(), form);
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        ReadNumbers(q, field, form);
 }
 
 bool WriteRegions(const PhoneForm& f, CConfigImage& image)
 {
-    bool ok = true;
-    for (int n = 0; n < CenterNumberCount; ++n)
-        ok &= image.Write(Region::TelNum, {0, n}, f.centerNumbers[n]);
-    for (int i = 0; i < UserNumberCount; ++i) {
-        ok &= image.Write(Region::TelNum, {0, i + CenterNumberCount}, f.userNumbers[i]);
-        ok &= image.Write(Region::MobNum, {0, i}, f.smsNumbers[i]);
-    }
+    bool ok = WriteNumbers(f, PhoneSettings::CenterNumbers(), image);
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        ok &= WriteNumbers(f, field, image);
     for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
         ok &= image.Write(field.region, {}, SettingFields::StoredValue(f, field));
     return ok;
@@ -76,6 +85,22 @@ const std::vector<SettingField<PhoneForm>>& Fields()
     return fields;
 }
 
+const CenterNumberField& CenterNumbers()
+{
+    static const CenterNumberField field{
+        "CenterPhpne", Region::TelNum, 0, 0, "中心号码", 16, &PhoneForm::centerNumbers};
+    return field;
+}
+
+const std::vector<NumberField>& Numbers()
+{
+    static const std::vector<NumberField> fields{
+        {"UserPhone", Region::TelNum, CenterNumberCount, 0, "用户号码", 16, &PhoneForm::userNumbers},
+        {"NotesPhone", Region::MobNum, 0, 0, "短信号码", 16, &PhoneForm::smsNumbers},
+    };
+    return fields;
+}
+
 CResult Load(PhoneForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_Phone"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
@@ -110,9 +135,9 @@ QList<SqlStatement> SaveStatements(const PhoneForm& f)
              + Placeholders(int(values.size())) + u')',
          values},
     };
-    const SqlStatement updates[] = {NumberUpdate(QStringLiteral("CenterPhpne"), ToList(f.centerNumbers)),
-                                    NumberUpdate(QStringLiteral("UserPhone"), ToList(f.userNumbers)),
-                                    NumberUpdate(QStringLiteral("NotesPhone"), ToList(f.smsNumbers))};
+    QList<SqlStatement> updates{NumberUpdateOf(f, CenterNumbers())};
+    for (const NumberField& field : Numbers())
+        updates << NumberUpdateOf(f, field);
     for (const SqlStatement& update : updates) {
         if (!update.text.isEmpty())
             statements << update;

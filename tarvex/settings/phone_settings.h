@@ -43,6 +43,14 @@ QStringList ReportCenterNames();
 // The settings of the page besides the numbers, in the order of the row's columns.
 const std::vector<SettingField<PhoneForm>>& Fields();
 
+static_assert(UserNumberCount == SmsNumberCount);
+using CenterNumberField = RepeatedField<PhoneForm, CenterNumberCount>;
+using NumberField = RepeatedField<PhoneForm, UserNumberCount>;
+
+// The center numbers, then the user and SMS numbers: each number is stored only where one is typed.
+const CenterNumberField& CenterNumbers();
+const std::vector<NumberField>& Numbers();
+
 // Reads the first row of tb_Phone into form; fails (form untouched) when there is none or the database
 // could not be read (with the warning).
 CResult Load(PhoneForm& form);

@@ -211,7 +211,8 @@ private slots:
         CDbConnection connection;
         QVERIFY(CConfigDatabase::Connect(connection));
         QVERIFY(CConfigDatabase::Execute(
-            connection, QStringLiteral("UPDATE tb_KeyBoard SET FollowArm=1,FollowOp=0,AlowPsw1=0,AlowPsw2=1,AlowPsw3=0,"
+            connection, QStringLiteral("UPDATE tb_KeyBoard SET AlarmTime=120,EnterTime=30,QuitTime=45,"
+                                       "FollowArm=1,FollowOp=0,AlowPsw1=0,AlowPsw2=1,AlowPsw3=0,"
                                        "AlowPsw4=0,AlowPsw5=0,AlowPsw6=0,AlowPsw7=1,AlowPsw8=0,SynSelTer1='3.5.',"
                                        "SynSelTer2='',SynSelTer3='0.127.' WHERE KeyBoardID=0")));
         QVERIFY(CConfigDatabase::Execute(
@@ -222,6 +223,7 @@ private slots:
         const QString compact = PdfText(pdf, {QStringLiteral("-layout")}).remove(u' ');
         for (const QString& line :
              {QStringLiteral("允许键盘跟随报警"), QStringLiteral("允许键盘跟随主键盘操作"),
+              QStringLiteral("报警时间进入时间退出时间键盘含有设备"), QStringLiteral("1203045通讯机1：设备3"),
               QStringLiteral("1是否密码2、密码7"), QStringLiteral("2否否无"), QStringLiteral("通讯机1：设备3、设备5；"),
               QStringLiteral("通讯机3：设备0、设备127"), QStringLiteral("电话设置允许撤布防上报是"),
               QStringLiteral("电话设置恢复上报允许否"), QStringLiteral("在线上报中心时间间隔24小时"),

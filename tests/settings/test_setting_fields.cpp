@@ -1,3 +1,5 @@
+#include "settings/ic_card_settings.h"
+#include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
 #include "settings/phone_settings.h"
 #include "store/config_database.h"
@@ -16,10 +18,19 @@ class TestSettingFields : public QObject
 
 private slots:
     void everyColumnOfThePhoneRowHasAField();
+    void everyTelephoneNumberColumnIsANumberField();
     void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
+    void everyGroupFieldHasItsHalfOfTheCardRange();
+    void aSavedGroupLoadsBackThroughTheTable();
+    void everyNumberFieldHasAWriterAndWords();
+    void savedNumbersLoadBackThroughTheTable();
     void aSavedFormLoadsBackThroughTheTable_data();
     void aSavedFormLoadsBackThroughTheTable();
+    void aSavedKeyboardLoadsBackThroughTheTable_data();
+    void aSavedKeyboardLoadsBackThroughTheTable();
 };
 
 namespace {
@@ -64,14 +75,20 @@ void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& f
     }
 }
 
-template <typename Form> void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields)
+// Each field is written at the element of a record (none for a page of one record) and named with the
+// record's words followed by the caption.
+template <typename Form>
+void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields,
+                          CConfigImage::ElementAt element = {}, const QString& recordWords = {})
 {
-    const Form form;
+    const Form form{};
     for (const SettingField<Form>& field : fields) {
         QVERIFY(image.OpenForWrite());
-        QVERIFY2(image.Write(field.region, {}, SettingFields::StoredValue(form, field)), qPrintable(field.Caption()));
+        QVERIFY2(image.Write(field.region, element, SettingFields::StoredValue(form, field)),
+                 qPrintable(field.Caption()));
         QVERIFY(image.Close());
-        QCOMPARE(PanelChanges::ElementWords(field.region, 0, 0), QStringList{field.Caption()});
+        QCOMPARE(PanelChanges::ElementWords(field.region, int(element.i), 0),
+                 QStringList{recordWords + field.Caption()});
     }
 }
 
@@ -84,6 +101,30 @@ void TestSettingFields::everyColumnOfThePhoneRowHasAField()
     CheckColumns(QStringLiteral("tb_Phone"), PhoneSettings::Fields(), {"CenterPhpne", "UserPhone", "NotesPhone"});
 }
 
+// The columns of every record of the repeated fields.
+template <typename Form, std::size_t N> QStringList RecordColumns(const RepeatedField<Form, N>& field)
+{
+    QStringList columns;
+    for (int r = 0; r < int(N); ++r)
+        columns << field.Column(r);
+    return columns;
+}
+
+void TestSettingFields::everyTelephoneNumberColumnIsANumberField()
+{
+    CSettingsFolder folder;
+    QStringList fieldColumns = RecordColumns(PhoneSettings::CenterNumbers());
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        fieldColumns << RecordColumns(field);
+    for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
+        fieldColumns << field.Column();
+    QStringList columns = TableColumns(QStringLiteral("tb_Phone"));
+    QVERIFY(!columns.isEmpty());
+    columns.sort();
+    fieldColumns.sort();
+    QCOMPARE(fieldColumns, columns);
+}
+
 void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
 {
     CSettingsFolder folder;
@@ -94,11 +135,105 @@ void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
         {"AdminPsw", "CenterAddr", "MasterIP", "Gateway", "SubMask", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
 }
 
+void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
+{
+    CSettingsFolder folder;
+    // The keyboard's number keys the row; the passwords are texts; the eight disarm permissions are one
+    // mask of the image; the device lists are stored per communicator only when one is chosen.
+    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(),
+                 {"KeyBoardID", "PgPsw", "OpPsw", "AlowPsw", "SynSelTer"});
+}
+
+void TestSettingFields::everyColumnOfTheIcCardRowIsAGroupField()
+{
+    CSettingsFolder folder;
+    QStringList fieldColumns;
+    for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
+        for (int g = 0; g < IcCardGroupCount; ++g)
+            fieldColumns << field.Column(g);
+    QStringList columns = TableColumns(QStringLiteral("tb_IcCard"));
+    QVERIFY(!columns.isEmpty());
+    columns.sort();
+    fieldColumns.sort();
+    QCOMPARE(fieldColumns, columns);
+}
+
 void TestSettingFields::everyFieldHasAWriterAndWords()
 {
     CSettingsFolder folder;
     CheckWritersAndWords(folder.image, PhoneSettings::Fields());
     CheckWritersAndWords(folder.image, NetworkSettings::Fields());
+    CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {0}, QStringLiteral("主键盘 "));
+    CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {KeyboardCount - 1}, QStringLiteral("从键盘14 "));
+}
+
+void TestSettingFields::everyGroupFieldHasItsHalfOfTheCardRange()
+{
+    CSettingsFolder folder;
+    const int last = IcCardGroupCount - 1;
+    QVERIFY(folder.image.OpenForWrite());
+    QVERIFY(IcCardSettings::WriteImage(IcCardForm{}, folder.image));
+    QVERIFY(folder.image.Close());
+    QStringList words;
+    for (const IcCardSettings::GroupField& field : IcCardSettings::Fields()) {
+        QCOMPARE(field.region, Region::IcGroup);
+        words << QStringLiteral("IC卡 组%1 ").arg(last + 1) + field.Caption();
+    }
+    QCOMPARE(PanelChanges::ElementWords(Region::IcGroup, 0, last), words);
+}
+
+void TestSettingFields::aSavedGroupLoadsBackThroughTheTable()
+{
+    CSettingsFolder folder;
+    IcCardForm saved;
+    for (int g = 0; g < IcCardGroupCount; ++g) {
+        saved.starts[g] = QString::number(g * 100 + 1);
+        saved.ends[g] = QString::number(g * 100 + 2 + g);
+    }
+    saved.ends[IcCardGroupCount - 1] = QString::number(IcCardHighest);
+    QVERIFY(IcCardSettings::Save(saved, folder.image));
+    IcCardForm loaded;
+    QVERIFY(IcCardSettings::Load(loaded));
+    QCOMPARE(loaded.starts, saved.starts);
+    QCOMPARE(loaded.ends, saved.ends);
+}
+
+// Each number is written at its own element of its region, as long a number as its edit takes, and
+// named with its numbered caption.
+template <std::size_t N> void CheckNumberWriters(CConfigImage& image, const RepeatedField<PhoneForm, N>& field)
+{
+    const QString longest(field.length, u'9');
+    QVERIFY(image.OpenForWrite());
+    for (int r = 0; r < int(N); ++r)
+        QVERIFY2(image.Write(field.region, {0, field.first + r}, longest), qPrintable(field.Caption(r)));
+    QVERIFY(image.Close());
+    for (int r = 0; r < int(N); ++r)
+        QCOMPARE(PanelChanges::ElementWords(field.region, 0, field.first + r), QStringList{field.Caption(r)});
+}
+
+void TestSettingFields::everyNumberFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    CheckNumberWriters(folder.image, PhoneSettings::CenterNumbers());
+    for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+        CheckNumberWriters(folder.image, field);
+}
+
+void TestSettingFields::savedNumbersLoadBackThroughTheTable()
+{
+    CSettingsFolder folder;
+    PhoneForm saved;
+    saved.centerNumbers = {QStringLiteral("111"), QString(), QStringLiteral("333")};
+    for (int i = 0; i < UserNumberCount; ++i) {
+        saved.userNumbers[i] = QStringLiteral("20%1").arg(i);
+        saved.smsNumbers[i] = QStringLiteral("30%1").arg(i);
+    }
+    QVERIFY(PhoneSettings::Save(saved, folder.image));
+    PhoneForm loaded;
+    QVERIFY(PhoneSettings::Load(loaded));
+    QCOMPARE(loaded.centerNumbers, saved.centerNumbers);
+    QCOMPARE(loaded.userNumbers, saved.userNumbers);
+    QCOMPARE(loaded.smsNumbers, saved.smsNumbers);
 }
 
 void TestSettingFields::aSavedFormLoadsBackThroughTheTable_data()
@@ -128,6 +263,42 @@ void TestSettingFields::aSavedFormLoadsBackThroughTheTable()
         QVERIFY2(SettingFields::StoredValue(loaded, field) == SettingFields::StoredValue(saved, field)
                      && SettingFields::ShownValue(loaded, field) == SettingFields::ShownValue(saved, field),
                  qPrintable(field.Caption()));
+}
+
+void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable_data()
+{
+    QTest::addColumn<int>("keyboard");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("main keyboard, set") << 0 << true;
+    QTest::newRow("last keyboard, cleared") << KeyboardCount - 1 << false;
+}
+
+void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
+{
+    QFETCH(int, keyboard);
+    QFETCH(bool, on);
+    CSettingsFolder folder;
+    KeyboardForm form;
+    form.programmingPassword = QStringLiteral("1234");
+    form.operationPasswords.fill(QStringLiteral("5678"));
+    form.alarmTime = on ? QStringLiteral("999") : QStringLiteral("0");
+    form.enterTime = on ? QStringLiteral("30") : QStringLiteral("0");
+    form.quitTime = on ? QStringLiteral("45") : QStringLiteral("0");
+    form.followArm = on;
+    form.followOp = !on;
+    CKeyboardSettings saved;
+    QVERIFY(saved.Save(keyboard, form, -1, {}, folder.image));
+    CKeyboardSettings loaded;
+    QVERIFY(loaded.Load());
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
+        const KeyboardRecord& before = saved.Record(keyboard);
+        const KeyboardRecord& after = loaded.Record(keyboard);
+        QVERIFY2(SettingFields::StoredValue(after, field) == SettingFields::StoredValue(before, field)
+                     && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
+                 qPrintable(field.Caption()));
+    }
+    QCOMPARE(loaded.FormOf(keyboard).alarmTime, form.alarmTime);
+    QCOMPARE(loaded.FormOf(keyboard).followOp, !on);
 }
 
 QTEST_GUILESS_MAIN(TestSettingFields)

@@ -158,6 +158,32 @@ private slots:
         QVERIFY(f.sink.warnings.isEmpty());
     }
 
+    // The captions and digits of the keyboard times and options, the telephone numbers and the IC card
+    // groups are those of their field rows.
+    void fieldRowsGiveTheDialogsTheirCaptionsAndDigits()
+    {
+        CSettingsFolder f;
+        CKeyboardDialog keyboard(f.image);
+        for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
+            if (field.control == FieldControl::Digits)
+                QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
+            else
+                QVERIFY(Find<QCheckBox>(keyboard, field.Caption()));
+        }
+        CPhoneDialog phone(f.image);
+        for (int i = 0; i < CenterNumberCount; ++i)
+            QCOMPARE(Find<QLineEdit>(phone, PhoneSettings::CenterNumbers().Caption(i))->maxLength(),
+                     PhoneSettings::CenterNumbers().length);
+        for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
+            for (int i = 0; i < UserNumberCount; ++i)
+                QCOMPARE(Find<QLineEdit>(phone, field.Caption(i))->maxLength(), field.length);
+        CIcCardDialog cards(f.image);
+        for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
+            for (int g = 0; g < IcCardGroupCount; ++g)
+                QCOMPARE(Find<QLineEdit>(cards, QStringLiteral("组%1 ").arg(g + 1) + field.Caption())->maxLength(),
+                         field.length);
+    }
+
     void digitEditsTakeDigitsOnlyAndCutLongPastes()
     {
         CSettingsFolder f;
