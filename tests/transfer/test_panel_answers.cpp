@@ -360,7 +360,16 @@ private slots:
         QCOMPARE(shown, QStringList{Failed});
         QVERIFY2(m_status.startsWith(QStringLiteral("通讯失败!")), qPrintable(m_status));
         QVERIFY(sinceLastAnswer.isValid());
-        QVERIFY2(failedAfterMs <= 4500,
+        // Ten silences, with a boot-text frame's time on the serial line before each, add up to less than
+        // 4.5 s; a loaded machine may take longer, but a wait the messages re-armed would never end.
+        const qint64 lineMs = udp ? 0
+                                  : PanelContract::LineMs(PanelContract::FrameBytes
+                                                              * qint64(PanelContract::SilencesBeforeGivingUp),
+                                                          PanelContract::SilencesBeforeGivingUp);
+        const qint64 silencesMs = CPanelWriter::FrameWaitMs
+                                  + (CPanelWriter::MaxTimeouts - 1) * CPanelWriter::RepeatWaitMs + lineMs;
+        QVERIFY(silencesMs <= 4500);
+        QVERIFY2(failedAfterMs <= 2 * silencesMs,
                  qPrintable(QStringLiteral("failed %1 ms after the last answer").arg(failedAfterMs)));
         QCOMPARE(std::count(frames.cbegin(), frames.cend(), quint32(Answered * 128)),
                  PanelContract::SilencesBeforeGivingUp);

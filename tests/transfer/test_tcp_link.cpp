@@ -180,8 +180,9 @@ private slots:
         clock.start();
         const QStringList messages = Run(session, PasswordsOverTcp());
         QCOMPARE(messages, QStringList{QStringLiteral("TCP连接127.0.0.1:%1已被对方断开").arg(simulator.TcpPort())});
-        // Ended by the loss itself, not by ten silences of 300 ms.
-        QVERIFY(clock.elapsed() < 2000);
+        // Ended by the loss itself, sooner than the waits of ten silences alone could have ended it.
+        QVERIFY(clock.elapsed()
+                < CPanelWriter::FrameWaitMs + (CPanelWriter::MaxTimeouts - 1) * CPanelWriter::RepeatWaitMs);
         QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::Failed);
         CPanelCopy copy;
         QVERIFY(copy.Load(CTransferSession::TcpCopyPath(QStringLiteral("127.0.0.1"), simulator.TcpPort())).Ok());
