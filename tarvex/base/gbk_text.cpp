@@ -15,15 +15,17 @@ QByteArray Encode(const QString& text)
 
 QString Decode(const QByteArray& bytes)
 {
-    QStringDecoder decoder("GBK");
+    thread_local QStringDecoder decoder("GBK");
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 
+// A character GBK lacks is encoded as "?", so such a text does not come back as itself. The converters'
+// error flag cannot serve: it outlives resetState, and a converter made per text costs more than the load
+// of a whole installation's names.
 bool CanEncode(const QString& text)
 {
-    QStringEncoder encoder("GBK");
-    const QByteArray bytes = encoder.encode(text);
-    return !encoder.hasError() && Decode(bytes) == text;
+    return Decode(Encode(text)) == text;
 }
 
 int ByteLength(const QString& text)

@@ -209,6 +209,11 @@ private slots:
         QCOMPARE(Gbk::Truncate(QStringLiteral("a一二三四五六七八"), 16), QStringLiteral("a一二三四五六七"));
         QVERIFY(Gbk::CanEncode(QStringLiteral("主机A")));
         QVERIFY(!Gbk::CanEncode(QStringLiteral("😀")));
+        // A question mark of the text itself is no sign of a character GBK lacks; one failing text leaves
+        // the next unaffected.
+        QVERIFY(Gbk::CanEncode(QStringLiteral("防区?")));
+        QVERIFY(!Gbk::CanEncode(QStringLiteral("防区?😀")));
+        QVERIFY(Gbk::CanEncode(QStringLiteral("防区")));
     }
 };
 
