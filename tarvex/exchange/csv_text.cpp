@@ -27,8 +27,9 @@ bool StartsFormula(QStringView text)
 bool NeedsQuotes(const QString& text)
 {
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    // A value beginning with the byte order mark's character would stand where a reader drops that mark.
     return text.contains(Comma) || text.contains(Quote) || text.contains(u'\r') || text.contains(u'\n')
-           || blank(text.front()) || blank(text.back());
+           || blank(text.front()) || blank(text.back()) || text.front() == QChar(0xFEFF);
 }
 
 QString FieldText(const kalvo::WorkbookCell& cell)
@@ -57,7 +58,8 @@ bool IsGbkText(const QString& text, QByteArrayView bytes)
 bool DecodeText(const QByteArray& bytes, QString& text)
 {
     const QByteArrayView content = bytes.startsWith(ByteOrderMark) ? QByteArrayView(bytes).sliced(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // The file's own mark is gone already: a second one is the first value's character.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     text = utf8.decode(content);
     if (!utf8.hasError())
         return true;
