@@ -265,7 +265,9 @@ void TestExchangeFile::csvFields_data()
     QTest::newRow("apostrophe alone") << QStringLiteral("'x") << QByteArray("'x");
     QTest::newRow("formula with comma") << QStringLiteral("=SUM(1,2)") << QByteArray("\"'=SUM(1,2)\"");
     QTest::newRow("leading zeros") << QStringLiteral("0000") << QByteArray("0000");
-    QTest::newRow("byte order mark first") << QStringLiteral("\uFEFFa") << QByteArray("\"\xEF\xBB\xBF" "a\"");
+    QTest::newRow("byte order mark first") << QStringLiteral("\uFEFFa")
+                                           << QByteArray("\"\xEF\xBB\xBF"
+                                                         "a\"");
 }
 
 // Each field is written as the standard form a spreadsheet program reads back as the value, and that is
@@ -302,8 +304,9 @@ void TestExchangeFile::csvReading_data()
     QTest::newRow("lone carriage return") << QByteArray("a\rb\n") << Lines({"text:a\rb"});
     QTest::newRow("blank kept") << QByteArray("\" \"\n") << Lines({"text: "});
     // Only the file's own mark is dropped; a second one is the first value's character.
-    QTest::newRow("mark as the first value's character")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a,b\n") << Lines({"text:\uFEFFa|text:b"});
+    QTest::newRow("mark as the first value's character") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                       "a,b\n")
+                                                         << Lines({"text:\uFEFFa|text:b"});
 }
 
 void TestExchangeFile::csvReading()
