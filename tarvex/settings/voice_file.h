@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "transfer/send_groups.h"
 
 #include "regular_file.h"
 
@@ -23,7 +24,7 @@ struct WavAudio
 constexpr int VoiceSampleRate = 8000;
 constexpr int VoiceBytesPerSecond = VoiceSampleRate;
 // The most a voice file can hold: what the panel takes.
-constexpr qint64 VoiceFileLimit = 65535;
+constexpr qint64 VoiceFileLimit = SendGroups::MaxVoiceFileBytes;
 // Silence of 8-bit unsigned samples.
 constexpr char VoiceSilence = char(0x80);
 
