@@ -13,6 +13,7 @@ packages=(
   socat pulseaudio pulseaudio-utils util-linux
   xvfb xauth x11-apps imagemagick
   fonts-wqy-zenhei qt6-translations-l10n
+  lintian appstream dpkg-dev file
 )
 
 missing=()

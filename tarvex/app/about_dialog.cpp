@@ -1,14 +1,11 @@
 #include "app/about_dialog.h"
 
+#include "tarvex_version.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-// The version the installers know this tool by, independent of the build's own numbering.
-const char* const ProgramVersion = "1.0";
-}
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 {
@@ -33,5 +30,5 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 
 QString CAboutDialog::VersionLine()
 {
-    return QStringLiteral("Tarvex %1 版").arg(QString::fromLatin1(ProgramVersion));
+    return QStringLiteral("Tarvex %1 版").arg(QString::fromLatin1(TarvexVersion));
 }

@@ -514,7 +514,7 @@ private slots:
         QStringList texts;
         for (const QLabel* label : about.findChildren<QLabel*>())
             texts << label->text();
-        QVERIFY(texts.contains(QStringLiteral("Tarvex 1.0 版")));
+        QVERIFY(texts.contains(QStringLiteral("Tarvex " TARVEX_PROJECT_VERSION " 版")));
         QCOMPARE(about.findChild<QPushButton*>()->text(), QStringLiteral("确定"));
     }
 

@@ -1,6 +1,7 @@
 // tarvex-cli: scripting and support commands over the program folder in the working directory.
 #include "cli_command.h"
 
+#include "tarvex_version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -86,6 +87,8 @@ QString CliPortProblem(const QString& command, const QString& option, const QStr
 
 int main(int argc, char* argv[])
 {
+    if (PrintVersionWhenAsked(argc, argv, "tarvex-cli"))
+        return 0;
     const auto app = MakeApplication(argc, argv);
     QStringList arguments = app->arguments().mid(1);
     if (arguments.isEmpty())

@@ -2,6 +2,7 @@
 #include "csv.h"
 
 #include "kalvo.h"
+#include "tarvex_version.h"
 #include "xls_reader.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,8 @@ int runCommand(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    if (PrintVersionWhenAsked(argc, argv, "kalvo-sheet"))
+        return 0;
     QCoreApplication application(argc, argv);
     return runCommand(QCoreApplication::arguments());
 }

@@ -2,6 +2,7 @@
 #include "panel_simulator.h"
 
 #include "base/app_settings.h"
+#include "tarvex_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ void AddOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral("Answers the write protocol as the panel does."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("serial"), QStringLiteral("Listen on a serial device."), QStringLiteral("device")},
         {QStringLiteral("udp"), QStringLiteral("Listen on a UDP port (0 picks a free one)."), QStringLiteral("port")},
@@ -142,6 +144,7 @@ void RunEventLoop(QCoreApplication& app, const QString& memoryFile, const CPanel
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(TarvexVersion));
     QCommandLineParser parser;
     AddOptions(parser);
     parser.process(app);
