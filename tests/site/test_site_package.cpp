@@ -265,6 +265,31 @@ private slots:
         QVERIFY(!QFile::exists(OutPath(QStringLiteral("bad.tvx"))));
     }
 
+    // A site of 64 MiB in all packs, one byte more is refused; the large file is sparse, so that neither
+    // is written to the disk in full.
+    void packLimit_data()
+    {
+        QTest::addColumn<qint64>("over");
+        QTest::addRow("64 MiB") << qint64(0);
+        QTest::addRow("64 MiB + 1") << qint64(1);
+    }
+    void packLimit()
+    {
+        QFETCH(qint64, over);
+        const QString site = OutPath(QStringLiteral("large"));
+        QVERIFY(QDir().mkpath(site + QStringLiteral("/DB")) && QDir().mkpath(site + QStringLiteral("/panels")));
+        QVERIFY(QFile::copy(SitePath(Database), site + QStringLiteral("/") + Database));
+        QFile big(site + QStringLiteral("/panels/big.pel"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(SitePackage::ContentLimit - m_dbBytes.size() + over));
+        big.close();
+        const CResult packed = SitePackage::Pack(site, OutPath(QStringLiteral("large.tvx")));
+        QCOMPARE(packed.Ok(), over == 0);
+        QCOMPARE(QFile::exists(OutPath(QStringLiteral("large.tvx"))), over == 0);
+        if (over)
+            QVERIFY2(packed.Texts().join(u'\n').contains(QStringLiteral("超过64 MiB")),
+                     qPrintable(packed.Texts().join(u'\n')));
+    }
+
     // Every package below is refused, with its reason, and leaves nothing at the new site's folder nor
     // beside it.
     void unpackRefuses_data()
