@@ -1,8 +1,25 @@
 #include "app/gui_message_sink.h"
 #include "app/main_window.h"
 #include "app/qt_chinese_texts.h"
+#include "site/site_folder.h"
 
 #include <QApplication>
+
+namespace {
+
+// tarvex --site DIR works on the site in DIR: it is entered before anything of the installation is read,
+// so the window, its restarts and every file it writes stay in that site.
+bool EnterSiteOfArguments(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--site"));
+    if (at < 0)
+        return true;
+    const CResult entered = Site::Enter(arguments.value(at + 1));
+    ShowMessages(entered);
+    return entered.Ok();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,8 +27,11 @@ int main(int argc, char** argv)
     InstallQtChineseTexts(application);
     CGuiMessageSink sink;
     SetMessageSink(&sink);
-    CMainWindow window;
-    const int result = window.Run();
+    int result = 1;
+    if (EnterSiteOfArguments(application.arguments())) {
+        CMainWindow window;
+        result = window.Run();
+    }
     SetMessageSink(nullptr);
     return result;
 }
