@@ -117,12 +117,7 @@ private slots:
         QVERIFY(UpgradeCopies().isEmpty());
     }
 
-    void upgradeKeepsEveryRowAndCopiesTheFileFirst_data()
-    {
-        QTest::addColumn<int>("stated");
-        QTest::newRow("version 1") << 1;
-        QTest::newRow("made before versions were kept") << 0;
-    }
+    void upgradeKeepsEveryRowAndCopiesTheFileFirst_data() { databaseOfTheProgramsVersionIsLeftAsItIs_data(); }
     void upgradeKeepsEveryRowAndCopiesTheFileFirst()
     {
         QFETCH(int, stated);
