@@ -109,9 +109,9 @@ QString ModeOf(const WriteRequest& request)
 {
     switch (request.mode) {
     case WriteRequest::Mode::BootText:
-        return QStringLiteral("开机画面");
+        return QStringLiteral("引导文件");
     case WriteRequest::Mode::VoiceFile:
-        return QStringLiteral("语音文件");
+        return QStringLiteral("声音文件");
     case WriteRequest::Mode::Regions:
         break;
     }

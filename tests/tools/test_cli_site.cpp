@@ -59,11 +59,12 @@ private slots:
         QVERIFY2(made.code == 0, made.err.constData());
         const CliResult info = RunCli(OnSite(site, {QStringLiteral("info")}));
         QCOMPARE(info.code, 0);
-        QCOMPARE(QString::fromUtf8(info.out).split(u'\n', Qt::SkipEmptyParts),
-                 (QStringList{QStringLiteral("工程文件夹：") + QDir(site).canonicalPath(),
-                              QStringLiteral("客户名称：东区物流"), QStringLiteral("地址："),
-                              QStringLiteral("联系人："), QStringLiteral("电话：010-1234"),
-                              QStringLiteral("备注：门卫室 / 二楼"), QStringLiteral("配置数据库：完整")}));
+        QCOMPARE(
+            QString::fromUtf8(info.out).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{QStringLiteral("工程文件夹：") + QDir(site).canonicalPath(),
+                         QStringLiteral("客户名称：东区物流"), QStringLiteral("地址："), QStringLiteral("联系人："),
+                         QStringLiteral("电话：010-1234"), QStringLiteral("备注：门卫室 / 二楼"),
+                         QStringLiteral("配置数据库：完整"), QStringLiteral("最近写入：没有")}));
         const CliResult shown = RunCli(OnSite(site, {QStringLiteral("show")}));
         QCOMPARE(shown.code, 0);
         QVERIFY(QString::fromUtf8(shown.out).contains(QStringLiteral("仓库模块")));

@@ -120,6 +120,9 @@ private slots:
         QCOMPARE(first[6], QStringLiteral("完成"));
         QVERIFY2(second[6].startsWith(QStringLiteral("失败")), qPrintable(lines[2]));
         QCOMPARE(second[4], QStringLiteral("全部"));
+        const CliResult info = RunCli({QStringLiteral("--site"), site, QStringLiteral("info")});
+        QVERIFY2(QString::fromUtf8(info.out).contains(QStringLiteral("\n最近写入：") + second[0] + u' '),
+                 info.out.constData());
         QVERIFY(!QFile::exists(WriteHistory::Path()));
         QVERIFY(QFile::exists(site + QStringLiteral("/panels/history.csv")));
     }

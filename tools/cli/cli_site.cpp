@@ -1,8 +1,10 @@
-// tarvex-cli --site DIR new | info: makes a new site at DIR, and tells what a site holds.
+// tarvex-cli --site DIR new | info: makes a new site at DIR, and tells what a site holds and when it was last
+// written to a panel.
 #include "cli_command.h"
 
 #include "site/site_folder.h"
 #include "store/config_database.h"
+#include "transfer/write_history.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +71,18 @@ QString DatabaseState()
                              : QStringLiteral("已损坏，缺少：") + missing.join(QStringLiteral("、"));
 }
 
+QString LastWrite()
+{
+    std::vector<WriteHistory::Entry> entries;
+    const CResult read = WriteHistory::Read(entries);
+    if (!read)
+        return read.Texts().join(u' ');
+    if (entries.empty())
+        return QStringLiteral("没有");
+    const WriteHistory::Entry& last = entries.back();
+    return QStringList{last.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), last.target, last.result}.join(u' ');
+}
+
 int RunInfo(const QStringList& arguments)
 {
     if (!arguments.isEmpty())
@@ -80,6 +94,7 @@ int RunInfo(const QStringList& arguments)
         PrintLine(QString::fromUtf16(option.caption),
                   QString(details.*option.field).replace(u'\n', QStringLiteral(" / ")));
     PrintLine(QStringLiteral("配置数据库"), DatabaseState());
+    PrintLine(QStringLiteral("最近写入"), LastWrite());
     return read ? 0 : 1;
 }
 
@@ -89,6 +104,8 @@ const CliRegistrar newRegistrar{CliCommand{
     "                   make a new site in DIR: an empty installation, or the sample one",
     &RunNew, false}};
 const CliRegistrar infoRegistrar{CliCommand{
-    "info", "info               the site's folder, its details from site.ini and the state of its database", &RunInfo}};
+    "info",
+    "info               the site's folder, its details from site.ini, the state of its database and its last write",
+    &RunInfo}};
 
 } // namespace
