@@ -2,21 +2,43 @@
 #include "app/main_window.h"
 #include "app/qt_chinese_texts.h"
 #include "app/start_folder.h"
+#include "site/site_folder.h"
 #include "tarvex_version.h"
 
 #include <QApplication>
+
+namespace {
+
+// tarvex --site DIR works on the site in DIR: it is entered before anything of the installation is read,
+// so the window, its restarts and every file it writes stay in that site. Without it the program works in
+// the folder it was started in, or in the home folder when started from a menu.
+bool EnterSiteOfArguments(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--site"));
+    if (at < 0) {
+        EnterStartFolder();
+        return true;
+    }
+    const CResult entered = Site::Enter(arguments.value(at + 1));
+    ShowMessages(entered);
+    return entered.Ok();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (PrintVersionWhenAsked(argc, argv, "tarvex"))
         return 0;
     QApplication application(argc, argv);
-    EnterStartFolder();
     InstallQtChineseTexts(application);
     CGuiMessageSink sink;
     SetMessageSink(&sink);
-    CMainWindow window;
-    const int result = window.Run();
+    int result = 1;
+    if (EnterSiteOfArguments(application.arguments())) {
+        CMainWindow window;
+        result = window.Run();
+    }
     SetMessageSink(nullptr);
     return result;
 }

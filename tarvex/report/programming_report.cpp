@@ -11,6 +11,7 @@
 #include "settings/voice_file.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
+#include "transfer/write_history.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -301,6 +302,34 @@ void AddVoiceSection(CPagedDocument& document)
     document.AddParagraph(VoiceText());
 }
 
+// The writes are many over the years of a site: the report shows the latest.
+void AddHistorySection(CPagedDocument& document)
+{
+    constexpr int ShownWrites = 20;
+    document.AddHeading(2, QStringLiteral("写入记录"));
+    std::vector<WriteHistory::Entry> entries;
+    if (const CResult read = WriteHistory::Read(entries); !read) {
+        document.AddParagraph(read.Texts().join(u' '));
+        return;
+    }
+    if (entries.empty()) {
+        document.AddParagraph(QStringLiteral("没有写入记录"));
+        return;
+    }
+    const size_t first = entries.size() > ShownWrites ? entries.size() - ShownWrites : 0;
+    if (first > 0)
+        document.AddParagraph(QStringLiteral("共 %1 次写入，下表是最近 %2 次").arg(entries.size()).arg(ShownWrites));
+    QList<QStringList> rows;
+    for (size_t i = first; i < entries.size(); ++i) {
+        const WriteHistory::Entry& e = entries[i];
+        rows << QStringList{e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),          e.user,  e.target, e.items,
+                            QStringLiteral("%1/%2").arg(e.sentFrames).arg(e.totalFrames), e.result};
+    }
+    document.AddTable({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("目标"), QStringLiteral("项目"),
+                       QStringLiteral("帧数"), QStringLiteral("结果")},
+                      rows);
+}
+
 CPagedDocument Document(const CConfigStore& store, const Options& options)
 {
     CPagedDocument document;
@@ -312,6 +341,7 @@ CPagedDocument Document(const CConfigStore& store, const Options& options)
     AddNetworkSection(document, options);
     AddIcCardSection(document);
     AddVoiceSection(document);
+    AddHistorySection(document);
     return document;
 }
 

@@ -10,7 +10,8 @@ class QPagedPaintDevice;
 
 // The programming report: a title page (site file, date and time, counts), then per communicator its
 // devices, their zones, zone linkages and buzzer linkages, then keyboards, telephone and SMS numbers,
-// system and network settings, IC card groups and the voice file, as the installer files it.
+// system and network settings, IC card groups, the voice file and the latest writes of the site, as the
+// installer files it.
 namespace ProgrammingReport {
 
 struct Options

@@ -1,7 +1,7 @@
 #include "site/site_package.h"
 
 #include "base/file_errors.h"
-#include "base/ini_file.h"
+#include "site/site_folder.h"
 #include "store/config_database.h"
 
 #include <QBuffer>
@@ -32,9 +32,6 @@ const QStringList SiteFolders = {QStringLiteral("DB"), QStringLiteral("panels")}
 const QStringList SiteTopFiles = {QStringLiteral("PanelCfgV30.pel"), QStringLiteral("PanelAlarmAudio.wav"),
                                   QStringLiteral("Tarvex.ini"), QStringLiteral("KyAdjust.ini"),
                                   QStringLiteral("site.ini")};
-const QString SiteIniFile = QStringLiteral("site.ini");
-const QString SiteSection = QStringLiteral("Site");
-const QString CustomerKey = QStringLiteral("客户名称");
 const QString LimitText = QStringLiteral("64 MiB");
 
 // A manifest of every file a site can hold stays far below this.
@@ -178,9 +175,9 @@ CResult ReadSiteFiles(const QDir& site, const QStringList& paths, SiteFiles& fil
 
 QString SiteName(const QDir& site)
 {
-    CIniFile ini(site.filePath(SiteIniFile));
-    ini.Load();
-    const QString customer = ini.Value(SiteSection, CustomerKey);
+    Site::Details details;
+    Site::ReadDetails(site.path(), details);
+    const QString customer = details.customer;
     return customer.isEmpty() ? QFileInfo(site.absolutePath()).fileName() : customer;
 }
 
@@ -579,6 +576,8 @@ CResult Unpack(const QString& packagePath, const QString& siteFolder)
 
 CResult PrepareUnpackedDatabase(const QString& databasePath)
 {
+    if (const CResult upgraded = CConfigDatabase::Upgrade(databasePath); !upgraded)
+        return upgraded;
     const QStringList missing = CConfigDatabase::MissingParts(databasePath);
     if (!missing.isEmpty())
         return CResult::Failure(QStringLiteral("配置数据库已损坏，缺少：") + missing.join(QStringLiteral("、")));

@@ -10,6 +10,7 @@
 #include "regular_file.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -174,6 +175,11 @@ void CDbConnection::Rollback()
 void CDbConnection::Note(const QString& warning)
 {
     m_messages.Warn(warning);
+}
+
+void CDbConnection::Inform(const QString& information)
+{
+    m_messages.Inform(information);
 }
 
 CResult CDbConnection::TakeMessages()
@@ -438,7 +444,8 @@ CResult CConfigDatabase::LoadAll()
 CResult CConfigDatabase::FillStore()
 {
     CDbConnection connection;
-    if (!Connect(connection) || !HasCompleteSchema(connection))
+    if (!Connect(connection) || !UpgradeOn(connection, DatabasePath(), ConfigSchema::UpgradeSteps())
+        || !HasCompleteSchema(connection))
         return connection.TakeMessages().Fail();
     // One read transaction: SQLite then takes its file lock once, not for each of the thousands of queries.
     connection.Begin();
@@ -826,4 +833,107 @@ QStringList CConfigDatabase::MissingParts(const QString& path)
     if (!QFileInfo(path).isFile() || !db.open())
         return {DisplayPath(path)};
     return ConfigSchema::MissingParts(db);
+}
+
+namespace {
+
+// Larger than any configuration database; the copy before an upgrade is read whole.
+constexpr qint64 MaxDatabaseSize = qint64(1) << 30;
+
+// The version the file states; a database made before versions were kept states 0 and has the first
+// layout. -1 when it cannot be read.
+int StoredVersion(CDbConnection& connection)
+{
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return -1;
+    return std::max(query.value(0).toInt(), ConfigSchema::FirstVersion);
+}
+
+// backup/VeVovoro-v1-YYYYMMDD-HHMMSS.rev beside the database, with -2, -3 … behind the time when taken.
+QString FreeUpgradeCopyPath(const QString& path, int version)
+{
+    const QFileInfo database(path);
+    const QDir folder(database.path() + QStringLiteral("/backup"));
+    const QString stem = database.completeBaseName() + QStringLiteral("-v%1-").arg(version)
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = u'.' + database.suffix();
+    QString name = stem + suffix;
+    for (int n = 2; kalvo::pathKind(folder.filePath(name)) != kalvo::PathKind::Missing; ++n)
+        name = stem + u'-' + QString::number(n) + suffix;
+    return folder.filePath(name);
+}
+
+// The file as it stands between two transactions, copied whole into a new file of its own.
+bool CopyBeforeUpgrade(CDbConnection& connection, const QString& path, int version, QString& copyPath)
+{
+    copyPath = FreeUpgradeCopyPath(path, version);
+    QByteArray bytes;
+    kalvo::FileError error = QDir().mkpath(QFileInfo(copyPath).path()) ? kalvo::FileError::None
+                                                                       : kalvo::FileError::WriteFailed;
+    if (error == kalvo::FileError::None)
+        error = kalvo::readRegularFile(path, MaxDatabaseSize, bytes);
+    if (error == kalvo::FileError::None)
+        error = kalvo::replaceRegularFile(copyPath, bytes);
+    if (error == kalvo::FileError::None)
+        return true;
+    connection.Note(
+        QStringLiteral("无法备份配置数据库，没有升级：")
+        + FileErrorText(error, CConfigDatabase::DisplayPath(error == kalvo::FileError::WriteFailed ? copyPath : path)));
+    return false;
+}
+
+bool RunStep(CDbConnection& connection, const ConfigSchema::UpgradeStep& step)
+{
+    return CConfigDatabase::RunInTransaction(connection, [&] {
+        return step.run(connection)
+               && CConfigDatabase::Execute(connection, QStringLiteral("PRAGMA user_version=%1").arg(step.version));
+    });
+}
+
+} // namespace
+
+bool CConfigDatabase::UpgradeOn(CDbConnection& connection, const QString& path,
+                                const std::vector<ConfigSchema::UpgradeStep>& steps)
+{
+    const int own = ConfigSchema::VersionAfter(steps);
+    const int stored = StoredVersion(connection);
+    if (stored < 0 || stored > own) {
+        connection.Note(QStringLiteral("配置数据库的版本为%1，本程序只能打开版本%2及以前的数据库，数据库没有改动：")
+                            .arg(stored < 0 ? QStringLiteral("未知") : QString::number(stored))
+                            .arg(own)
+                        + DisplayPath(path));
+        return false;
+    }
+    if (stored == own)
+        return true;
+    QString copyPath;
+    if (!CopyBeforeUpgrade(connection, path, stored, copyPath))
+        return false;
+    int reached = stored;
+    for (const ConfigSchema::UpgradeStep& step : steps) {
+        if (step.version <= reached)
+            continue;
+        if (!RunStep(connection, step)) {
+            connection.Note(QStringLiteral("配置数据库升级到版本%1失败，数据库仍是版本%2，升级前的数据库已备份到 %3")
+                                .arg(step.version)
+                                .arg(reached)
+                                .arg(DisplayPath(copyPath)));
+            return false;
+        }
+        reached = step.version;
+    }
+    connection.Inform(QStringLiteral("配置数据库已从版本%1升级到版本%2，升级前的数据库已备份到 %3")
+                          .arg(stored)
+                          .arg(reached)
+                          .arg(DisplayPath(copyPath)));
+    return true;
+}
+
+CResult CConfigDatabase::Upgrade(const QString& path, const std::vector<ConfigSchema::UpgradeStep>& steps)
+{
+    CDbConnection connection;
+    const bool upgraded = Connect(connection, path) && UpgradeOn(connection, path, steps);
+    CResult result = connection.TakeMessages();
+    return upgraded ? result : result.Fail();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "store/config_schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,6 +37,7 @@ public:
     void Rollback();
 
     void Note(const QString& warning);
+    void Inform(const QString& information);
     // The warnings noted so far, in order; the connection starts afresh. Whether the operation failed is
     // for the operation to say.
     CResult TakeMessages();
@@ -111,6 +113,14 @@ public:
     // is no database); empty for a complete one. Needs no password.
     static QStringList MissingParts(const QString& path);
 
+    // Brings the database at path to the version the last of steps leads to: after a copy of the file in
+    // backup/ beside it (named by its old version and the time), each step above the file's version runs in
+    // a transaction of its own. A database without a version has the first layout. One newer than the
+    // program is refused with its version named, and so is one whose copy could not be made: both are left
+    // as they are. A failed step is rolled back, and the file keeps the version of the step before it.
+    static CResult Upgrade(const QString& path,
+                           const std::vector<ConfigSchema::UpgradeStep>& steps = ConfigSchema::UpgradeSteps());
+
     // Writes the rows of every device of the store, with its zones, linkages, buzzer and display linkages,
     // on the caller's connection (inside the caller's transaction).
     bool InsertAllRows(CDbConnection& connection);
@@ -122,6 +132,8 @@ private:
     void LoadZones(CLoadQueries& queries, DeviceRecord& device);
     void LoadLinks(CLoadQueries& queries, ZoneRecord& zone);
     void LoadBuzzerLinks(CLoadQueries& queries, DeviceRecord& device);
+    static bool UpgradeOn(CDbConnection& connection, const QString& path,
+                          const std::vector<ConfigSchema::UpgradeStep>& steps);
     static CResult RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
     static bool InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device);

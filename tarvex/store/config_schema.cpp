@@ -90,22 +90,34 @@ const std::vector<Table>& Tables()
     return tables;
 }
 
+const std::vector<UpgradeStep>& UpgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps;
+    return steps;
+}
+
+int VersionAfter(const std::vector<UpgradeStep>& steps)
+{
+    return steps.empty() ? FirstVersion : steps.back().version;
+}
+
 QStringList CreateStatements()
 {
     QStringList statements;
     for (const Table& table : Tables())
         statements << QStringLiteral("CREATE TABLE %1(%2)").arg(table.name, table.columns.join(u','));
     return statements << QStringList{
-        QStringLiteral("CREATE TABLE tb_DbAuth(Salt TEXT, Hash TEXT, Iterations INTEGER)"),
-        QStringLiteral("CREATE INDEX ix_Ter ON tb_Ter(CommID,TerID)"),
-        QStringLiteral("CREATE INDEX ix_Zone ON tb_Zone(CommID,TerID,ZoneID)"),
-        QStringLiteral("CREATE INDEX ix_Link ON tb_Link(CommID,TerID,ZoneID,LinkID)"),
-        QStringLiteral("CREATE INDEX ix_LinkTarget ON tb_Link(LinkCommID,LinkTerID)"),
-        QStringLiteral("CREATE INDEX ix_LinkFeng ON tb_LinkFeng(CommID,TerID)"),
-        QStringLiteral("CREATE INDEX ix_LinkFengTarget ON tb_LinkFeng(FCommID,FTerID)"),
-        QStringLiteral("CREATE INDEX ix_LinkShow ON tb_LinkShow(CommID,TerID)"),
-        QStringLiteral("CREATE INDEX ix_LinkShowTarget ON tb_LinkShow(ShowCommID,ShowTerID)"),
-    };
+               QStringLiteral("CREATE TABLE tb_DbAuth(Salt TEXT, Hash TEXT, Iterations INTEGER)"),
+               QStringLiteral("CREATE INDEX ix_Ter ON tb_Ter(CommID,TerID)"),
+               QStringLiteral("CREATE INDEX ix_Zone ON tb_Zone(CommID,TerID,ZoneID)"),
+               QStringLiteral("CREATE INDEX ix_Link ON tb_Link(CommID,TerID,ZoneID,LinkID)"),
+               QStringLiteral("CREATE INDEX ix_LinkTarget ON tb_Link(LinkCommID,LinkTerID)"),
+               QStringLiteral("CREATE INDEX ix_LinkFeng ON tb_LinkFeng(CommID,TerID)"),
+               QStringLiteral("CREATE INDEX ix_LinkFengTarget ON tb_LinkFeng(FCommID,FTerID)"),
+               QStringLiteral("CREATE INDEX ix_LinkShow ON tb_LinkShow(CommID,TerID)"),
+               QStringLiteral("CREATE INDEX ix_LinkShowTarget ON tb_LinkShow(ShowCommID,ShowTerID)"),
+               QStringLiteral("PRAGMA user_version=%1").arg(VersionAfter(UpgradeSteps())),
+           };
 }
 
 QStringList MissingParts(const QSqlDatabase& db)

@@ -4,6 +4,7 @@
 #include "base/file_errors.h"
 #include "image/memory_map.h"
 #include "transfer/panel_frames.h"
+#include "transfer/write_history.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ void CTransferSession::Request(const WriteRequest& request)
     if (m_writer.IsRunning())
         return;
     m_request = request;
+    m_lastMessage.clear();
     WriteRequest sent = request;
     int delayMs = CPanelWriter::RequestDelayMs;
     if (request.changedOnly) {
@@ -140,9 +142,20 @@ QString CTransferSession::NoPanelCopyText()
 
 void CTransferSession::Abort()
 {
+    const bool running = m_writer.IsRunning();
     m_writer.Abort();
     m_progressRefresh.stop();
     SavePanelCopies();
+    if (running)
+        RecordInHistory();
+}
+
+void CTransferSession::RecordInHistory()
+{
+    const CResult recorded = WriteHistory::Append(
+        WriteHistory::EntryOf(m_request, LinkFor(m_request).PanelCopyKey(), m_writer, m_lastMessage));
+    if (!recorded)
+        emit MessageToShow(recorded.Texts().join(u' '));
 }
 
 QString CTransferSession::PanelCopyPath(const WriteRequest& request)
@@ -288,6 +301,7 @@ void CTransferSession::EnableWriteControls()
 {
     m_progressRefresh.stop();
     SavePanelCopies();
+    RecordInHistory();
     emit WriteControlsEnabled();
 }
 
@@ -300,5 +314,6 @@ void CTransferSession::ShowProgress(const TransferProgress& progress)
 
 void CTransferSession::ShowMessage(const QString& text)
 {
+    m_lastMessage = text;
     emit MessageToShow(text);
 }

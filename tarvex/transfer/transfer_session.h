@@ -99,6 +99,8 @@ private:
     void SaveUnsavedCopies();
     // At the end of a transfer, however it ended.
     void SavePanelCopies();
+    // The row of the site's write history for the transfer that has just ended.
+    void RecordInHistory();
     // The image as it stands in its file; empty when it cannot be read.
     QByteArray ImageContent();
 
@@ -115,6 +117,8 @@ private:
     CTcpLink m_tcp;
     CPanelWriter m_writer;
     WriteRequest m_request;
+    // The last message of the running transfer: a failure's words for its row of the history.
+    QString m_lastMessage;
     // The copies of the panel the running transfer writes to, by content (image, boot text, voice file).
     std::array<CopyInUse, 3> m_copies;
     QElapsedTimer m_sinceCopySave;

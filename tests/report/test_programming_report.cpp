@@ -1,5 +1,6 @@
 #include "report/programming_report.h"
 #include "store/config_database.h"
+#include "transfer/write_history.h"
 
 #include "cli_run.h"
 #include "pdf_text.h"
@@ -112,6 +113,29 @@ private slots:
              {QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("4321"), QStringLiteral("5555")})
             QCOMPARE(text.contains(password), shown);
         QCOMPARE(text.contains(QStringLiteral("******")), !shown);
+    }
+
+    // The report's last section: the site's latest writes, or that there were none.
+    void reportEndsWithTheWriteHistory()
+    {
+        CWorkFolder folder;
+        MakeDemo();
+        const QString pdf = folder.File(QStringLiteral("report.pdf"));
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
+        const QString empty = PdfText(pdf).remove(u' ');
+        const qsizetype section = empty.indexOf(QStringLiteral("写入记录\n没有写入记录"));
+        QVERIFY2(section > empty.lastIndexOf(QStringLiteral("语音文件")), qPrintable(empty.right(200)));
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(WriteHistory::Append({QDateTime(QDate(2026, 1, 2), QTime(3, 4)), QStringLiteral("installer"),
+                                          QStringLiteral("10.0.0.%1:5000").arg(i), QStringLiteral("写入配置"),
+                                          QStringLiteral("全部"), i, 40, QStringLiteral("完成"), 0}));
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
+        const QString text = PdfText(pdf);
+        const QString history = text.mid(text.lastIndexOf(QStringLiteral("写入记录")));
+        QVERIFY2(history.contains(QStringLiteral("最近")), qPrintable(history));
+        QVERIFY(history.contains(QStringLiteral("10.0.0.24:5000")));
+        QVERIFY(history.contains(QStringLiteral("10.0.0.5:5000")));
+        QVERIFY(!history.contains(QStringLiteral("10.0.0.4:5000")));
     }
 
     // The device table of a full communicator runs over several pages: each of them repeats the header

@@ -6,12 +6,14 @@
 
 #include <vector>
 
-// One command of tarvex-cli: its name, its usage line and what runs it (exit code 0 on success).
+// One command of tarvex-cli: its name, its usage line and what runs it (exit code 0 on success). A command
+// runs in the site --site names, unless it makes that site itself.
 struct CliCommand
 {
     const char* name;
     const char* usage;
     int (*run)(const QStringList& arguments);
+    bool entersSite = true;
 };
 
 // The commands known to tarvex-cli; each command's file registers itself with a static CliRegistrar.
@@ -27,6 +29,8 @@ struct CliRegistrar
     explicit CliRegistrar(const CliCommand& command) { CCliRegistry::Add(command); }
 };
 
+// The folder --site named, as given; empty without it.
+QString CliSiteFolder();
 // Prints a failure to standard error and returns the exit code for it.
 int CliFail(const QString& message);
 // Prints the messages of a core operation to standard error, in order; returns whether it succeeded.

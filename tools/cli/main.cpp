@@ -1,6 +1,7 @@
-// tarvex-cli: scripting and support commands over the program folder in the working directory.
+// tarvex-cli: scripting and support commands over a site: the one --site names, or the working directory.
 #include "cli_command.h"
 
+#include "site/site_folder.h"
 #include "tarvex_version.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ std::vector<CliCommand>& Commands()
 int Usage()
 {
     std::fprintf(stderr, "usage: tarvex-cli COMMAND [ARGUMENTS]\n");
+    std::fprintf(stderr, "       tarvex-cli --site DIR COMMAND [ARGUMENTS]   the same on the site in folder DIR\n");
     for (const CliCommand& command : Commands())
         std::fprintf(stderr, "  %s\n", command.usage);
     return 2;
@@ -31,14 +33,26 @@ int Usage()
 // runs without a display too.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[])
 {
-    if (argc < 2 || std::strcmp(argv[1], "report") != 0)
+    const int command = argc > 3 && std::strcmp(argv[1], "--site") == 0 ? 3 : 1;
+    if (argc <= command || std::strcmp(argv[command], "report") != 0)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+QString& SiteFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
+
+QString CliSiteFolder()
+{
+    return SiteFolder();
+}
 
 void CCliRegistry::Add(const CliCommand& command)
 {
@@ -91,11 +105,19 @@ int main(int argc, char* argv[])
         return 0;
     const auto app = MakeApplication(argc, argv);
     QStringList arguments = app->arguments().mid(1);
+    if (arguments.size() > 1 && arguments.first() == u"--site") {
+        SiteFolder() = arguments.at(1);
+        arguments.remove(0, 2);
+    }
     if (arguments.isEmpty())
         return Usage();
     const QString name = arguments.takeFirst();
-    for (const CliCommand& command : CCliRegistry::All())
-        if (name == QLatin1String(command.name))
-            return command.run(arguments);
+    for (const CliCommand& command : CCliRegistry::All()) {
+        if (name != QLatin1String(command.name))
+            continue;
+        if (!SiteFolder().isEmpty() && command.entersSite && !CliPrint(Site::Enter(SiteFolder())))
+            return 1;
+        return command.run(arguments);
+    }
     return Usage();
 }
