@@ -576,12 +576,12 @@ CResult Unpack(const QString& packagePath, const QString& siteFolder)
 
 CResult PrepareUnpackedDatabase(const QString& databasePath)
 {
-    if (const CResult upgraded = CConfigDatabase::Upgrade(databasePath); !upgraded)
-        return upgraded;
+    const CResult upgraded = CConfigDatabase::Upgrade(databasePath);
+    // A file that is no configuration database fails the upgrade too; its missing parts say why.
     const QStringList missing = CConfigDatabase::MissingParts(databasePath);
     if (!missing.isEmpty())
         return CResult::Failure(QStringLiteral("配置数据库已损坏，缺少：") + missing.join(QStringLiteral("、")));
-    return {};
+    return upgraded;
 }
 
 } // namespace SitePackage
