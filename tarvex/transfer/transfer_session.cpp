@@ -302,3 +302,8 @@ void CTransferSession::ShowMessage(const QString& text)
 {
     emit MessageToShow(text);
 }
+
+void CTransferSession::ShowSuccess(const QString& text)
+{
+    emit MessageToShow(text, UserMessage::Kind::Information);
+}
