@@ -15,14 +15,23 @@ void CaptionButtons(QMessageBox& box)
         cancel->setText(QStringLiteral("取消"));
 }
 
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QStringLiteral("Tarvex"), text, QMessageBox::Ok, QApplication::activeWindow());
+    CaptionButtons(box);
+    box.exec();
+}
+
 } // namespace
 
 void CGuiMessageSink::Warning(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvex"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    CaptionButtons(box);
-    box.exec();
+    ShowBox(QMessageBox::Warning, text);
+}
+
+void CGuiMessageSink::Information(const QString& text)
+{
+    ShowBox(QMessageBox::Information, text);
 }
 
 bool CGuiMessageSink::Question(const QString& text)

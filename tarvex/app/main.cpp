@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/qt_chinese_texts.h"
 #include "app/start_folder.h"
+#include "app/window_fit.h"
 #include "site/site_folder.h"
 #include "tarvex_version.h"
 
@@ -30,8 +31,10 @@ int main(int argc, char** argv)
 {
     if (PrintVersionWhenAsked(argc, argv, "tarvex"))
         return 0;
+    ChooseChineseDates();
     QApplication application(argc, argv);
     InstallQtChineseTexts(application);
+    WindowFit::InstallForEveryWindow(application);
     CGuiMessageSink sink;
     SetMessageSink(&sink);
     int result = 1;

@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/default_data.h"
 #include "app/loading_window.h"
+#include "app/report_preview.h"
 #include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_editor_dialog.h"
@@ -11,7 +12,6 @@
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
 #include "kalvo.h"
-#include "report/programming_report.h"
 #include "settings/ic_card_dialog.h"
 #include "settings/keyboard_dialog.h"
 #include "settings/network_dialog.h"
@@ -28,8 +28,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -448,16 +446,7 @@ void CMainWindow::Leave()
 
 void CMainWindow::OnPrintReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QStringLiteral("编程报告"));
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("打印报告"));
     ProgrammingReport::Options options;
     options.showPasswords = m_commands.ShowsPasswords();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter* target) {
-        if (const CResult painted = ProgrammingReport::Paint(m_store, *target, options); !painted)
-            ShowMessages(painted);
-    });
-    preview.exec();
+    ShowReportPreview(m_store, options, this);
 }

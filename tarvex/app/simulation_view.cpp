@@ -64,6 +64,11 @@ QTimer* NewTimer(QWidget* window, const char* name)
 
 CSimulationView::CSimulationView(CConfigStore& store, QWidget* window) : m_simulation(store)
 {
+    // A zone added, changed or deleted in the zone list shows on its button at once.
+    connect(&store, &CConfigStore::DeviceChanged, this, [this](DeviceRecord* device) {
+        if (device == m_device)
+            ShowZoneButtons(device);
+    });
     CreateTimers(window);
     CreateAlarmText(window);
     CreateBuzzer(window);

@@ -29,10 +29,23 @@ void ShowWarning(const QString& text)
     MessageSink().Warning(text);
 }
 
+void ShowInformation(const QString& text)
+{
+    MessageSink().Information(text);
+}
+
+void ShowMessage(const UserMessage& message)
+{
+    if (message.kind == UserMessage::Kind::Information)
+        ShowInformation(message.text);
+    else
+        ShowWarning(message.text);
+}
+
 void ShowMessages(const CResult& result)
 {
     for (const UserMessage& message : result.Messages())
-        MessageSink().Warning(message.text);
+        ShowMessage(message);
 }
 
 bool AskQuestion(const QString& text)
@@ -44,6 +57,11 @@ void CStderrMessageSink::Warning(const QString& text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     std::fflush(stderr);
+}
+
+void CStderrMessageSink::Information(const QString& text)
+{
+    Warning(text);
 }
 
 bool CStderrMessageSink::Question(const QString& text)

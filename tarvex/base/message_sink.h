@@ -13,6 +13,8 @@ public:
     virtual ~IMessageSink() = default;
     // A warning with an OK button, titled with the program's name.
     virtual void Warning(const QString& text) = 0;
+    // A success or other plain news with an OK button and the information icon, titled as a warning.
+    virtual void Information(const QString& text) = 0;
     // A question titled "系统提示" with OK and Cancel; true for OK.
     virtual bool Question(const QString& text) = 0;
 };
@@ -22,8 +24,10 @@ void SetMessageSink(IMessageSink* sink);
 IMessageSink& MessageSink();
 
 void ShowWarning(const QString& text);
-// Shows the messages of a core operation one after the other; information looks like a warning (OK
-// button, warning icon), as every message of the program does.
+void ShowInformation(const QString& text);
+void ShowMessage(const UserMessage& message);
+// Shows the messages of a core operation one after the other, each as its kind: a success never looks
+// like a failure.
 void ShowMessages(const CResult& result);
 bool AskQuestion(const QString& text);
 
@@ -32,5 +36,6 @@ class CStderrMessageSink : public IMessageSink
 {
 public:
     void Warning(const QString& text) override;
+    void Information(const QString& text) override;
     bool Question(const QString& text) override;
 };

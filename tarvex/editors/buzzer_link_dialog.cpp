@@ -27,6 +27,7 @@ CBuzzerLinkDialog::CBuzzerLinkDialog(CConfigStore& store, DeviceRecord* source, 
     OfferCommunicators(m_comm, m_device, m_store);
     if (!m_source)
         return;
+    setWindowTitle(OwnedTitle(windowTitle(), *m_source));
     for (const auto& link : m_source->buzzerLinks)
         AppendRow(*link);
 }
@@ -54,7 +55,7 @@ void CBuzzerLinkDialog::BuildControls()
 
 void CBuzzerLinkDialog::AppendRow(const BuzzerLinkRecord& link)
 {
-    const int row = m_list->InsertItem(m_list->rowCount(), DeviceLabel(*link.target));
+    const int row = m_list->InsertItem(m_list->rowCount(), DeviceLabelWithCommunicator(*link.target));
     m_list->SetItemText(row, 1, QString::number(link.ResetTime));
     m_list->SetItemText(row, 2, link.CanShow ? QStringLiteral("是") : QStringLiteral("否"));
 }

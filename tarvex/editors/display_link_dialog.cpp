@@ -22,8 +22,9 @@ CDisplayLinkDialog::CDisplayLinkDialog(CConfigStore& store, DeviceRecord* source
     OfferCommunicators(m_comm, m_device, m_store);
     if (!m_source)
         return;
+    setWindowTitle(OwnedTitle(windowTitle(), *m_source));
     for (const DisplayLinkRecord& link : m_source->displayLinks)
-        m_list->addItem(DeviceLabel(*link.target));
+        m_list->addItem(DeviceLabelWithCommunicator(*link.target));
 }
 
 void CDisplayLinkDialog::BuildControls()
@@ -48,7 +49,7 @@ void CDisplayLinkDialog::OnAddLink()
     const CResult added = AddDisplayLink(m_store, m_source, DisplayLinkInput{m_comm->currentIndex(), ChosenText(m_device)});
     ShowMessages(added);
     if (added)
-        m_list->addItem(DeviceLabel(*m_source->displayLinks.back().target));
+        m_list->addItem(DeviceLabelWithCommunicator(*m_source->displayLinks.back().target));
 }
 
 void CDisplayLinkDialog::OnDeleteLink()

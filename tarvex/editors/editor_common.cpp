@@ -31,6 +31,41 @@ QString DeviceLabel(const DeviceRecord& device)
     return QStringLiteral("%1:%2").arg(device.TerID).arg(device.TerName);
 }
 
+namespace {
+
+// "通讯机1 " for a device of the store; a device outside it has no communicator to name.
+QString CommunicatorPrefix(const DeviceRecord& device)
+{
+    return device.CommID() < 0 ? QString() : QStringLiteral("通讯机%1 ").arg(device.CommID() + 1);
+}
+
+QString OwnerText(const DeviceRecord& device)
+{
+    const QString owner = CommunicatorPrefix(device) + QStringLiteral("设备%1").arg(device.TerID);
+    return device.TerName.isEmpty() ? owner : owner + u' ' + device.TerName;
+}
+
+} // namespace
+
+QString DeviceLabelWithCommunicator(const DeviceRecord& device)
+{
+    return CommunicatorPrefix(device) + DeviceLabel(device);
+}
+
+QString OwnedTitle(const QString& list, const DeviceRecord& device)
+{
+    return list + QStringLiteral(" - ") + OwnerText(device);
+}
+
+QString OwnedTitle(const QString& list, const ZoneRecord& zone)
+{
+    const QString number = QStringLiteral("防区%1").arg(zone.ZoneID);
+    const QString named = zone.ZoneName.isEmpty() ? number : number + u' ' + zone.ZoneName;
+    if (!zone.device)
+        return list + QStringLiteral(" - ") + named;
+    return OwnedTitle(list, *zone.device) + u' ' + named;
+}
+
 QStringList DisplayDeviceLabels(const CConfigStore& store, int commId)
 {
     QStringList labels;

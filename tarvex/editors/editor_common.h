@@ -10,6 +10,7 @@
 class CConfigStore;
 class CDbConnection;
 struct DeviceRecord;
+struct ZoneRecord;
 
 // The limits of the editors' edit boxes and number ranges. The import holds every value of a sheet to
 // them as well, so a sheet can bring in nothing an installer could not have typed.
@@ -62,6 +63,13 @@ QStringList CommunicatorNames();
 QStringList NumberNames(int first, int last);
 // How a device is named in lists and boxes: "TerID:TerName".
 QString DeviceLabel(const DeviceRecord& device);
+// A device of any communicator, as a list of targets names it: "通讯机2 3:继电器板". Every device number
+// is there once per communicator.
+QString DeviceLabelWithCommunicator(const DeviceRecord& device);
+// Whose a list is, in its window title: "防区列表 - 通讯机1 设备3 主机", and with the zone "防区联动 -
+// 通讯机1 设备3 主机 防区2 大门".
+QString OwnedTitle(const QString& list, const DeviceRecord& device);
+QString OwnedTitle(const QString& list, const ZoneRecord& zone);
 // The devices of type 3 ("3:液晶主机") of one communicator, in list order: the only devices that can
 // show another device's alarm or sound its buzzer.
 QStringList DisplayDeviceLabels(const CConfigStore& store, int commId);

@@ -51,6 +51,8 @@ CResult CZoneEdit::Modify(const ZoneInput& input)
     const CResult saved = CConfigDatabase(m_store).SaveZone(zone, true);
     if (!saved)
         std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
+    else if (zone.device)
+        m_store.NotifyDeviceChanged(*zone.device);
     return saved;
 }
 
@@ -70,6 +72,7 @@ CResult CZoneEdit::Add(const ZoneInput& input)
         return saved;
     }
     m_insertedPosition = position;
+    m_store.NotifyDeviceChanged(*m_device);
     return saved;
 }
 
@@ -82,7 +85,11 @@ QString CheckZoneRoom(const DeviceRecord& device)
 
 CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    return DeleteRecord(
+    DeviceRecord* device = zone.device;
+    const CResult deleted = DeleteRecord(
         [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteZoneRows(zone, connection); },
         [&] { store.RemoveZone(&zone); });
+    if (deleted && device)
+        store.NotifyDeviceChanged(*device);
+    return deleted;
 }

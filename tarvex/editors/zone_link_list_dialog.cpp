@@ -1,5 +1,6 @@
 #include "editors/zone_link_list_dialog.h"
 
+#include "editors/editor_common.h"
 #include "editors/link_edit.h"
 #include "editors/link_editor_dialog.h"
 #include "store/config_store.h"
@@ -24,6 +25,8 @@ QString NoLinkChosen()
 CZoneLinkListDialog::CZoneLinkListDialog(CConfigStore& store, ZoneRecord* zone, QWidget* parent)
     : CRecordListDialog(store, QStringLiteral("防区联动"), parent), m_zone(zone)
 {
+    if (m_zone)
+        setWindowTitle(OwnedTitle(windowTitle(), *m_zone));
     BuildControls();
     FitToScreen(this);
     m_list->SetUpEditorList({{QStringLiteral("联动编号"), CKyListCtrl::AlignCentre, 80},
@@ -59,7 +62,7 @@ void CZoneLinkListDialog::ShowRow(int row)
 {
     const LinkRecord& link = *m_zone->linkages[row];
     m_list->SetItemText(row, 0, QString::number(link.LinkID));
-    m_list->SetItemText(row, 1, link.target ? DeviceLabel(*link.target) : QString());
+    m_list->SetItemText(row, 1, link.target ? DeviceLabelWithCommunicator(*link.target) : QString());
     m_list->SetItemText(row, 2, LinkTypeNames().value(link.LinkType));
     m_list->SetItemText(row, 3, QString::number(link.OutputPos));
     m_list->SetItemText(row, 4, QString::number(link.ResetTime));

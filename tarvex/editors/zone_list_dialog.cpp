@@ -1,5 +1,6 @@
 #include "editors/zone_list_dialog.h"
 
+#include "editors/editor_common.h"
 #include "editors/zone_edit.h"
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
@@ -25,6 +26,8 @@ QString NoZoneChosen()
 CZoneListDialog::CZoneListDialog(CConfigStore& store, DeviceRecord* device, QWidget* parent)
     : CRecordListDialog(store, QStringLiteral("防区列表"), parent), m_device(device)
 {
+    if (m_device)
+        setWindowTitle(OwnedTitle(windowTitle(), *m_device));
     BuildControls();
     FitToScreen(this);
     m_list->SetUpEditorList({{QStringLiteral("编号"), CKyListCtrl::AlignCentre, 60},
@@ -59,7 +62,7 @@ void CZoneListDialog::ShowRow(int row)
     m_list->SetItemText(row, 0, QString::number(zone.ZoneID));
     m_list->SetItemText(row, 1, zone.ZoneName);
     m_list->SetItemText(row, 2, ZoneTypeNames().value(zone.ZoneType));
-    m_list->SetItemText(row, 3, QString::number(zone.Sound));
+    m_list->SetItemText(row, 3, VoiceModeNames().value(zone.Sound, QString::number(zone.Sound)));
 }
 
 ZoneRecord* CZoneListDialog::ChosenZone() const

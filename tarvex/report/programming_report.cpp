@@ -347,6 +347,12 @@ CPagedDocument Document(const CConfigStore& store, const Options& options)
 
 } // namespace
 
+void SetUpPage(QPagedPaintDevice& device)
+{
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
 CResult Paint(const CConfigStore& store, QPagedPaintDevice& device, const Options& options)
 {
     QPainter painter;
@@ -368,8 +374,7 @@ CResult PaintPdf(const CConfigStore& store, QByteArray& pdf, const Options& opti
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    SetUpPage(writer);
     writer.setTitle(QStringLiteral("编程报告"));
     return Paint(store, writer, options);
 }

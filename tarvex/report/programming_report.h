@@ -20,6 +20,9 @@ struct Options
     QDateTime made = QDateTime::currentDateTime();
 };
 
+// A4 with 15 mm margins, for the PDF and the printer alike: printers cut narrower margins.
+void SetUpPage(QPagedPaintDevice& device);
+
 // Draws the report on the pages of a device (a PDF writer, a printer, a print preview) with "第 N 页 /
 // 共 M 页" under every page; every password is "******" unless showPasswords. Needs a QGuiApplication
 // (for the fonts).

@@ -185,7 +185,7 @@ public:
 signals:
     // The device now stands at position of its communicator's list.
     void DeviceAdded(DeviceRecord* device, int position);
-    // The device's fields (its name among them) have changed.
+    // The device's fields (its name among them) or its zones have changed.
     void DeviceChanged(DeviceRecord* device);
     // The device is about to leave the store; it is still there and can be read.
     void DeviceRemoving(DeviceRecord* device);

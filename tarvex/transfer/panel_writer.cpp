@@ -360,6 +360,7 @@ void CPanelWriter::SendStep()
     entry.sent += quint32(count);
     m_progress.sentBytes += count;
     ++m_progress.sentFrames;
+    m_progress.group = m_group;
     const QByteArray frame = PanelFrames::WriteFrame(m_guardCode, m_nextAddress, data);
     m_lastAddress = m_nextAddress;
     m_lastData = data;
@@ -499,7 +500,7 @@ void CPanelWriter::Complete()
     m_host.SetStatusText(EndStatus(QStringLiteral("写完毕!")));
     Finish(Outcome::Completed);
     m_host.EnableWriteControls();
-    m_host.ShowMessage(QStringLiteral("写完成!"));
+    m_host.ShowSuccess(QStringLiteral("写完成!"));
 }
 
 void CPanelWriter::LoseLink(const QString& text)

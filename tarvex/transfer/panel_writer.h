@@ -40,6 +40,8 @@ public:
     virtual void EnableWriteControls() = 0;
     virtual void ShowProgress(const TransferProgress& progress) = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // The transfer's news of success; a host that does not tell the kinds apart shows it as any message.
+    virtual void ShowSuccess(const QString& text) { ShowMessage(text); }
     // The panel accepted these bytes of a send group for its memory from this address on.
     virtual void FrameAccepted(int group, quint32 address, const QByteArray& bytes) = 0;
     // Before the first frame goes out: every frame the transfer is about to send. A host that keeps a copy

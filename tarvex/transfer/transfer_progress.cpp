@@ -1,6 +1,9 @@
 #include "transfer/transfer_progress.h"
 
 #include "transfer/panel_frames.h"
+#include "transfer/send_groups.h"
+
+#include <algorithm>
 
 namespace TransferEstimate {
 
@@ -31,11 +34,29 @@ QString DurationText(qint64 ms)
     return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
 }
 
+QString GroupCaption(int group)
+{
+    if (group == SendGroups::BootTextGroup)
+        return QStringLiteral("引导文件");
+    if (group == SendGroups::VoiceFileGroup)
+        return QStringLiteral("声音文件");
+    for (const SendGroups::WriteItem& item : SendGroups::WriteItems())
+        if (std::find(item.groups.begin(), item.groups.end(), group) != item.groups.end())
+            return item.caption;
+    return {};
+}
+
 } // namespace
 
 QString ProgressText(const TransferProgress& progress)
 {
     return QStringLiteral("%1/%2帧 剩余%3").arg(progress.sentFrames).arg(progress.totalFrames).arg(DurationText(progress.msLeft));
+}
+
+QString ItemProgressText(const TransferProgress& progress)
+{
+    const QString caption = GroupCaption(progress.group);
+    return caption.isEmpty() ? ProgressText(progress) : caption + u' ' + ProgressText(progress);
 }
 
 QString PlanText(const TransferProgress& plan)

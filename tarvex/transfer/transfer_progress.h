@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Where a transfer stands: bytes and frames sent of those to send, and the time left (-1 while no
-// estimate can be made).
+// Where a transfer stands: bytes and frames sent of those to send, the time left (-1 while no estimate
+// can be made) and the send group of the last frame sent (-1 before the first).
 struct TransferProgress
 {
     qint64 sentBytes = 0;
@@ -11,6 +11,7 @@ struct TransferProgress
     int sentFrames = 0;
     int totalFrames = 0;
     qint64 msLeft = -1;
+    int group = -1;
 };
 
 namespace TransferEstimate {
@@ -27,6 +28,8 @@ qint64 PacedMsLeft(const TransferProgress& progress, qint64 elapsedMs);
 
 // "12/1865帧 剩余4:38", the frames and time left as the write dialog and tarvex-cli write show them.
 QString ProgressText(const TransferProgress& progress);
+// "防区名称 973/1865帧 剩余0:01": the progress after the write item (or "引导文件", "声音文件") being sent.
+QString ItemProgressText(const TransferProgress& progress);
 // "将发送12帧，约0:02", what a write will send and how long it is expected to take, before it starts;
 // without an estimate only the frames.
 QString PlanText(const TransferProgress& plan);

@@ -317,3 +317,8 @@ void CTransferSession::ShowMessage(const QString& text)
     m_lastMessage = text;
     emit MessageToShow(text);
 }
+
+void CTransferSession::ShowSuccess(const QString& text)
+{
+    emit MessageToShow(text, UserMessage::Kind::Information);
+}

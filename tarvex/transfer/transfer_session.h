@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "image/config_image.h"
 #include "transfer/panel_copy.h"
 #include "transfer/panel_writer.h"
@@ -63,9 +64,9 @@ signals:
     void WriteControlsEnabled();
     // On every frame sent, and once a second between them while the transfer runs.
     void ProgressChanged(const TransferProgress& progress);
-    // A message of the transfer for the user ("写完成!", a failure); the window shows it at once, before
+    // A message of the transfer for the user (the success "写完成!", a failure); the window shows it at once, before
     // the transfer goes on.
-    void MessageToShow(const QString& text);
+    void MessageToShow(const QString& text, UserMessage::Kind kind = UserMessage::Kind::Warning);
 
 private:
     void ConnectLink(IPanelLink& link);
@@ -76,6 +77,7 @@ private:
     void EnableWriteControls() override;
     void ShowProgress(const TransferProgress& progress) override;
     void ShowMessage(const QString& text) override;
+    void ShowSuccess(const QString& text) override;
     void FrameAccepted(int group, quint32 address, const QByteArray& bytes) override;
     void FramesToBeSent(const std::vector<PlannedFrame>& frames) override;
     // The timer's step runs first when its time has passed, so that no stream of bytes or datagrams from

@@ -202,7 +202,9 @@ void CWriteDialog::ConnectSession()
     connect(&m_session, &CTransferSession::StatusTextChanged, m_status, &QLineEdit::setText);
     connect(&m_session, &CTransferSession::WriteControlsEnabled, this, [this] { SetWriteControlsEnabled(true); });
     connect(&m_session, &CTransferSession::ProgressChanged, this, &CWriteDialog::OnProgress);
-    connect(&m_session, &CTransferSession::MessageToShow, this, &ShowWarning);
+    connect(&m_session, &CTransferSession::MessageToShow, this, [](const QString& text, UserMessage::Kind kind) {
+        ShowMessage({kind, text});
+    });
 }
 
 void CWriteDialog::ShowRememberedValues()
@@ -302,7 +304,15 @@ void CWriteDialog::OnProgress(const TransferProgress& progress)
 {
     m_progress->setRange(0, int(std::max<qint64>(progress.totalBytes, 1)));
     m_progress->setValue(int(progress.sentBytes));
-    m_progressText->setText(ProgressText(progress));
+    m_progressText->setText(ItemProgressText(progress));
+}
+
+// What the bar showed belongs to the transfer before: a new plan or transfer starts from nothing.
+void CWriteDialog::ResetProgress()
+{
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progressText->clear();
 }
 
 void CWriteDialog::WriteNames()
@@ -345,10 +355,13 @@ void CWriteDialog::ForgetPanelCopy()
         ShowWarning(problem);
         return;
     }
+    if (!AskQuestion(QStringLiteral("确定要清除该目标的主机记录吗？")))
+        return;
     const CResult forgotten = m_session.ForgetPanelCopy(target);
     ShowMessages(forgotten);
     if (forgotten)
         m_status->setText(QStringLiteral("已清除主机记录"));
+    ShowNewPlan();
 }
 
 void CWriteDialog::WriteBootText()
@@ -378,6 +391,7 @@ void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet se
     if (!assembled)
         return;
     SetWriteControlsEnabled(false);
+    ResetProgress();
     m_session.Request(request);
 }
 
@@ -391,18 +405,25 @@ QLabel* CWriteDialog::BuildPlanLabel()
 void CWriteDialog::ConnectPlan()
 {
     for (QCheckBox* box : m_itemBoxes)
-        connect(box, &QCheckBox::toggled, this, &CWriteDialog::ShowPlan);
-    connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowPlan);
-    connect(m_tcpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowPlan);
+        connect(box, &QCheckBox::toggled, this, &CWriteDialog::ShowNewPlan);
+    connect(m_udpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowNewPlan);
+    connect(m_tcpRadio, &QRadioButton::toggled, this, &CWriteDialog::ShowNewPlan);
     for (QLineEdit* edit : {m_tcpHost, m_tcpPort})
-        connect(edit, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
-    connect(m_comList, &QComboBox::currentIndexChanged, this, &CWriteDialog::ShowPlan);
-    connect(m_targetIp, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
-    connect(m_destinationPort, &QLineEdit::textChanged, this, &CWriteDialog::ShowPlan);
-    connect(m_startButton, &QPushButton::clicked, this, &CWriteDialog::ShowPlan);
-    connect(m_stopButton, &QPushButton::clicked, this, &CWriteDialog::ShowPlan);
+        connect(edit, &QLineEdit::textChanged, this, &CWriteDialog::ShowNewPlan);
+    connect(m_comList, &QComboBox::currentIndexChanged, this, &CWriteDialog::ShowNewPlan);
+    connect(m_targetIp, &QLineEdit::textChanged, this, &CWriteDialog::ShowNewPlan);
+    connect(m_destinationPort, &QLineEdit::textChanged, this, &CWriteDialog::ShowNewPlan);
+    connect(m_startButton, &QPushButton::clicked, this, &CWriteDialog::ShowNewPlan);
+    connect(m_stopButton, &QPushButton::clicked, this, &CWriteDialog::ShowNewPlan);
     // A transfer changes what the panel holds, and the pace a UDP estimate goes by.
     connect(&m_session, &CTransferSession::WriteControlsEnabled, this, &CWriteDialog::ShowPlan);
+}
+
+// The user chose other items or another target: the bar's last transfer is not of this plan.
+void CWriteDialog::ShowNewPlan()
+{
+    ResetProgress();
+    ShowPlan();
 }
 
 void CWriteDialog::ShowPlan()
@@ -427,7 +448,38 @@ QString CWriteDialog::ChangesPlanText()
     const TransferProgress plan = m_session.Plan(request, m_assembledImage);
     if (plan.totalFrames == 0)
         return QStringLiteral("没有改动");
-    return known ? PlanText(plan) : QStringLiteral("没有主机记录，") + PlanText(plan);
+    return known ? PlanText(plan) + SeparatePartsText(request) : QStringLiteral("没有主机记录，") + PlanText(plan);
+}
+
+// The boot text and the voice file go with the changes but not with a full write: the plan says which
+// of their frames are counted and why, so frames left after a full write are not a riddle.
+QString CWriteDialog::SeparatePartsText(const WriteRequest& narrowed)
+{
+    const QString copyPath = ChosenPanelCopyPath(narrowed);
+    QStringList parts;
+    if (narrowed.withBootText)
+        parts << SeparatePartText(QStringLiteral("引导文件"), WriteRequest::Kind::BootText,
+                                  CPanelCopy::Beside(copyPath, CPanelCopy::Content::BootText));
+    if (narrowed.withVoiceFile)
+        parts << SeparatePartText(QStringLiteral("声音文件"), WriteRequest::Kind::VoiceFile,
+                                  CPanelCopy::Beside(copyPath, CPanelCopy::Content::VoiceFile));
+    parts.removeAll(QString());
+    return parts.isEmpty() ? QString() : QStringLiteral("（其中") + parts.join(u'；') + QStringLiteral("）");
+}
+
+// "引导文件10帧：从未写入主机"; nothing when the part has no frames to send.
+QString CWriteDialog::SeparatePartText(const QString& name, WriteRequest::Kind kind, const QString& copyPath)
+{
+    const int frames = m_session.Plan(ChosenTarget(kind), {}).totalFrames;
+    if (frames == 0)
+        return {};
+    CPanelCopy copy(kind == WriteRequest::Kind::BootText ? CPanelCopy::Content::BootText
+                                                         : CPanelCopy::Content::VoiceFile);
+    const bool recorded = copy.Load(copyPath) && copy.KnowsAny();
+    return QStringLiteral("%1%2帧：%3")
+        .arg(name)
+        .arg(frames)
+        .arg(recorded ? QStringLiteral("与主机记录不同") : QStringLiteral("从未写入主机"));
 }
 
 // Before "启动" the UDP target is the one typed.

@@ -54,6 +54,7 @@ private:
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
     void OnProgress(const TransferProgress& progress);
+    void ResetProgress();
 
     void WriteNames();
     void WriteSelectedItems();
@@ -70,8 +71,11 @@ private:
     // target, and how long each is expected to take; shown anew whenever the choice changes.
     QLabel* BuildPlanLabel();
     void ConnectPlan();
+    void ShowNewPlan();
     void ShowPlan();
     QString ChangesPlanText();
+    QString SeparatePartsText(const WriteRequest& narrowed);
+    QString SeparatePartText(const QString& name, WriteRequest::Kind kind, const QString& copyPath);
     QString ChosenPanelCopyPath(const WriteRequest& request);
     SendGroups::GroupSet TickedGroups() const;
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -128,7 +129,23 @@ private slots:
             QVERIFY2(AllChinese(captions), qPrintable(command + u' ' + captions.join(u'|')));
         }
     }
+
+    // The file dialog's kind and date columns: "文件夹", and dates as Chinese write them.
+    void fileDialogNamesFoldersAndDatesInChinese()
+    {
+        QVERIFY(InstallQtChineseTexts(*qApp));
+        CWorkFolder folder;
+        QCOMPARE(QFileIconProvider().type(QFileInfo(folder.File(QStringLiteral("DB")))), QStringLiteral("文件夹"));
+        QCOMPARE(QLocale::system().toString(QDate(2026, 3, 9), QLocale::ShortFormat), QStringLiteral("2026/3/9"));
+    }
 };
 
-QTEST_MAIN(TestChineseTexts)
+// The dates are chosen before the application starts, as the program does.
+int main(int argc, char** argv)
+{
+    ChooseChineseDates();
+    QApplication application(argc, argv);
+    TestChineseTexts test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_chinese_texts.moc"

@@ -1,6 +1,7 @@
 #include "app/about_dialog.h"
 #include "app/gui_message_sink.h"
 #include "app/main_window.h"
+#include "app/window_fit.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/device_list_dialog.h"
@@ -11,6 +12,7 @@
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
 #include "image/config_image.h"
+#include "report/programming_report.h"
 #include "settings/ic_card_dialog.h"
 #include "settings/keyboard_dialog.h"
 #include "settings/network_dialog.h"
@@ -19,13 +21,19 @@
 #include "transfer/write_dialog.h"
 
 #include "dialog_driver.h"
+#include "pdf_text.h"
 #include "recording_sink.h"
 #include "store_builder.h"
 #include "work_folder.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QtTest>
 
 #include <functional>
@@ -125,6 +133,26 @@ Placement PlacementOf(QDialog& dialog, const QStringList& needed)
     return placement;
 }
 
+// The print preview's own 打印 in its tool bar.
+QAction* PrintAction(QPrintPreviewDialog& preview)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : preview.findChild<QToolBar*>()->actions())
+        if (action->text() == print)
+            return action;
+    return nullptr;
+}
+
+// How far from the left edge of its page the report's leftmost word stands, in points.
+qreal LeftmostWord(const QString& pdf)
+{
+    qreal left = 1e9;
+    for (const QList<PlacedWord>& page : PdfWords(pdf))
+        for (const PlacedWord& word : page)
+            left = std::min(left, word.box.left());
+    return left;
+}
+
 } // namespace
 
 class TestDialogsFit : public QObject
@@ -222,6 +250,42 @@ private slots:
                                 .arg(placement.frame.height())));
         QCOMPARE(placement.unreachable, QStringList());
     }
+
+    // At 1024 px the preview's 打印 stands on its tool bar, not in the overflow, and what it prints keeps
+    // the margins of the report tarvex-cli writes.
+    void previewPrintsWithTheReportMargins()
+    {
+        Program program;
+        const QString printed = program.folder.File(QStringLiteral("printed.pdf"));
+        bool exposed = false;
+        bool printOnScreen = false;
+        std::shared_ptr<CDialogWatch> printDialog;
+        const auto preview = AnswerNextDialog<QPrintPreviewDialog>([&](QPrintPreviewDialog& dialog) {
+            exposed = QTest::qWaitForWindowExposed(&dialog);
+            QAction* print = PrintAction(dialog);
+            const QWidget* button = print ? dialog.findChild<QToolBar*>()->widgetForAction(print) : nullptr;
+            printOnScreen = button && button->isVisible()
+                            && dialog.screen()->availableGeometry().contains(
+                                QRect(button->mapToGlobal(QPoint()), button->size()));
+            dialog.printer()->setOutputFileName(printed);
+            printDialog = AnswerNextDialog<QPrintDialog>([](QPrintDialog& chooser) { chooser.accept(); });
+            if (print)
+                print->trigger();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        QVERIFY(Press(program.window, QStringLiteral("打印报告")));
+        QVERIFY(preview->seen && exposed);
+        QVERIFY(printOnScreen);
+        QVERIFY(printDialog && printDialog->seen);
+
+        const QString written = program.folder.File(QStringLiteral("written.pdf"));
+        QVERIFY(ProgrammingReport::WritePdf(program.window.Store(), written, {}));
+        constexpr qreal FifteenMillimetres = 15 * 72 / 25.4;
+        QVERIFY2(LeftmostWord(printed) >= FifteenMillimetres - 1, qPrintable(QString::number(LeftmostWord(printed))));
+        QVERIFY2(qAbs(LeftmostWord(printed) - LeftmostWord(written)) < 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(LeftmostWord(printed)).arg(LeftmostWord(written))));
+    }
 };
 
 // The screen is chosen before the application starts: the offscreen platform of 1024 x 768 pixels.
@@ -229,6 +293,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARVEX_SCREEN_CONFIG);
     QApplication application(argc, argv);
+    WindowFit::InstallForEveryWindow(application);
     TestDialogsFit test;
     return QTest::qExec(&test, argc, argv);
 }

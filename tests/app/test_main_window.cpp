@@ -1,5 +1,6 @@
 #include "app/about_dialog.h"
 #include "app/loading_window.h"
+#include "editors/zone_edit.h"
 #include "window_fixture.h"
 
 #include "dialog_driver.h"
@@ -237,6 +238,32 @@ private slots:
         QLabel* panel = f.window.AlarmText();
         // Markup taken as such would leave only "门—报警" to lay out.
         QVERIFY(panel->sizeHint().width() >= panel->fontMetrics().horizontalAdvance(device.displayText));
+    }
+
+    // A zone added, changed or deleted through the zone list's editor shows on its button at once, with
+    // the device still chosen.
+    void zoneButtonsFollowTheZoneList()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddSavedDevice(f.Store(), 0, 1, {.name = QStringLiteral("甲"), .type = 1});
+        AddSavedDevice(f.Store(), 0, 2, {.name = QStringLiteral("乙"), .type = 1});
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_empty"));
+
+        const ZoneInput added{3, 0, 0, QStringLiteral("后门")};
+        QCOMPARE(CZoneEdit(f.Store(), EditMode::Add, &device, nullptr).Confirm(added).outcome,
+                 EditConfirmation::Accepted);
+        QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_normal_disarmed"));
+        ZoneRecord* zone = CConfigStore::FindZone(device, 4);
+        QVERIFY(zone);
+        QVERIFY(DeleteZone(f.Store(), *zone));
+        QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_empty"));
+
+        // Another device's zones are not this device's buttons.
+        QCOMPARE(CZoneEdit(f.Store(), EditMode::Add, f.Store().FindDevice(0, 2), nullptr).Confirm(added).outcome,
+                 EditConfirmation::Accepted);
+        QCOMPARE(f.window.ZoneButton(4)->PictureName(), QStringLiteral("zone_empty"));
     }
 
     void zonesAppearOnTheirOwnButtonsOnly()

@@ -242,7 +242,7 @@ private slots:
         f.window.ClickButton(QStringLiteral("恢复默认数据"));
         QCOMPARE(f.sink.questions,
                  QStringList{QStringLiteral("如果恢复默认数据则当前数据将丢失，且软件自动重启，确定要恢复默认数据吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("恢复成功")});
+        QCOMPARE(f.sink.information, QStringList{QStringLiteral("恢复成功")});
         QCOMPARE(f.window.newInstances, 1);
         QVERIFY(!f.window.isVisible());
         QVERIFY(f.Store().Communicator(0).devices.empty());
@@ -288,7 +288,7 @@ private slots:
         WindowFixture f;
         f.window.ClickButton(QStringLiteral("将信息备份做默认数据"));
         QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要备份作默认数据吗？")});
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("备份成功")});
+        QCOMPARE(f.sink.information, QStringList{QStringLiteral("备份成功")});
         QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
         QVERIFY(f.window.isVisible());
     }

@@ -112,11 +112,11 @@ private slots:
         AddBuzzer(setup.source, &setup.third, 15, 1);
         AddBuzzer(setup.source, &setup.first, 3, 0);
         CBuzzerLinkDialog dialog(f.store, &setup.source);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("联动 显示/蜂鸣器"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("联动 显示/蜂鸣器 - 通讯机1 设备1 源"));
         auto* list = dialog.findChild<CKyListCtrl*>();
         QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("被联动设备"));
         QCOMPARE(list->rowCount(), 2);
-        QCOMPARE(list->ItemText(0, 0), QStringLiteral("9:屏丙"));
+        QCOMPARE(list->ItemText(0, 0), QStringLiteral("通讯机2 9:屏丙"));
         QCOMPARE(list->ItemText(0, 1), QStringLiteral("15"));
         QCOMPARE(list->ItemText(0, 2), QStringLiteral("是"));
         QCOMPARE(list->ItemText(1, 2), QStringLiteral("否"));
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(setup.source.buzzerLinks[0]->ResetTime, stored);
         QCOMPARE(setup.source.buzzerLinks[0]->CanShow, canShow ? 1 : 0);
         auto* list = dialog.findChild<CKyListCtrl*>();
-        QCOMPARE(list->ItemText(0, 0), QStringLiteral("6:屏乙"));
+        QCOMPARE(list->ItemText(0, 0), QStringLiteral("通讯机2 6:屏乙"));
         QCOMPARE(list->ItemText(0, 1), QString::number(stored));
         QCOMPARE(list->ItemText(0, 2), canShow ? QStringLiteral("是") : QStringLiteral("否"));
         QCOMPARE(Rows(QStringLiteral("tb_LinkFeng"),
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(Press(dialog, QStringLiteral("删除")));
         QCOMPARE(f.sink.questions, QStringList(2, QStringLiteral("确定要删除吗？")));
         QCOMPARE(list->rowCount(), 2);
-        QCOMPARE(list->ItemText(1, 0), QStringLiteral("9:屏丙"));
+        QCOMPARE(list->ItemText(1, 0), QStringLiteral("通讯机2 9:屏丙"));
         QCOMPARE(setup.source.buzzerLinks.size(), size_t(2));
         QCOMPARE(setup.source.buzzerLinks[1]->target, &setup.third);
         QCOMPARE(Rows(QStringLiteral("tb_LinkFeng")), 2);
@@ -205,14 +205,14 @@ private slots:
         CDisplaySetup setup(f.store);
         CConfigStore::AppendDisplayLink(setup.source, DisplayLinkRecord{&setup.third});
         CDisplayLinkDialog dialog(f.store, &setup.source);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("设备联动显示"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("设备联动显示 - 通讯机1 设备1 源"));
         auto* list = dialog.findChild<QListWidget*>();
-        QCOMPARE(Lines(*list), QStringList{QStringLiteral("9:屏丙")});
+        QCOMPARE(Lines(*list), QStringList{QStringLiteral("通讯机2 9:屏丙")});
         QVERIFY(Press(dialog, QStringLiteral("添加")));
         QVERIFY(f.sink.warnings.isEmpty());
         ChooseDisplay(dialog, 1, QStringLiteral("2:屏甲"));
         QVERIFY(Press(dialog, QStringLiteral("添加")));
-        QCOMPARE(Lines(*list), (QStringList{QStringLiteral("9:屏丙"), QStringLiteral("2:屏甲")}));
+        QCOMPARE(Lines(*list), (QStringList{QStringLiteral("通讯机2 9:屏丙"), QStringLiteral("通讯机2 2:屏甲")}));
         QCOMPARE(setup.source.displayLinks.back().target, &setup.first);
         QCOMPARE(Rows(QStringLiteral("tb_LinkShow"), QStringLiteral("CommID=0 AND TerID=1 AND ShowCommID=1 AND ShowTerID=2")), 1);
         QVERIFY(Press(dialog, QStringLiteral("添加")));
@@ -223,7 +223,7 @@ private slots:
         list->setCurrentRow(1);
         QVERIFY(Press(dialog, QStringLiteral("删除")));
         QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要删除吗？")});
-        QCOMPARE(Lines(*list), QStringList{QStringLiteral("9:屏丙")});
+        QCOMPARE(Lines(*list), QStringList{QStringLiteral("通讯机2 9:屏丙")});
         QCOMPARE(setup.source.displayLinks.size(), size_t(1));
         QCOMPARE(Rows(QStringLiteral("tb_LinkShow")), 0);
     }

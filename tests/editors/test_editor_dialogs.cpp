@@ -77,12 +77,16 @@ void AddDialogRows()
     QTest::addColumn<QString>("title");
     QTest::newRow("device list") << "CDeviceListDialog" << "设备列表";
     QTest::newRow("device editor") << "CDeviceEditorDialog" << "设备信息";
-    QTest::newRow("zone list") << "CZoneListDialog" << "防区列表";
+    QTest::newRow("zone list") << "CZoneListDialog"
+                               << "防区列表 - 通讯机3 设备1 dev";
     QTest::newRow("zone editor") << "CZoneEditorDialog" << "防区信息";
-    QTest::newRow("linkage list") << "CZoneLinkListDialog" << "防区联动";
+    QTest::newRow("linkage list") << "CZoneLinkListDialog"
+                                  << "防区联动 - 通讯机3 设备1 dev 防区1 zone";
     QTest::newRow("linkage editor") << "CLinkEditorDialog" << "联动信息";
-    QTest::newRow("buzzer linkages") << "CBuzzerLinkDialog" << "联动 显示/蜂鸣器";
-    QTest::newRow("display linkages") << "CDisplayLinkDialog" << "设备联动显示";
+    QTest::newRow("buzzer linkages") << "CBuzzerLinkDialog"
+                                     << "联动 显示/蜂鸣器 - 通讯机3 设备1 dev";
+    QTest::newRow("display linkages") << "CDisplayLinkDialog"
+                                      << "设备联动显示 - 通讯机3 设备1 dev";
 }
 
 } // namespace

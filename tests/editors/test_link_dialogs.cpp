@@ -181,14 +181,14 @@ private slots:
         AddSavedLink(f.store, setup.zone, 5, &setup.panel, {.type = 1, .outputPos = 9, .resetTime = 30});
         AddLink(setup.zone, 1, nullptr);
         CZoneLinkListDialog dialog(f.store, &setup.zone);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("防区联动"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("防区联动 - 通讯机1 设备1 源 防区2 zone"));
         auto* list = dialog.findChild<CKyListCtrl*>();
         QCOMPARE(list->columnCount(), 5);
         QCOMPARE(list->horizontalHeaderItem(4)->text(), QStringLiteral("恢复时间"));
         QCOMPARE(list->ItemText(0, 0), QStringLiteral("1"));
         QCOMPARE(list->ItemText(0, 1), QString());
         QCOMPARE(list->ItemText(1, 0), QStringLiteral("5"));
-        QCOMPARE(list->ItemText(1, 1), QStringLiteral("8:屏"));
+        QCOMPARE(list->ItemText(1, 1), QStringLiteral("通讯机2 8:屏"));
         QCOMPARE(list->ItemText(1, 2), QStringLiteral("1:报警合"));
         QCOMPARE(list->ItemText(1, 3), QStringLiteral("9"));
         QCOMPARE(list->ItemText(1, 4), QStringLiteral("30"));
@@ -210,7 +210,7 @@ private slots:
         auto* list = dialog.findChild<CKyListCtrl*>();
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->ItemText(1, 0), QStringLiteral("4"));
-        QCOMPARE(list->ItemText(1, 1), QStringLiteral("1:源"));
+        QCOMPARE(list->ItemText(1, 1), QStringLiteral("通讯机1 1:源"));
         QCOMPARE(list->ItemText(1, 4), QStringLiteral("5000"));
         QCOMPARE(list->SelectedItem(), 1);
         QCOMPARE(setup.zone.linkages[1]->target, &setup.source);
@@ -249,7 +249,7 @@ private slots:
         });
         QVERIFY(Press(dialog, QStringLiteral("修改")));
         QVERIFY(watch->seen);
-        QCOMPARE(list->ItemText(0, 1), QStringLiteral("20:继电器"));
+        QCOMPARE(list->ItemText(0, 1), QStringLiteral("通讯机2 20:继电器"));
         QCOMPARE(list->ItemText(0, 2), QStringLiteral("7:触发取反"));
         QCOMPARE(list->ItemText(0, 3), QStringLiteral("40"));
         QCOMPARE(list->ItemText(0, 4), QStringLiteral("0"));

@@ -160,13 +160,13 @@ private slots:
         AddSavedZone(f.store, device, 5, {.name = QStringLiteral("五")});
         AddSavedZone(f.store, device, 2, {.name = QStringLiteral("二")});
         CZoneListDialog dialog(f.store, &device);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("防区列表"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("防区列表 - 通讯机1 设备1 dev"));
         auto* list = dialog.findChild<CKyListCtrl*>();
         QCOMPARE(list->horizontalHeaderItem(3)->text(), QStringLiteral("声音"));
         QCOMPARE(Numbers(*list), (QStringList{QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(list->ItemText(1, 1), QStringLiteral("五"));
         QCOMPARE(list->ItemText(1, 2), QStringLiteral("屏蔽"));
-        QCOMPARE(list->ItemText(1, 3), QStringLiteral("0"));
+        QCOMPARE(list->ItemText(1, 3), QStringLiteral("0:禁止"));
         const auto watch = AnswerNextDialog<CZoneEditorDialog>([zoneId](CZoneEditorDialog& editor) {
             Fill(editor, zoneId, QStringLiteral("新"));
             editor.accept();
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->ItemText(row, 0), QString::number(zoneId));
         QCOMPARE(list->ItemText(row, 2), QStringLiteral("火警"));
-        QCOMPARE(list->ItemText(row, 3), QStringLiteral("2"));
+        QCOMPARE(list->ItemText(row, 3), QStringLiteral("2:组合播放"));
         QCOMPARE(list->SelectedItem(), row);
         QCOMPARE(device.zones[row]->ZoneID, zoneId);
     }
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(list->ItemText(0, 0), QStringLiteral("2"));
         QCOMPARE(list->ItemText(0, 1), QStringLiteral("后门"));
         QCOMPARE(list->ItemText(0, 2), QStringLiteral("立即"));
-        QCOMPARE(list->ItemText(0, 3), QStringLiteral("3"));
+        QCOMPARE(list->ItemText(0, 3), QStringLiteral("3:循环播放"));
     }
 
     void deleteFromTheList_data()

@@ -65,7 +65,7 @@ private slots:
         QVERIFY(Press(dialog, QStringLiteral("导出")));
         QVERIFY(watch->seen);
         QVERIFY(QFile::exists(path));
-        QCOMPARE(fixture.sink.warnings,
+        QCOMPARE(fixture.sink.information,
                  QStringList{QStringLiteral("已导出：设备 1 个，防区 0 个，防区联动 0 个，蜂鸣器联动 0 个")});
     }
 
@@ -88,9 +88,9 @@ private slots:
         QCOMPARE(fixture.sink.questions,
                  QStringList{QStringLiteral("导入将替换现有的全部设备、防区和联动，确定要导入吗？")});
         QCOMPARE(Names(*dialog.findChild<CKyListCtrl*>()), (QStringList{QStringLiteral("新设备"), QStringLiteral("另一个")}));
-        QCOMPARE(fixture.sink.warnings.size(), 2);
-        QVERIFY2(fixture.sink.warnings.first().startsWith(QStringLiteral("导入前的数据库已备份到 ")),
-                 qPrintable(fixture.sink.warnings.first()));
+        QCOMPARE(fixture.sink.information.size(), 2);
+        QVERIFY2(fixture.sink.information.first().startsWith(QStringLiteral("导入前的数据库已备份到 ")),
+                 qPrintable(fixture.sink.information.first()));
         QCOMPARE(QDir(QStringLiteral("DB/backup")).entryList(QDir::Files).size(), 1);
     }
 

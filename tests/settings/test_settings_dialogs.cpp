@@ -109,7 +109,7 @@ private slots:
         save->click();
 
         QCOMPARE(f.sink.questions, QStringList{QStringLiteral("确定要保存吗？")});
-        QCOMPARE(f.sink.warnings, confirm ? QStringList{QStringLiteral("保存成功")} : QStringList());
+        QCOMPARE(f.sink.information, confirm ? QStringList{QStringLiteral("保存成功")} : QStringList());
         QCOMPARE(CSettingsFolder::Rows(table).size(), confirm ? 1 : 0);
         QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize) != imageBefore, confirm);
     }
@@ -265,7 +265,7 @@ private slots:
         for (int d : {0, 5, 17})
             Find<QCheckBox>(dialog, QStringLiteral("设备%1").arg(d))->setChecked(true);
         Find<QPushButton>(dialog, QStringLiteral("保存该键盘信息"))->click();
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(f.sink.information, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).at(0).value(QStringLiteral("SynSelTer2")).toString(),
                  QStringLiteral("0.5.17."));
         QCOMPARE(f.Element(QStringLiteral("ZDSB-KEYPAD"), 2, 128 + 17), Bytes({1}));
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("短信号码3"))->text(), QStringLiteral("138"));
         QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("中心号码1"))->maxLength(), 16);
         Find<QPushButton>(dialog, QStringLiteral("保存当前信息"))->click();
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(f.sink.information, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(f.Element(QStringLiteral("TEL-ALARM-ATTR"), 0), Bytes({0xFF}));
         QCOMPARE(f.Element(QStringLiteral("TEL-ARM-ATTR"), 0), Bytes({4}));
     }
@@ -443,7 +443,7 @@ private slots:
         Find<QLineEdit>(dialog, QStringLiteral("组3 终止编号"))->setText(QStringLiteral("2000"));
         f.sink.Clear();
         Find<QPushButton>(dialog, QStringLiteral("保存当前配置"))->click();
-        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(f.sink.information, QStringList{QStringLiteral("保存成功")});
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 6), Bytes({0, 1, 0, 1}));
         QCOMPARE(f.Element(QStringLiteral("IC-GROUP"), 0, 2), Bytes({0x00, 0x64, 0x07, 0xD0}));
     }

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-// Records every warning and question and answers questions from a script (OK when the script is empty
+// Records every warning, information and question and answers questions from a script (OK when the script is empty
 // unless told otherwise). Installs itself for its lifetime.
 class CRecordingSink : public IMessageSink
 {
@@ -15,6 +15,7 @@ public:
     ~CRecordingSink() override { SetMessageSink(nullptr); }
 
     void Warning(const QString& text) override { warnings << text; }
+    void Information(const QString& text) override { information << text; }
     bool Question(const QString& text) override
     {
         questions << text;
@@ -28,10 +29,12 @@ public:
     void Clear()
     {
         warnings.clear();
+        information.clear();
         questions.clear();
     }
 
     QStringList warnings;
+    QStringList information;
     QStringList questions;
     std::deque<bool> answers;
     bool defaultAnswer = true;

@@ -1,3 +1,4 @@
+#include "app/default_data.h"
 #include "image/config_image.h"
 #include "store/config_database.h"
 
@@ -41,6 +42,22 @@ private slots:
         QCOMPARE(RunCli({QStringLiteral("init-db")}).code, 0);
         QCOMPARE(RunCli({QStringLiteral("show")}).out, before);
         QVERIFY(QFile::exists(QStringLiteral("DB/Default.mdb")));
+    }
+
+    // The sample installation is the default data too: restoring the default data brings it back.
+    void initDbDemoIsTheDefaultData()
+    {
+        CWorkFolder folder;
+        const CliResult made = RunCli({QStringLiteral("init-db"), QStringLiteral("--demo")});
+        QCOMPARE(made.code, 0);
+        QVERIFY(made.out.contains("./DB/Default.mdb: made, with the sample installation\n"));
+        const QByteArray demo = RunCli({QStringLiteral("show")}).out;
+        QVERIFY(QFile::remove(QStringLiteral("DB/VeVovoro.rev")));
+        QCOMPARE(RunCli({QStringLiteral("init-db")}).code, 0);
+        QVERIFY(RunCli({QStringLiteral("show")}).out != demo);
+
+        QVERIFY(DefaultData::Restore());
+        QCOMPARE(RunCli({QStringLiteral("show")}).out, demo);
     }
 
     void initDbSaysWhatItPreparedAndMakesTheImage()

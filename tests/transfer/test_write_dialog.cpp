@@ -304,13 +304,13 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入选择的配置项")), Qt::LeftButton);
         QVERIFY(ended.wait(30000));
         m_store.Clear();
-        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
         QCOMPARE(FieldOf(dialog, QStringLiteral("状态:"))->text(), QStringLiteral("写完毕!"));
         auto* progress = dialog.findChild<QProgressBar*>();
         const int ipFrames = PanelContract::FramesOfGroups({11, 12});
         QCOMPARE(progress->maximum(), PanelContract::BytesOfGroups({11, 12}));
         QCOMPARE(progress->value(), PanelContract::BytesOfGroups({11, 12}));
-        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("%1/%1帧 剩余0:00").arg(ipFrames));
+        QCOMPARE(ProgressLabel(dialog)->text(), QStringLiteral("IP参数配置 %1/%1帧 剩余0:00").arg(ipFrames));
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), ipFrames);
         QCOMPARE(simulator.Memory().mid(305900 + 10, 2), QByteArray::fromHex("003c"));
@@ -345,7 +345,7 @@ private slots:
             QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入选择的配置项")), Qt::LeftButton);
             QVERIFY(!FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
             QVERIFY(ended.wait(30000));
-            QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+            QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
             QVERIFY(FieldOf(dialog, QStringLiteral("主机:"))->isEnabled());
             QVERIFY(QFileInfo::exists(CTransferSession::TcpCopyPath(QStringLiteral("127.0.0.1"), simulator.TcpPort())));
             QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -374,7 +374,7 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入汉字名称")), Qt::LeftButton);
         QVERIFY(ended.wait(30000));
         m_store.Clear();
-        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 48 + 384);
         QVERIFY(simulator.Memory() == QByteArray(0x90000, char(0xFF)));
@@ -405,7 +405,7 @@ private slots:
         m_sink->Clear();
         QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入汉字名称")), Qt::LeftButton);
         QVERIFY(ended.wait(30000));
-        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
         QCOMPARE(simulator.Count("good frames"), 48 + 384);
         QFile image(QStringLiteral("PanelCfgV30.pel"));
@@ -430,7 +430,7 @@ private slots:
         press(QStringLiteral("写入改动"));
         QCOMPARE(status->text(), CTransferSession::NoPanelCopyText());
         QVERIFY(ended.wait(30000));
-        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
         const QString copy = dialog.Session().PanelCopyPath();
         QVERIFY(QFile::exists(copy));
         QVERIFY(QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
@@ -440,17 +440,58 @@ private slots:
         QCOMPARE(status->text(), QStringLiteral("没有改动"));
         QVERIFY(m_sink->warnings.isEmpty());
         QVERIFY(WriteControlsEnabled(dialog, true));
+        // The bar is of this transfer, which sent nothing, not of the one before.
+        QCOMPARE(dialog.findChild<QProgressBar*>()->value(), 0);
+        QCOMPARE(ProgressLabel(dialog)->text(), QString());
+
+        const QString forgetQuestion = QStringLiteral("确定要清除该目标的主机记录吗？");
+        m_sink->answers = {false};
+        press(QStringLiteral("清除记录"));
+        QCOMPARE(m_sink->questions, QStringList{forgetQuestion});
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(PlanLines(dialog).at(2), QStringLiteral("写入改动：没有改动"));
 
         press(QStringLiteral("清除记录"));
+        QCOMPARE(m_sink->questions, QStringList{forgetQuestion});
         QCOMPARE(status->text(), QStringLiteral("已清除主机记录"));
+        QVERIFY2(
+            PlanLines(dialog).at(2).startsWith(
+                QStringLiteral("写入改动：没有主机记录，将发送%1帧").arg(PanelContract::FullWriteWithBootTextFrames)),
+            qPrintable(PlanLines(dialog).at(2)));
         QVERIFY(!QFile::exists(copy));
         QVERIFY(!QFile::exists(CPanelCopy::Beside(copy, CPanelCopy::Content::BootText)));
         press(QStringLiteral("写入改动"));
         QVERIFY(ended.wait(30000));
-        QCOMPARE(m_sink->warnings, QStringList{QStringLiteral("写完成!")});
+        QCOMPARE(m_sink->information, QStringList{QStringLiteral("写完成!")});
         QVERIFY(simulator.Stop());
         // Every region and the boot text, twice.
         QCOMPARE(simulator.Count("good frames"), 2 * PanelContract::FullWriteWithBootTextFrames);
+    }
+
+    // A full write sends no boot text: the changes still count its frames, and the plan says so.
+    void planAfterAFullWriteNamesTheBootText()
+    {
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        CWriteDialog dialog(m_memory, m_store);
+        QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+        StartUdpTowards(dialog, simulator);
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入所有的配置")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        const QString plan = PlanLines(dialog).at(2);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^写入改动：将发送%1帧，约\\d+:\\d\\d（其中引导文件%1帧：从未写入主机）$")
+                                   .arg(PanelContract::BootTextFrames))
+                .match(plan)
+                .hasMatch(),
+            qPrintable(plan));
+        QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("写入改动")), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(ProgressLabel(dialog)->text(),
+                 QStringLiteral("引导文件 %1/%1帧 剩余0:00").arg(PanelContract::BootTextFrames));
+        QCOMPARE(PlanLines(dialog).at(2), QStringLiteral("写入改动：没有改动"));
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), PanelContract::FullWriteFrames + PanelContract::BootTextFrames);
     }
 
     // Before a write the dialog shows what each write will send to the chosen target and for how long:

@@ -45,8 +45,8 @@ int RunInitDb(const QStringList& arguments)
     const bool demo = arguments.contains(QStringLiteral("--demo"));
     if (arguments.size() > (demo ? 1 : 0))
         return CliFail(QStringLiteral("usage: tarvex-cli init-db [--demo]"));
-    const bool prepared = PrepareDatabase(CConfigDatabase::DatabasePath(), demo) &&
-                          PrepareDatabase(CConfigDatabase::DefaultDataPath(), false) && PrepareImage();
+    const bool prepared = PrepareDatabase(CConfigDatabase::DatabasePath(), demo)
+                          && PrepareDatabase(CConfigDatabase::DefaultDataPath(), demo) && PrepareImage();
     return prepared ? 0 : 1;
 }
 
