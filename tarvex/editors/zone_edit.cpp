@@ -1,6 +1,7 @@
 #include "editors/zone_edit.h"
 
 #include "base/gbk_text.h"
+#include "editors/edit_history.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -44,13 +45,17 @@ EditConfirmation CZoneEdit::Save(const ZoneInput& input)
 CResult CZoneEdit::Modify(const ZoneInput& input)
 {
     ZoneRecord& zone = *m_zone;
+    ZoneSnapshot snapshot = SnapshotOf(zone);
     const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
     zone.ZoneType = input.type;
     zone.Sound = input.sound;
     zone.ZoneName = input.name;
     const CResult saved = CConfigDatabase(m_store).SaveZone(zone, true);
-    if (!saved)
+    if (!saved) {
         std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
+        return saved;
+    }
+    RecordEdit(m_store, std::move(snapshot), SnapshotOf(zone));
     return saved;
 }
 
@@ -70,6 +75,7 @@ CResult CZoneEdit::Add(const ZoneInput& input)
         return saved;
     }
     m_insertedPosition = position;
+    RecordEdit(m_store, std::nullopt, SnapshotOf(added));
     return saved;
 }
 
@@ -82,7 +88,11 @@ QString CheckZoneRoom(const DeviceRecord& device)
 
 CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
-    return DeleteRecord(
+    ZoneSnapshot snapshot = SnapshotOf(zone);
+    CResult deleted = DeleteRecord(
         [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteZoneRows(zone, connection); },
         [&] { store.RemoveZone(&zone); });
+    if (deleted)
+        RecordEdit(store, std::move(snapshot), std::nullopt);
+    return deleted;
 }
