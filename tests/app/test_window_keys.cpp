@@ -28,6 +28,12 @@ DeviceRecord& First(WindowFixture& f)
     return *f.Store().FindDevice(0, 1);
 }
 
+void RightClick(QWidget* control, const QPoint& position)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, control->mapToGlobal(position));
+    QApplication::sendEvent(control, &event);
+}
+
 // Whether the key, pressed on the tree, ran into a modal dialog of that type (which it then closes).
 template <typename Dialog> bool OpensDialog(WindowFixture& f, const QKeySequence& key)
 {
@@ -251,22 +257,28 @@ private slots:
         QCOMPARE(f.sink.questions, QStringList{});
     }
 
-    // Right-clicking a zone button opens its menu where the mouse is; the left click still opens it below.
-    void zoneButtonOpensItsMenuOnTheRightButton()
+    // The right button opens the menus of a zone button and of a lit lamp where the mouse is; the left
+    // click still opens them as before.
+    void rightButtonOpensTheMenuWhereTheMouseIs()
     {
         WindowFixture f;
         DeviceRecord& device = AddDevice(f.Store(), 0, 1, {.name = QStringLiteral("主机")});
-        AddZone(device, 2, {.name = QStringLiteral("大门")});
+        ZoneRecord& zone = AddZone(device, 2, {.name = QStringLiteral("大门")});
+        AddLink(zone, NextLinkId(zone), &device, {.type = 2, .outputPos = 12});
         f.window.BuildDeviceTree();
         f.window.Select(device);
         CZoneButton* button = f.window.ZoneButton(2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6), button->mapToGlobal(QPoint(5, 6)));
-        QApplication::sendEvent(button, &event);
+        RightClick(button, QPoint(5, 6));
         QCOMPARE(f.window.openedMenus, QStringList{QStringLiteral("zoneMenu")});
-        QCOMPARE(f.window.SelectedZone(), device.zones[0].get());
+        QCOMPARE(f.window.SelectedZone(), &zone);
         QCOMPARE(f.window.menuPositions.last(), button->mapToGlobal(QPoint(5, 6)));
-        button->click();
+        f.window.ZoneCommand(2, QStringLiteral("模拟报警"));
         QCOMPARE(f.window.menuPositions.last(), button->mapToGlobal(QPoint(0, button->height())));
+
+        RightClick(f.window.Lamp(12), QPoint(3, 4));
+        QCOMPARE(f.window.openedMenus.last(), QStringLiteral("outputMenu"));
+        QCOMPARE(f.window.menuPositions.last(), f.window.Lamp(12)->mapToGlobal(QPoint(3, 4)));
+        QCOMPARE(f.window.SelectedOutput(), 11);
     }
 
 private:
