@@ -98,6 +98,15 @@ DeviceRecord* Resolve(const CConfigStore& store, const DeviceKey& key, DeviceRec
     return key == KeyOf(restored) ? &restored : FindDevice(store, key);
 }
 
+std::unique_ptr<BuzzerLinkRecord> BuiltBuzzer(const DeviceLinkSnapshot& snapshot, DeviceRecord* target)
+{
+    auto link = std::make_unique<BuzzerLinkRecord>();
+    link->target = target;
+    link->ResetTime = snapshot.resetTime;
+    link->CanShow = snapshot.canShow;
+    return link;
+}
+
 std::unique_ptr<LinkRecord> BuiltLink(const LinkSnapshot& snapshot, DeviceRecord* target)
 {
     auto link = std::make_unique<LinkRecord>();
@@ -137,13 +146,8 @@ std::unique_ptr<DeviceRecord> BuiltDevice(CConfigStore& store, const DeviceSnaps
     for (const ZoneSnapshot& zone : snapshot.zones)
         CConfigStore::InsertZone(*device, BuiltZone(store, zone, *device));
     for (const DeviceLinkSnapshot& buzzer : snapshot.buzzerLinks)
-        if (DeviceRecord* target = Resolve(store, buzzer.target, *device)) {
-            auto link = std::make_unique<BuzzerLinkRecord>();
-            link->target = target;
-            link->ResetTime = buzzer.resetTime;
-            link->CanShow = buzzer.canShow;
-            CConfigStore::AppendBuzzerLink(*device, std::move(link));
-        }
+        if (DeviceRecord* target = Resolve(store, buzzer.target, *device))
+            CConfigStore::AppendBuzzerLink(*device, BuiltBuzzer(buzzer, target));
     for (const DeviceLinkSnapshot& display : snapshot.displayLinks)
         if (DeviceRecord* target = Resolve(store, display.target, *device))
             CConfigStore::AppendDisplayLink(*device, {target});
@@ -165,13 +169,8 @@ struct IncomingRecords
                 links.back()->zone = zone;
             }
         for (const DeviceLinkSnapshot& buzzer : snapshot.buzzerLinks)
-            if (DeviceRecord* source = FindDevice(store, buzzer.source); source && buzzer.target == snapshot.key) {
-                auto link = std::make_unique<BuzzerLinkRecord>();
-                link->target = &restored;
-                link->ResetTime = buzzer.resetTime;
-                link->CanShow = buzzer.canShow;
-                buzzers.emplace_back(source, std::move(link));
-            }
+            if (DeviceRecord* source = FindDevice(store, buzzer.source); source && buzzer.target == snapshot.key)
+                buzzers.emplace_back(source, BuiltBuzzer(buzzer, &restored));
         for (const DeviceLinkSnapshot& display : snapshot.displayLinks)
             if (DeviceRecord* source = FindDevice(store, display.source); source && display.target == snapshot.key)
                 displaySources.push_back(source);

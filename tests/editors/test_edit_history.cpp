@@ -81,6 +81,25 @@ QString Installation(const CConfigStore& store)
     return StoreText(store) + QStringLiteral("\n--\n") + DatabaseText();
 }
 
+// The filled installation with its history, as it stood before one edit and after it.
+struct EditedInstallation
+{
+    explicit EditedInstallation(const Edit& edit)
+    {
+        Fill(f.store);
+        history = new CEditHistory(f.store);
+        before = Installation(f.store);
+        if (edit(f.store))
+            after = Installation(f.store);
+    }
+
+    CEditorFixture f;
+    CEditHistory* history = nullptr;
+    QString before;
+    // Empty when the edit failed.
+    QString after;
+};
+
 } // namespace
 
 // Undo and redo take an edit back and bring it again through the editors' own saves, so store and database
@@ -95,12 +114,9 @@ private slots:
     {
         QFETCH(Edit, edit);
         QFETCH(QString, name);
-        CEditorFixture f;
-        Fill(f.store);
-        auto* history = new CEditHistory(f.store);
-        const QString before = Installation(f.store);
-        QVERIFY(edit(f.store));
-        const QString after = Installation(f.store);
+        EditedInstallation e(edit);
+        auto& [f, history, before, after] = e;
+        QVERIFY(!after.isEmpty());
         QVERIFY(after != before);
         QCOMPARE(history->UndoNames(), QStringList{name});
 
@@ -121,12 +137,9 @@ private slots:
     {
         QFETCH(Edit, edit);
         QFETCH(QString, name);
-        CEditorFixture f;
-        Fill(f.store);
-        auto* history = new CEditHistory(f.store);
-        const QString before = Installation(f.store);
-        QVERIFY(edit(f.store));
-        const QString after = Installation(f.store);
+        EditedInstallation e(edit);
+        auto& [f, history, before, after] = e;
+        QVERIFY(!after.isEmpty());
 
         QVERIFY(RefuseAllChanges());
         const CResult refused = history->Undo();
