@@ -1,6 +1,7 @@
 #include "app/device_tree.h"
 
 #include "app/device_node_text.h"
+#include "editors/record_find.h"
 #include "widgets/lined_tree_widget.h"
 
 namespace {
@@ -131,12 +132,14 @@ void CDeviceTree::OnDeviceAdded(DeviceRecord* added, int position)
     m_deviceNodes.insert(&device, node);
     parent->setExpanded(true);
     m_tree->setCurrentItem(node);
+    ApplyFind();
 }
 
 void CDeviceTree::OnDeviceChanged(DeviceRecord* device)
 {
     if (QTreeWidgetItem* node = DeviceNode(*device))
         ShowDeviceOnNode(*node, *device);
+    ApplyFind();
 }
 
 void CDeviceTree::OnDeviceRemoving(DeviceRecord* device)
@@ -174,4 +177,40 @@ void CDeviceTree::OnContextMenu(const QPoint& position)
         emit DeviceMenuRequested(DeviceOfNode(node), globalPosition);
         break;
     }
+}
+
+void CDeviceTree::ShowOnlyMatching(const QString& text)
+{
+    m_findText = text;
+    ApplyFind();
+}
+
+void CDeviceTree::ApplyFind()
+{
+    const CRecordFind find(m_findText);
+    for (QTreeWidgetItem* communicatorNode : m_communicatorNodes) {
+        if (!communicatorNode)
+            continue;
+        bool anyShown = false;
+        for (int i = 0; i < communicatorNode->childCount(); ++i) {
+            QTreeWidgetItem* node = communicatorNode->child(i);
+            const DeviceRecord* device = DeviceOfNode(node);
+            const bool shown = find.IsEmpty() || (device && find.MatchesDevice(*device));
+            node->setHidden(!shown);
+            anyShown = anyShown || shown;
+        }
+        communicatorNode->setHidden(!find.IsEmpty() && !anyShown);
+        if (!find.IsEmpty() && anyShown)
+            communicatorNode->setExpanded(true);
+    }
+}
+
+void CDeviceTree::OpenMenuOfCurrent()
+{
+    QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node || node->isHidden())
+        return;
+    m_tree->scrollToItem(node);
+    const QRect row = m_tree->visualItemRect(node);
+    OnContextMenu(QPoint(row.left() + 2, row.center().y()));
 }

@@ -37,6 +37,12 @@ public:
     DeviceRecord* DeviceOfNode(const QTreeWidgetItem* node) const;
     DeviceRecord* CurrentDevice() const;
 
+    // Find: only the devices that match text (by number, name or a zone's name) stay shown, with their
+    // communicators; an empty text shows every node again. Devices added or changed meanwhile follow it.
+    void ShowOnlyMatching(const QString& text);
+    // The Menu key and Shift+F10: the menu of the current node, opened on its label.
+    void OpenMenuOfCurrent();
+
 signals:
     // The current node changed, or the tree changed under it; device is the current node's record or null.
     void CurrentDeviceChanged(DeviceRecord* device);
@@ -52,9 +58,11 @@ private:
     void OnDeviceRemoving(DeviceRecord* device);
     void OnContextMenu(const QPoint& position);
     bool IsOnNodeLabel(const QTreeWidgetItem* node, const QPoint& position) const;
+    void ApplyFind();
 
     CConfigStore& m_store;
     QTreeWidget* m_tree = nullptr;
     std::array<QTreeWidgetItem*, CConfigStore::CommunicatorCount> m_communicatorNodes{};
     QHash<const DeviceRecord*, QTreeWidgetItem*> m_deviceNodes;
+    QString m_findText;
 };

@@ -4,10 +4,12 @@
 #include "app/default_data.h"
 #include "app/loading_window.h"
 #include "app/report_preview.h"
+#include "app/tour_dialog.h"
 #include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/device_list_dialog.h"
+#include "editors/edit_history.h"
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
 #include "editors/zone_list_dialog.h"
@@ -18,6 +20,7 @@
 #include "settings/phone_dialog.h"
 #include "store/config_database.h"
 #include "transfer/write_dialog.h"
+#include "widgets/find_field.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -27,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTreeWidget>
@@ -54,6 +58,7 @@ CMainWindow::CMainWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("3072防区大型通讯主机－配置工具"));
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(DesignWidth, DesignHeight);
+    m_history = new CEditHistory(m_store);
     CreateControls();
     connect(&m_deviceTree, &CDeviceTree::CurrentDeviceChanged, this, &CMainWindow::OnCurrentDeviceChanged);
     connect(&m_deviceTree, &CDeviceTree::DeviceNodeRemoving, this, &CMainWindow::OnDeviceNodeRemoving);
@@ -89,6 +94,7 @@ void CMainWindow::Initialise()
 void CMainWindow::CreateControls()
 {
     auto* layout = new QHBoxLayout(this);
+    layout->setMenuBar(m_commands.MenuBar());
     layout->addWidget(CreateTreeColumn());
     auto* right = new QVBoxLayout;
     right->addWidget(CreateTopRow());
@@ -109,6 +115,9 @@ QWidget* CMainWindow::CreateTreeColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    m_findField = new CFindField(this, false);
+    connect(m_findField, &QLineEdit::textChanged, &m_deviceTree, &CDeviceTree::ShowOnlyMatching);
+    layout->addWidget(m_findField);
     layout->addWidget(m_deviceTree.Widget(), 1);
 
     auto* group = new QGroupBox(QStringLiteral("单输出联动关系信息"), column);
@@ -166,13 +175,20 @@ void CMainWindow::ConnectCommands()
     m_commands.Connect(Commands::SystemSettings, [this] { CNetworkDialog(m_image, this).exec(); });
     m_commands.Connect(Commands::IcCardSettings, [this] { CIcCardDialog(m_image, this).exec(); });
     m_commands.Connect(Commands::Write, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
+    m_commands.Connect(Commands::Undo, [this] { OnUndo(1); });
+    m_commands.Connect(Commands::Redo, [this] { OnRedo(); });
+    m_commands.Connect(Commands::Find, [this] { m_findField->StartFind(); });
+    m_commands.Connect(Commands::Tour, [this] { CTourDialog(this).exec(); });
+    m_commands.ConnectUndoList([this](int steps) { OnUndo(steps); });
+    m_commands.AddTreeKeys(m_deviceTree.Widget(), [this] { m_deviceTree.OpenMenuOfCurrent(); });
+    connect(m_history, &CEditHistory::Changed, this, &CMainWindow::ShowEditHistory);
 }
 
 void CMainWindow::SetTabOrder()
 {
     // The parts are made before the window lays them out: Tab goes down the tree column, through the
     // command buttons, then along the zones.
-    QList<QWidget*> order{m_deviceTree.Widget(), m_linkageText, m_commands.ClearLinkageButton()};
+    QList<QWidget*> order{m_findField, m_deviceTree.Widget(), m_linkageText, m_commands.ClearLinkageButton()};
     order << m_commands.BoxControls() << m_view.ZoneButtons();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -449,4 +465,32 @@ void CMainWindow::OnPrintReport()
     ProgrammingReport::Options options;
     options.showPasswords = m_commands.ShowsPasswords();
     ShowReportPreview(m_store, options, this);
+}
+
+void CMainWindow::OnUndo(int steps)
+{
+    for (int step = 0; step < steps; ++step) {
+        const CResult undone = m_history->Undo();
+        AfterHistoryStep(undone);
+        if (!undone)
+            return;
+    }
+}
+
+void CMainWindow::OnRedo()
+{
+    AfterHistoryStep(m_history->Redo());
+}
+
+void CMainWindow::AfterHistoryStep(const CResult& result)
+{
+    // A step may have taken away the chosen zone, or brought back the zones the view shows.
+    m_selectedZone = nullptr;
+    m_view.Show(m_selectedDevice);
+    ShowMessages(result);
+}
+
+void CMainWindow::ShowEditHistory()
+{
+    m_commands.ShowEditHistory(m_history->UndoNames(), m_history->RedoName());
 }

@@ -8,6 +8,8 @@
 #include "transfer/write_target_memory.h"
 
 #include <QDialog>
+class CEditHistory;
+class CFindField;
 class QMenu;
 class QPlainTextEdit;
 class QTreeWidgetItem;
@@ -37,6 +39,7 @@ public:
     void BuildDeviceTree();
 
     CConfigStore& Store() { return m_store; }
+    CEditHistory& History() { return *m_history; }
     CConfigImage& Image() { return m_image; }
     WriteTargetMemory& Transport() { return m_transport; }
 
@@ -108,6 +111,11 @@ private:
     // with "显示密码" ticked.
     void OnPrintReport();
     void OnAbout();
+    // Undoes steps of the history, the latest first, stopping at the first the database refuses.
+    void OnUndo(int steps);
+    void OnRedo();
+    void AfterHistoryStep(const CResult& result);
+    void ShowEditHistory();
 
     void Leave();
     void Restart();
@@ -126,4 +134,7 @@ private:
     bool m_leaving = false;
 
     QPlainTextEdit* m_linkageText = nullptr;
+    CFindField* m_findField = nullptr;
+    // A child of the store, which the editors find it through.
+    CEditHistory* m_history = nullptr;
 };

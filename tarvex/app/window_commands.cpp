@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 CWindowCommands::CWindowCommands(QWidget* window)
@@ -33,6 +34,7 @@ CWindowCommands::CWindowCommands(QWidget* window)
 
     AddButton(ClearLinkageText, QStringLiteral("清除"), window);
     CreateButtonBox(window);
+    CreateMenuBar(window);
 }
 
 QWidget* CWindowCommands::ClearLinkageButton() const
@@ -148,4 +150,82 @@ void CWindowCommands::CreateButtonBox(QWidget* window)
     grid->addWidget(m_buttons[PrintReport], 4, 0);
     grid->addWidget(m_showPasswords, 4, 1);
     grid->addWidget(m_buttons[About], 5, 1);
+}
+
+void CWindowCommands::CreateMenuBar(QWidget* window)
+{
+    m_menuBar = new QMenuBar(window);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("文件(&F)"));
+    AddBarItem(file, PrintReport, QStringLiteral("打印报告(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    m_editMenu = m_menuBar->addMenu(QStringLiteral("编辑(&E)"));
+    m_editMenu->setObjectName(QStringLiteral("editMenu"));
+    AddBarItem(m_editMenu, Undo, QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddBarItem(m_editMenu, Redo, QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_editMenu->addSeparator();
+    m_undoListEnd = m_editMenu->addSeparator();
+    AddBarItem(m_editMenu, Find, QStringLiteral("查找(&F)..."), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("帮助(&H)"));
+    AddBarItem(help, Tour, QStringLiteral("使用说明"), QKeySequence(Qt::Key_F1));
+    help->addAction(m_actions[About]);
+    ShowEditHistory({}, {});
+}
+
+void CWindowCommands::AddBarItem(QMenu* menu, Command command, const QString& caption, const QKeySequence& key)
+{
+    QAction* action = menu->addAction(caption);
+    action->setShortcut(key);
+    // The keys work whichever control has the focus, with the menu closed.
+    menu->parentWidget()->window()->addAction(action);
+    m_actions[command] = action;
+}
+
+void CWindowCommands::ShowEditHistory(const QStringList& undoNames, const QString& redoName)
+{
+    QAction* undo = m_actions[Undo];
+    undo->setEnabled(!undoNames.isEmpty());
+    undo->setText(undoNames.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销 ") + undoNames.first());
+    QAction* redo = m_actions[Redo];
+    redo->setEnabled(!redoName.isEmpty());
+    redo->setText(redoName.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做 ") + redoName);
+
+    qDeleteAll(m_undoList);
+    m_undoList.clear();
+    for (int step = 1; step < undoNames.size() && step < ListedUndoSteps; ++step) {
+        auto* item = new QAction(QStringLiteral("撤销 ") + undoNames[step], m_editMenu);
+        m_editMenu->insertAction(m_undoListEnd, item);
+        connect(item, &QAction::triggered, this, [this, step] {
+            if (m_undoListHandler)
+                m_undoListHandler(step + 1);
+        });
+        m_undoList << item;
+    }
+    m_undoListEnd->setVisible(!m_undoList.isEmpty());
+}
+
+void CWindowCommands::ConnectUndoList(const std::function<void(int steps)>& handler)
+{
+    m_undoListHandler = handler;
+}
+
+void CWindowCommands::AddTreeKeys(QWidget* tree, const std::function<void()>& openMenu)
+{
+    const std::pair<Command, QKeySequence> keys[] = {
+        {ModifyDevice, QKeySequence(Qt::Key_F2)},
+        {DeleteDevice, QKeySequence(QKeySequence::Delete)},
+        {ZoneList, QKeySequence(Qt::Key_Return)},
+    };
+    for (const auto& [command, key] : keys) {
+        QAction* action = m_actions[command];
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        tree->addAction(action);
+    }
+    auto* menuKeys = new QAction(QStringLiteral("菜单"), tree);
+    menuKeys->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menuKeys->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKeys, &QAction::triggered, this, openMenu);
+    tree->addAction(menuKeys);
 }

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QPushButton;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 // The main window's commands: its popup menus and command buttons, which menu holds which item in which
@@ -49,13 +50,31 @@ public:
         IcCardSettings,
         Write,
         PrintReport,
+        Undo,
+        Redo,
+        Find,
+        Tour,
     };
     static constexpr int MenuCount = ZoneMenu + 1;
-    static constexpr int CommandCount = PrintReport + 1;
+    static constexpr int CommandCount = Tour + 1;
+    // The 编辑 menu names this many steps to undo at most.
+    static constexpr int ListedUndoSteps = 15;
 
     explicit CWindowCommands(QWidget* window);
 
     QMenu& Menu(MenuId id) const { return *m_menus[id]; }
+    // 文件, 编辑 and 帮助, with the window's keys beside their items.
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    // The item of a command in the menus, for its caption and its key.
+    QAction* Action(Command command) const { return m_actions[command]; }
+    // The 编辑 menu names the steps that can be undone, latest first ("撤销 修改设备 通讯机1 设备3"), and the
+    // one to redo; an empty name disables its item.
+    void ShowEditHistory(const QStringList& undoNames, const QString& redoName);
+    // Choosing the n-th step of the list undoes it with every later one: handler gets how many steps.
+    void ConnectUndoList(const std::function<void(int steps)>& handler);
+    // The device menu's keys (F2 modifies, Delete deletes, Enter opens the zones) and the context-menu
+    // keys (the Menu key, Shift+F10) act while the tree has the focus.
+    void AddTreeKeys(QWidget* tree, const std::function<void()>& openMenu);
     // The command buttons beside the alarm text, and the one that clears the linkage text.
     QWidget* ButtonBox() const { return m_buttonBox; }
     QWidget* ClearLinkageButton() const;
@@ -75,10 +94,17 @@ private:
     void CreateZoneMenu();
     void AddButton(Command command, const QString& caption, QWidget* window);
     void CreateButtonBox(QWidget* window);
+    void CreateMenuBar(QWidget* window);
+    void AddBarItem(QMenu* menu, Command command, const QString& caption, const QKeySequence& key);
 
     std::array<QMenu*, MenuCount> m_menus{};
     std::array<QAction*, CommandCount> m_actions{};
     std::array<QPushButton*, CommandCount> m_buttons{};
     QCheckBox* m_showPasswords = nullptr;
     QWidget* m_buttonBox = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QAction* m_undoListEnd = nullptr;
+    QList<QAction*> m_undoList;
+    std::function<void(int)> m_undoListHandler;
 };

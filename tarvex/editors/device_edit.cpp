@@ -1,6 +1,7 @@
 #include "editors/device_edit.h"
 
 #include "base/gbk_text.h"
+#include "editors/edit_history.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -60,7 +61,9 @@ CResult CDeviceEdit::Add(const DeviceInput& input)
     const CResult saved = CConfigDatabase(m_store).SaveDevice(*device, false);
     if (!saved)
         return saved;
+    DeviceRecord& added = *device;
     m_insertedPosition = m_store.InsertDevice(m_commId, std::move(device));
+    RecordEdit(m_store, std::nullopt, SnapshotOf(m_store, added));
     return saved;
 }
 
@@ -69,6 +72,7 @@ CResult CDeviceEdit::Modify(const DeviceInput& input)
     if (!m_device)
         return CResult().Fail();
     DeviceRecord& device = *m_device;
+    DeviceSnapshot snapshot = SnapshotOf(m_store, device);
     const auto before = std::make_tuple(device.TerName, device.TerPsw, device.TerType, device.OutputNum, device.CheckTime);
     Apply(device, input);
     const CResult saved = CConfigDatabase(m_store).SaveDevice(device, true);
@@ -77,6 +81,7 @@ CResult CDeviceEdit::Modify(const DeviceInput& input)
         return saved;
     }
     m_store.NotifyDeviceChanged(device);
+    RecordEdit(m_store, std::move(snapshot), SnapshotOf(m_store, device));
     return saved;
 }
 
@@ -97,7 +102,11 @@ QString DeleteDeviceQuestion()
 
 CResult DeleteDevice(CConfigStore& store, DeviceRecord& device)
 {
-    return DeleteRecord(
+    DeviceSnapshot snapshot = SnapshotOf(store, device);
+    CResult deleted = DeleteRecord(
         [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteDeviceRows(device, connection); },
         [&] { store.RemoveDevice(&device); });
+    if (deleted)
+        RecordEdit(store, std::move(snapshot), std::nullopt);
+    return deleted;
 }

@@ -5,7 +5,9 @@
 #include "editors/device_edit.h"
 #include "editors/device_editor_dialog.h"
 #include "editors/display_link_dialog.h"
+#include "editors/edit_history.h"
 #include "editors/import_errors_dialog.h"
+#include "editors/record_find.h"
 #include "editors/zone_list_dialog.h"
 #include "exchange/installation_sheets.h"
 #include "store/config_store.h"
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +45,10 @@ void CDeviceListDialog::BuildControls()
     auto* layout = new QGridLayout(this);
     m_communicator = NewChoiceBox(this);
     m_communicator->setAccessibleName(QStringLiteral("通讯机"));
-    layout->addWidget(m_communicator, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_communicator);
+    top->addWidget(NewFindField(), 1);
+    layout->addLayout(top, 0, 0);
 
     auto* group = new QGroupBox(QStringLiteral("设备列表"), this);
     m_list = new CKyListCtrl(group);
@@ -52,13 +58,13 @@ void CDeviceListDialog::BuildControls()
     layout->addWidget(group, 1, 0);
 
     auto* buttons = new QVBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加设备"), this, &CDeviceListDialog::OnAddDevice);
-    AddCommandButton(buttons, QStringLiteral("修改设备"), this, &CDeviceListDialog::OnModifyDevice);
-    AddCommandButton(buttons, QStringLiteral("删除设备"), this, &CDeviceListDialog::OnDeleteDevice);
+    AddRowCommand(buttons, QStringLiteral("添加设备"), this, &CDeviceListDialog::OnAddDevice);
+    AddRowCommand(buttons, QStringLiteral("修改设备"), this, &CDeviceListDialog::OnModifyDevice, Qt::Key_F2);
+    AddRowCommand(buttons, QStringLiteral("删除设备"), this, &CDeviceListDialog::OnDeleteDevice, QKeySequence::Delete);
     // The display linkage editor is kept in reserve: its entries reach no panel region yet.
     AddCommandButton(buttons, QStringLiteral("备用"), this, &CDeviceListDialog::OpenDisplayLinks)->setEnabled(false);
-    AddCommandButton(buttons, QStringLiteral("联动显示/蜂鸣器"), this, &CDeviceListDialog::OpenBuzzerLinks);
-    AddCommandButton(buttons, QStringLiteral("防区信息"), this, &CDeviceListDialog::OpenZones);
+    AddRowCommand(buttons, QStringLiteral("联动显示/蜂鸣器"), this, &CDeviceListDialog::OpenBuzzerLinks);
+    AddRowCommand(buttons, QStringLiteral("防区信息"), this, &CDeviceListDialog::OpenZones, Qt::Key_Return);
     AddCommandButton(buttons, QStringLiteral("导出"), this, &CDeviceListDialog::OnExport);
     AddCommandButton(buttons, QStringLiteral("导入"), this, &CDeviceListDialog::OnImport);
     m_replace = new QCheckBox(QStringLiteral("替换现有内容"), this);
@@ -85,6 +91,12 @@ void CDeviceListDialog::ShowRow(int row)
     m_list->SetItemText(row, 1, device.TerName);
     m_list->SetItemText(row, 2, DeviceTypeNames().value(device.TerType));
     m_list->SetItemText(row, 3, QString::number(device.OutputNum));
+}
+
+bool CDeviceListDialog::RowMatches(int row, const CRecordFind& find) const
+{
+    const DeviceRecord* device = DeviceAt(row);
+    return device && find.Matches(device->TerID, device->TerName);
 }
 
 DeviceRecord* CDeviceListDialog::DeviceAt(int row) const
@@ -185,6 +197,9 @@ void CDeviceListDialog::ImportFrom(const QString& path)
     if (replace && !AskQuestion(QStringLiteral("导入将替换现有的全部设备、防区和联动，确定要导入吗？")))
         return;
     const CResult imported = InstallationSheets::Import(m_store, path, replace);
+    // The steps before a replacing import name records that are no longer the installation's.
+    if (CEditHistory* history = CEditHistory::Of(m_store); history && replace && imported)
+        history->Clear();
     FillRows();
     if (imported)
         ShowMessages(imported);

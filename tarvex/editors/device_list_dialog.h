@@ -33,6 +33,7 @@ public slots:
 private:
     int RecordCount() const override;
     void ShowRow(int row) override;
+    bool RowMatches(int row, const CRecordFind& find) const override;
     std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
     int ChosenCommunicator() const;

@@ -1,5 +1,6 @@
 #include "editors/link_edit.h"
 
+#include "editors/edit_history.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -51,8 +52,11 @@ CResult CLinkEdit::Modify(const LinkInput& input)
     const LinkRecord before = *m_link;
     Apply(*m_link, input);
     const CResult saved = CConfigDatabase(m_store).SaveLink(*m_link, true);
-    if (!saved)
+    if (!saved) {
         *m_link = before;
+        return saved;
+    }
+    RecordEdit(m_store, SnapshotOf(before), SnapshotOf(*m_link));
     return saved;
 }
 
@@ -78,6 +82,7 @@ CResult CLinkEdit::Add(const LinkInput& input)
         return saved;
     }
     m_insertedPosition = position;
+    RecordEdit(m_store, std::nullopt, SnapshotOf(added));
     return saved;
 }
 
@@ -90,7 +95,11 @@ QString CheckLinkRoom(const ZoneRecord* zone)
 
 CResult DeleteLink(CConfigStore& store, LinkRecord& link)
 {
-    return DeleteRecord(
+    LinkSnapshot snapshot = SnapshotOf(link);
+    CResult deleted = DeleteRecord(
         [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteLinkRow(link, connection); },
         [&] { CConfigStore::RemoveLink(&link); });
+    if (deleted)
+        RecordEdit(store, std::move(snapshot), std::nullopt);
+    return deleted;
 }

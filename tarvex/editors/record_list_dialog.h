@@ -1,6 +1,11 @@
 #pragma once
 
+#include "widgets/dialog_kit.h"
+#include "widgets/find_field.h"
+
 #include <QDialog>
+#include <QKeySequence>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -8,7 +13,10 @@
 class CConfigStore;
 class CEditorDialog;
 class CKyListCtrl;
+class CRecordFind;
 class CResult;
+class QAction;
+class QBoxLayout;
 class QComboBox;
 
 enum class EditMode;
@@ -31,6 +39,21 @@ class CRecordListDialog : public QDialog
 
 protected:
     CRecordListDialog(CConfigStore& store, const QString& title, QWidget* parent);
+
+    // A command of the rows: its button in buttons, and its item in the rows' menu (a right click on a row,
+    // the Menu key or Shift+F10), with key acting while the list has the focus. The list must exist.
+    template <typename Dialog>
+    void AddRowCommand(QBoxLayout* buttons, const QString& caption, Dialog* dialog, void (Dialog::*slot)(),
+                       const QKeySequence& key = {})
+    {
+        DialogKit::AddCommandButton(buttons, caption, dialog, slot);
+        AddRowMenuItem(caption, key, [dialog, slot] { (dialog->*slot)(); });
+    }
+    // The find field over the list (Ctrl+F; Esc empties it): only the rows RowMatches accepts stay shown.
+    CFindField* NewFindField();
+    virtual bool RowMatches(int row, const CRecordFind& find) const;
+    // The rows' menu opens here, at a point of the screen.
+    virtual void PopupRowMenu(const QPoint& globalPosition);
 
     // How many records the rows stand for.
     virtual int RecordCount() const = 0;
@@ -57,4 +80,13 @@ protected:
     CConfigStore& m_store;
     // Made by the dialog along with its other controls.
     CKyListCtrl* m_list = nullptr;
+
+private:
+    void AddRowMenuItem(const QString& caption, const QKeySequence& key, const std::function<void()>& run);
+    void SetUpRowMenu();
+    void OpenRowMenuAtSelection();
+    void ApplyFind();
+
+    QList<QAction*> m_rowActions;
+    CFindField* m_findField = nullptr;
 };

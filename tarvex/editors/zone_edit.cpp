@@ -1,6 +1,7 @@
 #include "editors/zone_edit.h"
 
 #include "base/gbk_text.h"
+#include "editors/edit_history.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
 
@@ -44,15 +45,19 @@ EditConfirmation CZoneEdit::Save(const ZoneInput& input)
 CResult CZoneEdit::Modify(const ZoneInput& input)
 {
     ZoneRecord& zone = *m_zone;
+    ZoneSnapshot snapshot = SnapshotOf(zone);
     const auto before = std::make_tuple(zone.ZoneType, zone.Sound, zone.ZoneName);
     zone.ZoneType = input.type;
     zone.Sound = input.sound;
     zone.ZoneName = input.name;
     const CResult saved = CConfigDatabase(m_store).SaveZone(zone, true);
-    if (!saved)
+    if (!saved) {
         std::tie(zone.ZoneType, zone.Sound, zone.ZoneName) = before;
-    else if (zone.device)
+        return saved;
+    }
+    if (zone.device)
         m_store.NotifyDeviceChanged(*zone.device);
+    RecordEdit(m_store, std::move(snapshot), SnapshotOf(zone));
     return saved;
 }
 
@@ -73,6 +78,7 @@ CResult CZoneEdit::Add(const ZoneInput& input)
     }
     m_insertedPosition = position;
     m_store.NotifyDeviceChanged(*m_device);
+    RecordEdit(m_store, std::nullopt, SnapshotOf(added));
     return saved;
 }
 
@@ -86,10 +92,14 @@ QString CheckZoneRoom(const DeviceRecord& device)
 CResult DeleteZone(CConfigStore& store, ZoneRecord& zone)
 {
     DeviceRecord* device = zone.device;
-    const CResult deleted = DeleteRecord(
+    ZoneSnapshot snapshot = SnapshotOf(zone);
+    CResult deleted = DeleteRecord(
         [&](CDbConnection& connection) { return CConfigDatabase(store).DeleteZoneRows(zone, connection); },
         [&] { store.RemoveZone(&zone); });
-    if (deleted && device)
-        store.NotifyDeviceChanged(*device);
+    if (deleted) {
+        if (device)
+            store.NotifyDeviceChanged(*device);
+        RecordEdit(store, std::move(snapshot), std::nullopt);
+    }
     return deleted;
 }

@@ -47,9 +47,9 @@ void CZoneLinkListDialog::BuildControls()
     groupLayout->addWidget(m_list);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加"), this, &CZoneLinkListDialog::OnAddLink);
-    AddCommandButton(buttons, QStringLiteral("修改"), this, &CZoneLinkListDialog::OnModifyLink);
-    AddCommandButton(buttons, QStringLiteral("删除"), this, &CZoneLinkListDialog::OnDeleteLink);
+    AddRowCommand(buttons, QStringLiteral("添加"), this, &CZoneLinkListDialog::OnAddLink);
+    AddRowCommand(buttons, QStringLiteral("修改"), this, &CZoneLinkListDialog::OnModifyLink, Qt::Key_F2);
+    AddRowCommand(buttons, QStringLiteral("删除"), this, &CZoneLinkListDialog::OnDeleteLink, QKeySequence::Delete);
     layout->addLayout(buttons);
 }
 

@@ -1,6 +1,7 @@
 #include "editors/zone_list_dialog.h"
 
 #include "editors/editor_common.h"
+#include "editors/record_find.h"
 #include "editors/zone_edit.h"
 #include "editors/zone_editor_dialog.h"
 #include "editors/zone_link_list_dialog.h"
@@ -42,12 +43,13 @@ void CZoneListDialog::BuildControls()
     auto* layout = new QVBoxLayout(this);
     m_list = new CKyListCtrl(this);
     m_list->setAccessibleName(QStringLiteral("防区列表"));
+    layout->addWidget(NewFindField());
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    AddCommandButton(buttons, QStringLiteral("添加防区"), this, &CZoneListDialog::OnAddZone);
-    AddCommandButton(buttons, QStringLiteral("修改防区"), this, &CZoneListDialog::OnModifyZone);
-    AddCommandButton(buttons, QStringLiteral("删除防区"), this, &CZoneListDialog::OnDeleteZone);
-    AddCommandButton(buttons, QStringLiteral("防区联动"), this, &CZoneListDialog::OpenLinks);
+    AddRowCommand(buttons, QStringLiteral("添加防区"), this, &CZoneListDialog::OnAddZone);
+    AddRowCommand(buttons, QStringLiteral("修改防区"), this, &CZoneListDialog::OnModifyZone, Qt::Key_F2);
+    AddRowCommand(buttons, QStringLiteral("删除防区"), this, &CZoneListDialog::OnDeleteZone, QKeySequence::Delete);
+    AddRowCommand(buttons, QStringLiteral("防区联动"), this, &CZoneListDialog::OpenLinks, Qt::Key_Return);
     layout->addLayout(buttons);
 }
 
@@ -63,6 +65,12 @@ void CZoneListDialog::ShowRow(int row)
     m_list->SetItemText(row, 1, zone.ZoneName);
     m_list->SetItemText(row, 2, ZoneTypeNames().value(zone.ZoneType));
     m_list->SetItemText(row, 3, VoiceModeNames().value(zone.Sound, QString::number(zone.Sound)));
+}
+
+bool CZoneListDialog::RowMatches(int row, const CRecordFind& find) const
+{
+    const ZoneRecord* zone = ZoneAt(row);
+    return zone && find.Matches(zone->ZoneID, zone->ZoneName);
 }
 
 ZoneRecord* CZoneListDialog::ChosenZone() const

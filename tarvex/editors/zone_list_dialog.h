@@ -23,6 +23,7 @@ public slots:
 private:
     int RecordCount() const override;
     void ShowRow(int row) override;
+    bool RowMatches(int row, const CRecordFind& find) const override;
     std::unique_ptr<CEditorDialog> NewEditor(EditMode mode, int row) override;
     void BuildControls();
     // The zone of the selected row; without one, "请选择一个防区" is shown.

@@ -125,6 +125,15 @@ public:
     // on the caller's connection (inside the caller's transaction).
     bool InsertAllRows(CDbConnection& connection);
 
+    // Single rows on the caller's connection (inside the caller's transaction), for putting back what a
+    // delete took: a device's rows bring its zones, linkages, buzzer and display linkages with them.
+    static bool InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device);
+    static bool InsertZoneRow(CDbConnection& connection, const ZoneRecord& zone);
+    static bool InsertLinkRow(CDbConnection& connection, const LinkRecord& link);
+    static bool InsertBuzzerRow(CDbConnection& connection, const DeviceRecord& source, const BuzzerLinkRecord& link);
+    static bool InsertDisplayRow(CDbConnection& connection, const DeviceRecord& source, const DeviceRecord& target);
+    static bool InsertDeviceRows(CDbConnection& connection, const DeviceRecord& device);
+
 private:
     class CLoadQueries;
     CResult FillStore();
@@ -136,12 +145,6 @@ private:
                           const std::vector<ConfigSchema::UpgradeStep>& steps);
     static CResult RunOnOwnConnection(const std::function<bool(CDbConnection&)>& statements);
     bool DeleteZoneStatements(const ZoneRecord& zone, CDbConnection& connection);
-    static bool InsertDeviceRow(CDbConnection& connection, const DeviceRecord& device);
-    static bool InsertZoneRow(CDbConnection& connection, const ZoneRecord& zone);
-    static bool InsertLinkRow(CDbConnection& connection, const LinkRecord& link);
-    static bool InsertBuzzerRow(CDbConnection& connection, const DeviceRecord& source, const BuzzerLinkRecord& link);
-    static bool InsertDisplayRow(CDbConnection& connection, const DeviceRecord& source, const DeviceRecord& target);
-    static bool InsertDeviceRows(CDbConnection& connection, const DeviceRecord& device);
     bool DeleteDeviceStatements(const DeviceRecord& device, CDbConnection& connection);
 
     CConfigStore& m_store;

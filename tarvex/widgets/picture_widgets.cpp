@@ -1,5 +1,6 @@
 #include "widgets/picture_widgets.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 CClickLabel::CClickLabel(QWidget* parent) : QLabel(parent) {}
@@ -9,6 +10,13 @@ void CClickLabel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Clicked(event->globalPosition().toPoint());
     QLabel::mouseReleaseEvent(event);
+}
+
+void CClickLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    emit Clicked(byMouse ? event->globalPos() : mapToGlobal(rect().center()));
+    event->accept();
 }
 
 CPictureLabel::CPictureLabel(QWidget* parent) : CClickLabel(parent)

@@ -4,7 +4,8 @@
 #include <QPixmap>
 #include <QPoint>
 
-// A static control that reports a left click with the mouse position on the screen.
+// A static control that reports a click of the left or the right button (or the Menu key) with the mouse
+// position on the screen.
 class CClickLabel : public QLabel
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // A clickable picture that remembers which of the program's pictures it shows.

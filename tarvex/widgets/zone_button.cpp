@@ -1,6 +1,7 @@
 #include "widgets/zone_button.h"
 
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -94,7 +95,19 @@ void CZoneButton::leaveEvent(QEvent* event)
 
 void CZoneButton::OnClicked()
 {
+    OpenMenu(mapToGlobal(QPoint(0, height())));
+}
+
+void CZoneButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    OpenMenu(byMouse ? event->globalPos() : mapToGlobal(QPoint(0, height())));
+    event->accept();
+}
+
+void CZoneButton::OpenMenu(const QPoint& globalPosition)
+{
     emit Chosen(m_number);
     if (m_menu)
-        m_opener(*m_menu, mapToGlobal(QPoint(0, height())));
+        m_opener(*m_menu, globalPosition);
 }

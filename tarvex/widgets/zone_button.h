@@ -45,9 +45,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The right button (and the Menu key) opens the menu too, where the mouse is.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void OnClicked();
+    void OpenMenu(const QPoint& globalPosition);
 
     static constexpr int HoverOffset = 30;
 

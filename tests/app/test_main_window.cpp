@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 
 using namespace StoreBuilder;
@@ -440,6 +441,8 @@ private slots:
         };
         for (int k = 1; k <= 8; ++k)
             expected << QStringLiteral("防区%1").arg(k);
+        // The find field stands above the tree: Tab reaches it last, coming round to the tree.
+        expected << QStringLiteral("查找");
         QCOMPARE(order, expected);
     }
 
@@ -524,7 +527,8 @@ private slots:
         };
         auto watch = AnswerNextDialog<CAboutDialog>(answerAbout);
         f.window.choice = QStringLiteral("关于 Tarvex(&A)...");
-        rightClick(&f.window, QPoint(1, 1));
+        // The menu bar takes the window's top row; the background begins below it.
+        rightClick(&f.window, QPoint(1, f.window.findChild<QMenuBar*>()->geometry().bottom() + 2));
         f.window.choice.clear();
         QCOMPARE(f.window.openedMenus.size(), 2);
         QCOMPARE(opened, 1);

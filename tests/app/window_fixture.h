@@ -73,6 +73,8 @@ class CTestWindow : public CMainWindow
 {
 public:
     QStringList openedMenus;
+    // Where each of them would have opened, on the screen.
+    QList<QPoint> menuPositions;
     QString choice;
     int newInstances = 0;
 
@@ -124,9 +126,10 @@ public:
     }
 
 protected:
-    void PopupMenu(QMenu& menu, const QPoint&) override
+    void PopupMenu(QMenu& menu, const QPoint& globalPosition) override
     {
         openedMenus << menu.objectName();
+        menuPositions << globalPosition;
         for (QAction* action : menu.actions()) {
             if (!choice.isEmpty() && action->text() == choice && action->isEnabled()) {
                 action->trigger();

@@ -7,7 +7,6 @@
 #include "database_reader.h"
 #include "editor_fixture.h"
 
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <functional>
@@ -15,48 +14,6 @@
 using namespace StoreBuilder;
 
 namespace {
-
-// Everything the editors can change in the store, as text.
-QString StoreText(const CConfigStore& store)
-{
-    QStringList lines;
-    store.ForEachDevice([&lines](const DeviceRecord& d) {
-        lines << QStringLiteral("device %1.%2 %3 %4 %5 %6 %7")
-                     .arg(d.CommID()).arg(d.TerID).arg(d.TerName, d.TerPsw).arg(d.TerType).arg(d.OutputNum).arg(d.CheckTime);
-        for (const auto& z : d.zones) {
-            lines << QStringLiteral(" zone %1 %2 %3 %4").arg(z->ZoneID).arg(z->ZoneName).arg(z->ZoneType).arg(z->Sound);
-            for (const auto& l : z->linkages)
-                lines << QStringLiteral("  link %1 -> %2 %3 %4 %5")
-                             .arg(l->LinkID).arg(l->target ? DeviceIndex(*l->target) : -1).arg(l->LinkType)
-                             .arg(l->OutputPos).arg(l->ResetTime);
-        }
-        for (const auto& b : d.buzzerLinks)
-            lines << QStringLiteral(" buzzer -> %1 %2 %3").arg(DeviceIndex(*b->target)).arg(b->ResetTime).arg(b->CanShow);
-        for (const DisplayLinkRecord& s : d.displayLinks)
-            lines << QStringLiteral(" display -> %1").arg(DeviceIndex(*s.target));
-    });
-    return lines.join(u'\n');
-}
-
-// Every row of the editors' tables, as text.
-QString DatabaseText()
-{
-    CDbConnection connection;
-    if (!CConfigDatabase::Connect(connection))
-        return QStringLiteral("no connection");
-    QStringList lines;
-    for (const char* table : {"tb_Ter", "tb_Zone", "tb_Link", "tb_LinkFeng", "tb_LinkShow"}) {
-        QSqlQuery query(connection.Database());
-        query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1,2,3,4").arg(QLatin1String(table)));
-        while (query.next()) {
-            QStringList values{QLatin1String(table)};
-            for (int c = 0; c < query.record().count(); ++c)
-                values << query.value(c).toString();
-            lines << values.join(u' ');
-        }
-    }
-    return lines.join(u'\n');
-}
 
 // The database refuses one kind of statement on one table, as a full disk or a damaged page would.
 void Refuse(const QString& statement, const QString& table)
