@@ -230,18 +230,22 @@ void AddPhoneSection(CPagedDocument& document)
     document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
 }
 
+// A field's value as the report shows it, a password hidden unless asked.
+template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
+{
+    const QString shown = SettingFields::ShownValue(form, field);
+    return field.control == FieldControl::Password ? Password(shown, options) : shown;
+}
+
 // Every setting of the system dialog under the dialog's own caption.
 QList<QStringList> NetworkRows(const NetworkForm& network, const Options& options)
 {
-    QList<QStringList> rows{{QStringLiteral("管理员密码"), Password(network.adminPassword, options)}};
-    for (int a = 0; a < CenterAddressCount; ++a)
-        rows << QStringList{QStringLiteral("中心%1通讯机地址").arg(a + 1), network.centerAddresses[a]};
-    rows << QStringList{QStringLiteral("主机IP地址"), Ipv4::Text(network.masterIp)}
-         << QStringList{QStringLiteral("网关"), Ipv4::Text(network.gateway)}
-         << QStringList{QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)}
-         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)};
+    QList<QStringList> rows;
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
-        rows << QStringList{field.Caption(), SettingFields::ShownValue(network, field)};
+        rows << QStringList{field.Caption(), FieldText(network, field, options)};
+    for (int a = 0; a < CenterAddressCount; ++a)
+        rows << QStringList{Regions::Words(Region::CommAddr, a), network.centerAddresses[a]};
+    rows << QStringList{Regions::Words(Region::PwuDisarmEn), DisarmPermissions(network)};
     return rows;
 }
 
