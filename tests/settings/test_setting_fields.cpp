@@ -75,14 +75,15 @@ void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& f
     }
 }
 
-// Each field is written at the element of a record (none for a page of one record) and named with the
-// record's words followed by the caption.
+// Each field has a caption, is written at the element of a record (none for a page of one record) and
+// is named with the record's words followed by the caption.
 template <typename Form>
 void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields,
                           CConfigImage::ElementAt element = {}, const QString& recordWords = {})
 {
     const Form form{};
     for (const SettingField<Form>& field : fields) {
+        QVERIFY2(!field.Caption().isEmpty(), qPrintable(field.Column()));
         QVERIFY(image.OpenForWrite());
         QVERIFY2(SettingFields::WriteField(image, form, field, element), qPrintable(field.Caption()));
         QVERIFY(image.Close());
