@@ -2,8 +2,6 @@
 
 #include "widgets/dialog_kit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
