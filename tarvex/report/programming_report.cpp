@@ -4,6 +4,7 @@
 
 #include "base/file_errors.h"
 #include "base/ipv4_address.h"
+#include "image/regions.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
@@ -196,11 +197,11 @@ void AddKeyboardSection(CPagedDocument& document, const Options& options)
         permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check)
                            + QStringList{DisarmingPasswords(r)};
     }
-    document.AddTable(QStringList{QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码")}
-                          + KeyboardCaptions(FieldControl::Digits) + QStringList{QStringLiteral("键盘含有设备")},
+    document.AddTable(QStringList{QStringLiteral("键盘"), Regions::Words(Region::PPwp), QStringLiteral("操作密码")}
+                          + KeyboardCaptions(FieldControl::Digits) + QStringList{Regions::Words(Region::ZdsbKeypad)},
                       std::move(rows));
     document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Check)
-                          + QStringList{QStringLiteral("操作密码撤防允许")},
+                          + QStringList{Regions::Words(Region::PwuDisarmEn)},
                       std::move(permissions));
 }
 
@@ -262,8 +263,8 @@ void AddNetworkSection(CPagedDocument& document, const Options& options)
         centers << QStringList{QStringLiteral("IP中心%1").arg(c + 1), Ipv4::Text(center.address), center.sourcePort,
                                center.destinationPort, NetworkSettings::IpCenterProtocolNames().value(center.protocol)};
     }
-    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), QStringLiteral("源端口"),
-                       QStringLiteral("目的端口"), QStringLiteral("协议")},
+    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), Regions::Words(Region::UdpSPort),
+                       Regions::Words(Region::UdpDPort), Regions::Words(Region::IpCenSpec)},
                       std::move(centers));
 }
 

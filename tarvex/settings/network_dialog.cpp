@@ -1,5 +1,6 @@
 #include "settings/network_dialog.h"
 
+#include "image/regions.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/ipv4_edit.h"
 
@@ -61,7 +62,7 @@ QWidget* CNetworkDialog::BuildTopLeft()
     for (int i = 0; i < CenterAddressCount; ++i) {
         m_centerAddresses[i] = NewTextEdit(CenterAddressLength);
         FitToLength(m_centerAddresses[i], CenterAddressLength);
-        AddCaptioned(grid, i + 1, 0, QStringLiteral("中心%1通讯机地址").arg(i + 1), m_centerAddresses[i],
+        AddCaptioned(grid, i + 1, 0, Regions::Words(Region::CommAddr, i), m_centerAddresses[i],
                      QStringLiteral("[0-239]"));
     }
     grid->setColumnStretch(3, 1);
@@ -81,7 +82,7 @@ QWidget* CNetworkDialog::BuildAddresses()
 // The disarm permissions belong to the keyboards; here they only show what the row holds.
 QWidget* CNetworkDialog::BuildDisarm()
 {
-    m_disarmGroup = new QGroupBox(QStringLiteral("操作密码撤防允许"));
+    m_disarmGroup = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
     auto* grid = new QGridLayout(m_disarmGroup);
     for (int i = 0; i < NetworkDisarmCount; ++i) {
         m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));
@@ -136,14 +137,14 @@ QWidget* CNetworkDialog::BuildCenters()
         for (QLineEdit* port : {row.sourcePort, row.destinationPort})
             port->setMinimumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
         grid->addWidget(row.address, 0, 0, 1, 6);
-        AddCaptioned(grid, 1, 0, QStringLiteral("源端口"), row.sourcePort);
-        AddCaptioned(grid, 1, 2, QStringLiteral("目的端口"), row.destinationPort);
-        AddCaptioned(grid, 1, 4, QStringLiteral("协议"), row.protocol);
+        AddCaptioned(grid, 1, 0, Regions::Words(Region::UdpSPort), row.sourcePort);
+        AddCaptioned(grid, 1, 2, Regions::Words(Region::UdpDPort), row.destinationPort);
+        AddCaptioned(grid, 1, 4, Regions::Words(Region::IpCenSpec), row.protocol);
         // Six rows share their captions; the row title makes each input's name its own.
         NameInput(row.address, title);
-        NameInput(row.sourcePort, title + QStringLiteral(" 源端口"));
-        NameInput(row.destinationPort, title + QStringLiteral(" 目的端口"));
-        NameInput(row.protocol, title + QStringLiteral(" 协议"));
+        NameInput(row.sourcePort, title + u' ' + Regions::Words(Region::UdpSPort));
+        NameInput(row.destinationPort, title + u' ' + Regions::Words(Region::UdpDPort));
+        NameInput(row.protocol, title + u' ' + Regions::Words(Region::IpCenSpec));
         rows->addWidget(frame);
     }
     return group;
