@@ -97,6 +97,11 @@ const std::array<Region, Count>& All();
 // The name as the map text has it.
 QString Name(Region region);
 Encoding EncodingOf(Region region);
+// The words of the setting the region holds, as its dialog captions it and the changes list and the
+// report name it; empty for a region whose records each have their own words, and for the panel's records.
+QString Words(Region region);
+// The words of one record's setting where each record is numbered ("操作密码3"), else Words(region).
+QString Words(Region region, int record);
 SecondIndex SecondIndexOf(Region region);
 // The region's place in the map, looked up once; nullptr only if the map lacks the name.
 const MemoryRegion* Layout(Region region);

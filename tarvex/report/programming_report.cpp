@@ -4,6 +4,7 @@
 
 #include "base/file_errors.h"
 #include "base/ipv4_address.h"
+#include "image/regions.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
@@ -197,11 +198,11 @@ void AddKeyboardSection(CPagedDocument& document, const Options& options)
         permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check)
                            + QStringList{DisarmingPasswords(r)};
     }
-    document.AddTable(QStringList{QStringLiteral("键盘"), QStringLiteral("编程密码"), QStringLiteral("操作密码")}
-                          + KeyboardCaptions(FieldControl::Digits) + QStringList{QStringLiteral("键盘含有设备")},
+    document.AddTable(QStringList{QStringLiteral("键盘"), Regions::Words(Region::PPwp), QStringLiteral("操作密码")}
+                          + KeyboardCaptions(FieldControl::Digits) + QStringList{Regions::Words(Region::ZdsbKeypad)},
                       std::move(rows));
     document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Check)
-                          + QStringList{QStringLiteral("操作密码撤防允许")},
+                          + QStringList{Regions::Words(Region::PwuDisarmEn)},
                       std::move(permissions));
 }
 
@@ -231,18 +232,22 @@ void AddPhoneSection(CPagedDocument& document)
     document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
 }
 
+// A field's value as the report shows it, a password hidden unless asked.
+template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
+{
+    const QString shown = SettingFields::ShownValue(form, field);
+    return field.control == FieldControl::Password ? Password(shown, options) : shown;
+}
+
 // Every setting of the system dialog under the dialog's own caption.
 QList<QStringList> NetworkRows(const NetworkForm& network, const Options& options)
 {
-    QList<QStringList> rows{{QStringLiteral("管理员密码"), Password(network.adminPassword, options)}};
-    for (int a = 0; a < CenterAddressCount; ++a)
-        rows << QStringList{QStringLiteral("中心%1通讯机地址").arg(a + 1), network.centerAddresses[a]};
-    rows << QStringList{QStringLiteral("主机IP地址"), Ipv4::Text(network.masterIp)}
-         << QStringList{QStringLiteral("网关"), Ipv4::Text(network.gateway)}
-         << QStringList{QStringLiteral("子网掩码"), Ipv4::Text(network.subMask)}
-         << QStringList{QStringLiteral("操作密码撤防允许"), DisarmPermissions(network)};
+    QList<QStringList> rows;
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
-        rows << QStringList{field.Caption(), SettingFields::ShownValue(network, field)};
+        rows << QStringList{field.Caption(), FieldText(network, field, options)};
+    for (int a = 0; a < CenterAddressCount; ++a)
+        rows << QStringList{Regions::Words(Region::CommAddr, a), network.centerAddresses[a]};
+    rows << QStringList{Regions::Words(Region::PwuDisarmEn), DisarmPermissions(network)};
     return rows;
 }
 
@@ -259,8 +264,8 @@ void AddNetworkSection(CPagedDocument& document, const Options& options)
         centers << QStringList{QStringLiteral("IP中心%1").arg(c + 1), Ipv4::Text(center.address), center.sourcePort,
                                center.destinationPort, NetworkSettings::IpCenterProtocolNames().value(center.protocol)};
     }
-    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), QStringLiteral("源端口"),
-                       QStringLiteral("目的端口"), QStringLiteral("协议")},
+    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), Regions::Words(Region::UdpSPort),
+                       Regions::Words(Region::UdpDPort), Regions::Words(Region::IpCenSpec)},
                       std::move(centers));
 }
 

@@ -1,5 +1,6 @@
 #include "settings/keyboard_dialog.h"
 
+#include "image/regions.h"
 #include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
@@ -85,7 +86,7 @@ QWidget* CKeyboardDialog::BuildPasswords()
     auto* grid = new QGridLayout(group);
     m_programmingPassword = NewDigitsEdit(6);
     FitToLength(m_programmingPassword, 6);
-    AddCaptioned(grid, 0, 0, QStringLiteral("编程密码"), m_programmingPassword);
+    AddCaptioned(grid, 0, 0, Regions::Words(Region::PPwp), m_programmingPassword);
     for (int i = 0; i < OperationPasswordCount; ++i) {
         m_operationPasswords[i] = NewDigitsEdit(6);
         FitToLength(m_operationPasswords[i], 6);
@@ -116,7 +117,7 @@ QWidget* CKeyboardDialog::BuildTimes()
 
 QWidget* CKeyboardDialog::BuildDevices()
 {
-    auto* group = new QGroupBox(QStringLiteral("键盘含有设备"));
+    auto* group = new QGroupBox(Regions::Words(Region::ZdsbKeypad));
     auto* layout = new QVBoxLayout(group);
     m_communicator = NewList(KeyboardCommunicatorNames());
     m_deviceCount = NewList(DeviceCounts());
@@ -137,7 +138,7 @@ QWidget* CKeyboardDialog::BuildDevices()
 
 QWidget* CKeyboardDialog::BuildDisarm()
 {
-    auto* group = new QGroupBox(QStringLiteral("操作密码撤防允许"));
+    auto* group = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
     auto* row = new QHBoxLayout(group);
     for (int i = 0; i < OperationPasswordCount; ++i) {
         m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));

@@ -43,11 +43,11 @@ const std::vector<SettingField<KeyboardRecord>>& Fields()
     using R = KeyboardRecord;
     using C = FieldControl;
     static const std::vector<SettingField<KeyboardRecord>> fields{
-        {"AlarmTime", Region::AlarmTime, "报警时间", C::Digits, 3, "", nullptr, &R::alarmTime},
-        {"EnterTime", Region::EnterTime, "进入时间", C::Digits, 3, "", nullptr, &R::enterTime},
-        {"QuitTime", Region::ExitTime, "退出时间", C::Digits, 3, "", nullptr, &R::quitTime},
-        {"FollowArm", Region::FollowAlarm, "允许键盘跟随报警", C::Check, 0, "", nullptr, &R::followArm},
-        {"FollowOp", Region::FollowOpt, "允许键盘跟随主键盘操作", C::Check, 0, "", nullptr, &R::followOp},
+        {"AlarmTime", Region::AlarmTime, C::Digits, 3, "", nullptr, &R::alarmTime},
+        {"EnterTime", Region::EnterTime, C::Digits, 3, "", nullptr, &R::enterTime},
+        {"QuitTime", Region::ExitTime, C::Digits, 3, "", nullptr, &R::quitTime},
+        {"FollowArm", Region::FollowAlarm, C::Check, 0, "", nullptr, &R::followArm},
+        {"FollowOp", Region::FollowOpt, C::Check, 0, "", nullptr, &R::followOp},
     };
     return fields;
 }

@@ -1,7 +1,7 @@
 #include "settings/network_dialog.h"
 
+#include "image/regions.h"
 #include "widgets/dialog_kit.h"
-#include "widgets/gbk_length_validator.h"
 #include "widgets/ipv4_edit.h"
 
 #include <QCheckBox>
@@ -19,14 +19,13 @@ namespace {
 
 constexpr int CenterAddressLength = 3;
 constexpr int PortLength = 5;
-// The panel keeps the administrator password in 6 bytes of GBK text, a Chinese character taking two.
-constexpr int AdminPasswordBytes = 6;
 
 } // namespace
 
 CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
     : CFormSettingsDialog(image, QStringLiteral("系统相关配置"), QStringLiteral("保存当前信息"), NetworkSettings::Load,
-                          NetworkSettings::Save, parent)
+                          NetworkSettings::Save, parent),
+      m_fields(NetworkSettings::Fields())
 {
     auto* left = new QVBoxLayout;
     left->addWidget(BuildTopLeft());
@@ -51,7 +50,7 @@ void CNetworkDialog::ChooseFirstItems()
 {
     for (const CenterRow& row : m_centers)
         ChooseListPosition(row.protocol, 0);
-    ChooseListPosition(m_rs232, 0);
+    m_fields.ChooseFirstItems();
 }
 
 QWidget* CNetworkDialog::BuildTopLeft()
@@ -59,14 +58,11 @@ QWidget* CNetworkDialog::BuildTopLeft()
     auto* box = new QWidget;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_adminPassword = NewTextEdit(AdminPasswordBytes);
-    m_adminPassword->setValidator(new CGbkLengthValidator(AdminPasswordBytes, m_adminPassword));
-    FitToLength(m_adminPassword, AdminPasswordBytes);
-    AddCaptioned(grid, 0, 0, QStringLiteral("管理员密码"), m_adminPassword);
+    m_fields.Place(grid, 0, 0, &NetworkForm::adminPassword);
     for (int i = 0; i < CenterAddressCount; ++i) {
         m_centerAddresses[i] = NewTextEdit(CenterAddressLength);
         FitToLength(m_centerAddresses[i], CenterAddressLength);
-        AddCaptioned(grid, i + 1, 0, QStringLiteral("中心%1通讯机地址").arg(i + 1), m_centerAddresses[i],
+        AddCaptioned(grid, i + 1, 0, Regions::Words(Region::CommAddr, i), m_centerAddresses[i],
                      QStringLiteral("[0-239]"));
     }
     grid->setColumnStretch(3, 1);
@@ -77,19 +73,16 @@ QWidget* CNetworkDialog::BuildAddresses()
 {
     auto* group = new QGroupBox(QStringLiteral("IP参数"));
     auto* grid = new QGridLayout(group);
-    m_masterIp = new CIpv4Edit;
-    m_gateway = new CIpv4Edit;
-    m_subMask = new CIpv4Edit;
-    AddCaptioned(grid, 0, 0, QStringLiteral("主机IP地址"), m_masterIp);
-    AddCaptioned(grid, 1, 0, QStringLiteral("网关"), m_gateway);
-    AddCaptioned(grid, 2, 0, QStringLiteral("子网掩码"), m_subMask);
+    m_fields.Place(grid, 0, 0, &NetworkForm::masterIp);
+    m_fields.Place(grid, 1, 0, &NetworkForm::gateway);
+    m_fields.Place(grid, 2, 0, &NetworkForm::subMask);
     return group;
 }
 
 // The disarm permissions belong to the keyboards; here they only show what the row holds.
 QWidget* CNetworkDialog::BuildDisarm()
 {
-    m_disarmGroup = new QGroupBox(QStringLiteral("操作密码撤防允许"));
+    m_disarmGroup = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
     auto* grid = new QGridLayout(m_disarmGroup);
     for (int i = 0; i < NetworkDisarmCount; ++i) {
         m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));
@@ -102,32 +95,27 @@ QWidget* CNetworkDialog::BuildDisarm()
 
 QWidget* CNetworkDialog::BuildPrinter()
 {
+    using F = NetworkForm;
     auto* group = new QGroupBox(QStringLiteral("打印设置"));
     auto* grid = new QGridLayout(group);
-    m_allowPrint = new QCheckBox(QStringLiteral("打印机允许"));
-    m_alarmPrint = new QCheckBox(QStringLiteral("警情打印允许"));
-    m_faultPrint = new QCheckBox(QStringLiteral("故障打印允许"));
-    m_operationPrint = new QCheckBox(QStringLiteral("操作打印允许"));
-    m_printOnline = NewTextEdit(3);
-    FitToLength(m_printOnline, 3);
-    grid->addWidget(m_allowPrint, 0, 0, 1, 2);
-    grid->addWidget(m_alarmPrint, 0, 2, 1, 2);
-    grid->addWidget(m_faultPrint, 1, 0, 1, 2);
-    grid->addWidget(m_operationPrint, 1, 2, 1, 2);
-    AddCaptioned(grid, 2, 0, QStringLiteral("打印机在线检测"), m_printOnline, QStringLiteral("小时"));
+    m_fields.Place(grid, 0, 0, &F::allowPrint);
+    m_fields.Place(grid, 0, 2, &F::alarmPrint);
+    m_fields.Place(grid, 1, 0, &F::faultPrint);
+    m_fields.Place(grid, 1, 2, &F::operationPrint);
+    m_fields.Place(grid, 2, 0, &F::printOnline);
     grid->setColumnStretch(3, 1);
     return group;
 }
 
+// The last group of the left column, which also takes the fields the layout does not place itself.
 QWidget* CNetworkDialog::BuildBottomLeft()
 {
     auto* box = new QWidget;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_rs232 = NewList(NetworkSettings::Rs232ProtocolNames());
-    m_battery = new QCheckBox(QStringLiteral("电池故障提醒"));
-    AddCaptioned(grid, 0, 0, QStringLiteral("RS232协议"), m_rs232);
-    grid->addWidget(m_battery, 0, 2);
+    m_fields.Place(grid, 0, 0, &NetworkForm::rs232);
+    m_fields.Place(grid, 0, 2, &NetworkForm::battery);
+    m_fields.PlaceRest(grid);
     grid->setColumnStretch(3, 1);
     return box;
 }
@@ -149,14 +137,14 @@ QWidget* CNetworkDialog::BuildCenters()
         for (QLineEdit* port : {row.sourcePort, row.destinationPort})
             port->setMinimumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
         grid->addWidget(row.address, 0, 0, 1, 6);
-        AddCaptioned(grid, 1, 0, QStringLiteral("源端口"), row.sourcePort);
-        AddCaptioned(grid, 1, 2, QStringLiteral("目的端口"), row.destinationPort);
-        AddCaptioned(grid, 1, 4, QStringLiteral("协议"), row.protocol);
+        AddCaptioned(grid, 1, 0, Regions::Words(Region::UdpSPort), row.sourcePort);
+        AddCaptioned(grid, 1, 2, Regions::Words(Region::UdpDPort), row.destinationPort);
+        AddCaptioned(grid, 1, 4, Regions::Words(Region::IpCenSpec), row.protocol);
         // Six rows share their captions; the row title makes each input's name its own.
         NameInput(row.address, title);
-        NameInput(row.sourcePort, title + QStringLiteral(" 源端口"));
-        NameInput(row.destinationPort, title + QStringLiteral(" 目的端口"));
-        NameInput(row.protocol, title + QStringLiteral(" 协议"));
+        NameInput(row.sourcePort, title + u' ' + Regions::Words(Region::UdpSPort));
+        NameInput(row.destinationPort, title + u' ' + Regions::Words(Region::UdpDPort));
+        NameInput(row.protocol, title + u' ' + Regions::Words(Region::IpCenSpec));
         rows->addWidget(frame);
     }
     return group;
@@ -166,19 +154,9 @@ void CNetworkDialog::ShowForm(const NetworkForm& form)
 {
     for (int i = 0; i < CenterAddressCount; ++i)
         m_centerAddresses[i]->setText(form.centerAddresses[i]);
-    m_adminPassword->setText(form.adminPassword);
-    m_masterIp->SetAddress(form.masterIp);
-    m_gateway->SetAddress(form.gateway);
-    m_subMask->SetAddress(form.subMask);
     for (int i = 0; i < NetworkDisarmCount; ++i)
         m_allowDisarm[i]->setChecked(form.allowDisarm[i]);
-    m_allowPrint->setChecked(form.allowPrint);
-    m_alarmPrint->setChecked(form.alarmPrint);
-    m_faultPrint->setChecked(form.faultPrint);
-    m_operationPrint->setChecked(form.operationPrint);
-    m_printOnline->setText(form.printOnline);
-    ChooseListPosition(m_rs232, form.rs232);
-    m_battery->setChecked(form.battery);
+    m_fields.Show(form);
     for (int n = 0; n < IpCenterCount; ++n) {
         const IpCenterForm& center = form.centers[n];
         m_centers[n].address->SetAddress(center.address);
@@ -191,21 +169,11 @@ void CNetworkDialog::ShowForm(const NetworkForm& form)
 NetworkForm CNetworkDialog::ReadForm() const
 {
     NetworkForm form;
-    form.adminPassword = m_adminPassword->text();
     for (int i = 0; i < CenterAddressCount; ++i)
         form.centerAddresses[i] = m_centerAddresses[i]->text();
-    form.masterIp = m_masterIp->Address();
-    form.gateway = m_gateway->Address();
-    form.subMask = m_subMask->Address();
     for (int i = 0; i < NetworkDisarmCount; ++i)
         form.allowDisarm[i] = m_allowDisarm[i]->isChecked();
-    form.allowPrint = m_allowPrint->isChecked();
-    form.alarmPrint = m_alarmPrint->isChecked();
-    form.faultPrint = m_faultPrint->isChecked();
-    form.operationPrint = m_operationPrint->isChecked();
-    form.printOnline = m_printOnline->text();
-    form.rs232 = m_rs232->currentIndex();
-    form.battery = m_battery->isChecked();
+    m_fields.Read(form);
     for (int n = 0; n < IpCenterCount; ++n) {
         form.centers[n].address = m_centers[n].address->Address();
         form.centers[n].sourcePort = m_centers[n].sourcePort->text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/field_controls.h"
 #include "settings/network_settings.h"
 #include "settings/settings_dialog.h"
 
@@ -40,19 +41,9 @@ private:
     void ShowForm(const NetworkForm& form) override;
     NetworkForm ReadForm() const override;
 
-    QLineEdit* m_adminPassword = nullptr;
     std::array<QLineEdit*, CenterAddressCount> m_centerAddresses{};
-    CIpv4Edit* m_masterIp = nullptr;
-    CIpv4Edit* m_gateway = nullptr;
-    CIpv4Edit* m_subMask = nullptr;
     QGroupBox* m_disarmGroup = nullptr;
     std::array<QCheckBox*, NetworkDisarmCount> m_allowDisarm{};
-    QCheckBox* m_allowPrint = nullptr;
-    QCheckBox* m_alarmPrint = nullptr;
-    QCheckBox* m_faultPrint = nullptr;
-    QCheckBox* m_operationPrint = nullptr;
-    QLineEdit* m_printOnline = nullptr;
-    QComboBox* m_rs232 = nullptr;
-    QCheckBox* m_battery = nullptr;
+    CFieldControls<NetworkForm> m_fields;
     std::array<CenterRow, IpCenterCount> m_centers{};
 };

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The panel keeps the administrator password in 6 bytes of GBK text, a Chinese character taking two.
+constexpr int AdminPasswordBytes = 6;
+
 // Builds the UPDATE piece by piece: "UPDATE tb_NetWork SET " and the assignments joined by commas.
 class CUpdateBuilder
 {
@@ -32,6 +35,12 @@ private:
     QVariantList m_values;
 };
 
+// The check boxes and lists go into the INSERT; the typed fields and the addresses into the UPDATE.
+bool InInsert(const SettingField<NetworkForm>& field)
+{
+    return field.control == FieldControl::Check || field.control == FieldControl::Choice;
+}
+
 void ReadCenters(const QSqlQuery& q, NetworkForm& form)
 {
     const int protocols = int(NetworkSettings::IpCenterProtocolNames().size());
@@ -49,27 +58,20 @@ void ReadRow(const QSqlQuery& q, NetworkForm& form)
     auto number = [&q](const QString& column) { return CConfigDatabase::ColumnInt(q, column); };
     for (int n = 1; n <= CenterAddressCount; ++n)
         form.centerAddresses[n - 1] = QString::number(number(NumberedColumn("CenterAddr", n)));
-    form.adminPassword = CConfigDatabase::ColumnText(q, QStringLiteral("AdminPsw"));
-    form.masterIp = number(QStringLiteral("MasterIP"));
-    form.gateway = number(QStringLiteral("Gateway"));
-    form.subMask = number(QStringLiteral("SubMask"));
     for (int n = 1; n <= NetworkDisarmCount; ++n)
         form.allowDisarm[n - 1] = number(NumberedColumn("OpPsw", n)) != 0;
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
-        SettingFields::TakeStored(form, field, number(field.Column()));
+        SettingFields::TakeColumn(form, field, q);
     ReadCenters(q, form);
 }
 
 bool WriteRegions(const NetworkForm& f, CConfigImage& image)
 {
-    bool ok = image.Write(Region::PPws, {}, f.adminPassword);
-    ok &= image.Write(Region::IpAddr, {}, Ipv4::Bytes(f.masterIp));
-    ok &= image.Write(Region::GateAddr, {}, Ipv4::Bytes(f.gateway));
-    ok &= image.Write(Region::IpMask, {}, Ipv4::Bytes(f.subMask));
+    bool ok = true;
     for (int n = 0; n < CenterAddressCount; ++n)
         ok &= image.Write(Region::CommAddr, {0, n}, EditNumber(f.centerAddresses[n]));
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
-        ok &= image.Write(field.region, {}, SettingFields::StoredValue(f, field));
+        ok &= SettingFields::WriteField(image, f, field);
     for (int n = 0; n < IpCenterCount; ++n)
         ok &= image.Write(Region::CenterIpAddr, {0, n}, Ipv4::Bytes(f.centers[n].address));
     for (int n = 0; n < IpCenterCount; ++n)
@@ -101,13 +103,17 @@ const std::vector<SettingField<NetworkForm>>& Fields()
     using F = NetworkForm;
     using C = FieldControl;
     static const std::vector<SettingField<NetworkForm>> fields{
-        {"AlowPrint", Region::PrnEnable, "打印机允许", C::Check, 0, "", nullptr, &F::allowPrint},
-        {"ArmPrint", Region::PrnAlarmEn, "警情打印允许", C::Check, 0, "", nullptr, &F::alarmPrint},
-        {"FaultPrint", Region::PrnTrlEn, "故障打印允许", C::Check, 0, "", nullptr, &F::faultPrint},
-        {"OpPrint", Region::PrnOptEn, "操作打印允许", C::Check, 0, "", nullptr, &F::operationPrint},
-        {"PrintOnline", Region::PrnTestTime, "打印机在线检测", C::Digits, 3, " 小时", nullptr, &F::printOnline},
-        {"Rs232", Region::Rs232Spec, "RS232协议", C::Choice, 0, "", Rs232ProtocolNames, &F::rs232},
-        {"Battery", Region::BatTrlEn, "电池故障提醒", C::Check, 0, "", nullptr, &F::battery},
+        {"AdminPsw", Region::PPws, C::Password, AdminPasswordBytes, "", nullptr, &F::adminPassword},
+        {"MasterIP", Region::IpAddr, C::Address, 0, "", nullptr, &F::masterIp},
+        {"Gateway", Region::GateAddr, C::Address, 0, "", nullptr, &F::gateway},
+        {"SubMask", Region::IpMask, C::Address, 0, "", nullptr, &F::subMask},
+        {"AlowPrint", Region::PrnEnable, C::Check, 0, "", nullptr, &F::allowPrint},
+        {"ArmPrint", Region::PrnAlarmEn, C::Check, 0, "", nullptr, &F::alarmPrint},
+        {"FaultPrint", Region::PrnTrlEn, C::Check, 0, "", nullptr, &F::faultPrint},
+        {"OpPrint", Region::PrnOptEn, C::Check, 0, "", nullptr, &F::operationPrint},
+        {"PrintOnline", Region::PrnTestTime, C::Digits, 3, " 小时", nullptr, &F::printOnline},
+        {"Rs232", Region::Rs232Spec, C::Choice, 0, "", Rs232ProtocolNames, &F::rs232},
+        {"Battery", Region::BatTrlEn, C::Check, 0, "", nullptr, &F::battery},
     };
     return fields;
 }
@@ -123,15 +129,9 @@ SqlStatement UpdateStatement(const NetworkForm& f)
     update.Set(QStringLiteral("CenterAddr1"), EditNumber(f.centerAddresses[0]));
     update.SetWhenFilled(QStringLiteral("CenterAddr2"), f.centerAddresses[1]);
     update.SetWhenFilled(QStringLiteral("CenterAddr3"), f.centerAddresses[2]);
-    if (!f.adminPassword.isEmpty())
-        update.Set(QStringLiteral("AdminPsw"), f.adminPassword);
-    update.Set(QStringLiteral("MasterIP"), f.masterIp);
-    update.Set(QStringLiteral("Gateway"), f.gateway);
-    update.Set(QStringLiteral("SubMask"), f.subMask);
-    // A digits edit left empty keeps the column as it is.
     for (const SettingField<NetworkForm>& field : Fields())
-        if (field.control == FieldControl::Digits)
-            update.SetWhenFilled(field.Column(), f.*std::get<QString NetworkForm::*>(field.member));
+        if (!InInsert(field) && !SettingFields::KeepsColumn(f, field))
+            update.Set(field.Column(), SettingFields::SavedValue(f, field));
     for (int n = 1; n <= IpCenterCount; ++n)
         update.Set(NumberedColumn("cIP", n), f.centers[n - 1].address);
     for (int n = 1; n <= IpCenterCount; ++n)
@@ -148,7 +148,7 @@ QList<SqlStatement> SaveStatements(const NetworkForm& f)
     QStringList columns;
     QVariantList row;
     for (const SettingField<NetworkForm>& field : Fields())
-        if (field.control != FieldControl::Digits) {
+        if (InInsert(field)) {
             columns << field.Column();
             row << SettingFields::StoredValue(f, field);
         }

@@ -51,7 +51,8 @@ namespace NetworkSettings {
 QStringList IpCenterProtocolNames();
 QStringList Rs232ProtocolNames();
 
-// The printer, RS232 and battery settings of the page, each a single value.
+// The settings of the page that are each a single value: the administrator password, the panel's
+// addresses, the printer, RS232 and battery settings.
 const std::vector<SettingField<NetworkForm>>& Fields();
 
 // Reads the first row of tb_NetWork into form; fails (form untouched) when there is none or the database

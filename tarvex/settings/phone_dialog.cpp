@@ -2,8 +2,6 @@
 
 #include "widgets/dialog_kit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,7 +13,8 @@ using namespace DialogKit;
 
 CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
     : CFormSettingsDialog(image, QStringLiteral("电话配置"), QStringLiteral("保存当前信息"), PhoneSettings::Load,
-                          PhoneSettings::Save, parent)
+                          PhoneSettings::Save, parent),
+      m_fields(PhoneSettings::Fields())
 {
     // The numbers beside the two settings groups, whose captions, inputs and boxes stand in the same
     // columns.
@@ -39,8 +38,7 @@ CPhoneDialog::CPhoneDialog(CConfigImage& image, QWidget* parent)
 
 void CPhoneDialog::ChooseFirstItems()
 {
-    ChooseListPosition(m_alarmCenters, 0);
-    ChooseListPosition(m_armCenters, 0);
+    m_fields.ChooseFirstItems();
 }
 
 QWidget* CPhoneDialog::BuildNumbers()
@@ -65,56 +63,36 @@ QWidget* CPhoneDialog::BuildNumbers()
 
 QWidget* CPhoneDialog::BuildTelephone()
 {
+    using F = PhoneForm;
     auto* group = new QGroupBox(QStringLiteral("电话设置"));
     auto* grid = new QGridLayout(group);
-    m_ringCount = NewDigitsEdit(1);
-    m_centerId = NewDigitsEdit(4);
-    m_onlineTime = NewDigitsEdit(3);
-    m_armReport = new QCheckBox(QStringLiteral("允许撤布防上报"));
-    m_restoreReport = new QCheckBox(QStringLiteral("恢复上报允许"));
-    m_alarmCenters = NewList(PhoneSettings::ReportCenterNames());
-    m_armCenters = NewList(PhoneSettings::ReportCenterNames());
-    AddCaptioned(grid, 0, 0, QStringLiteral("远程操作振铃次数"), m_ringCount, QStringLiteral("[0-9]"));
+    m_fields.Place(grid, 0, 0, &F::ringCount, QStringLiteral("[0-9]"));
     grid->addWidget(new QLabel(QStringLiteral("0为禁止操作")), 0, 3);
-    AddCaptioned(grid, 1, 0, QStringLiteral("中心ID号"), m_centerId);
-    grid->addWidget(m_armReport, 2, 0, 1, 2);
-    grid->addWidget(m_restoreReport, 2, 2, 1, 2);
-    AddCaptioned(grid, 3, 0, QStringLiteral("在线上报中心时间间隔"), m_onlineTime, QStringLiteral("小时"));
-    AddCaptioned(grid, 4, 0, QStringLiteral("报警－上报中心选择:"), m_alarmCenters);
-    AddCaptioned(grid, 5, 0, QStringLiteral("撤布防－上报中心选择:"), m_armCenters);
-    // The same captions stand in both groups; the group name tells a screen reader which one it is.
-    NameInput(m_armReport, QStringLiteral("电话设置 允许撤布防上报"));
-    NameInput(m_restoreReport, QStringLiteral("电话设置 恢复上报允许"));
+    m_fields.Place(grid, 1, 0, &F::centerId);
+    m_fields.Place(grid, 2, 0, &F::armReport);
+    m_fields.Place(grid, 2, 2, &F::restoreReport);
+    m_fields.Place(grid, 3, 0, &F::onlineTime);
+    m_fields.Place(grid, 4, 0, &F::alarmCenters, {}, QStringLiteral(":"));
+    m_fields.Place(grid, 5, 0, &F::armCenters, {}, QStringLiteral(":"));
     return group;
 }
 
+// The last group, which also takes the fields the layout does not place itself.
 QWidget* CPhoneDialog::BuildSms()
 {
+    using F = PhoneForm;
     auto* group = new QGroupBox(QStringLiteral("短信设置"));
     auto* grid = new QGridLayout(group);
-    m_smsArmReport = new QCheckBox(QStringLiteral("允许撤布防上报"));
-    m_smsRestoreReport = new QCheckBox(QStringLiteral("恢复上报允许"));
-    m_smsOnlineTime = NewDigitsEdit(3);
-    grid->addWidget(m_smsArmReport, 0, 0, 1, 2);
-    grid->addWidget(m_smsRestoreReport, 0, 2, 1, 2);
-    AddCaptioned(grid, 1, 0, QStringLiteral("在线短信上报时间"), m_smsOnlineTime, QStringLiteral("小时"));
-    NameInput(m_smsArmReport, QStringLiteral("短信设置 允许撤布防上报"));
-    NameInput(m_smsRestoreReport, QStringLiteral("短信设置 恢复上报允许"));
+    m_fields.Place(grid, 0, 0, &F::smsArmReport);
+    m_fields.Place(grid, 0, 2, &F::smsRestoreReport);
+    m_fields.Place(grid, 1, 0, &F::smsOnlineTime);
+    m_fields.PlaceRest(grid);
     return group;
 }
 
 void CPhoneDialog::ShowForm(const PhoneForm& form)
 {
-    m_centerId->setText(form.centerId);
-    m_ringCount->setText(form.ringCount);
-    m_onlineTime->setText(form.onlineTime);
-    m_smsOnlineTime->setText(form.smsOnlineTime);
-    m_armReport->setChecked(form.armReport);
-    m_restoreReport->setChecked(form.restoreReport);
-    m_smsArmReport->setChecked(form.smsArmReport);
-    m_smsRestoreReport->setChecked(form.smsRestoreReport);
-    ChooseListPosition(m_alarmCenters, form.alarmCenters);
-    ChooseListPosition(m_armCenters, form.armCenters);
+    m_fields.Show(form);
     for (int i = 0; i < CenterNumberCount; ++i)
         m_centerNumbers[i]->setText(form.centerNumbers[i]);
     for (int i = 0; i < UserNumberCount; ++i) {
@@ -132,15 +110,6 @@ PhoneForm CPhoneDialog::ReadForm() const
         form.userNumbers[i] = m_userNumbers[i]->text();
         form.smsNumbers[i] = m_smsNumbers[i]->text();
     }
-    form.ringCount = m_ringCount->text();
-    form.centerId = m_centerId->text();
-    form.onlineTime = m_onlineTime->text();
-    form.smsOnlineTime = m_smsOnlineTime->text();
-    form.armReport = m_armReport->isChecked();
-    form.restoreReport = m_restoreReport->isChecked();
-    form.smsArmReport = m_smsArmReport->isChecked();
-    form.smsRestoreReport = m_smsRestoreReport->isChecked();
-    form.alarmCenters = m_alarmCenters->currentIndex();
-    form.armCenters = m_armCenters->currentIndex();
+    m_fields.Read(form);
     return form;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "settings/field_controls.h"
 #include "settings/phone_settings.h"
 #include "settings/settings_dialog.h"
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
 class QLineEdit;
 
 // "电话配置": the telephone numbers of the alarm centres and users, the SMS numbers and the reporting
@@ -29,14 +28,5 @@ private:
     std::array<QLineEdit*, CenterNumberCount> m_centerNumbers{};
     std::array<QLineEdit*, UserNumberCount> m_userNumbers{};
     std::array<QLineEdit*, SmsNumberCount> m_smsNumbers{};
-    QLineEdit* m_ringCount = nullptr;
-    QLineEdit* m_centerId = nullptr;
-    QLineEdit* m_onlineTime = nullptr;
-    QLineEdit* m_smsOnlineTime = nullptr;
-    QCheckBox* m_armReport = nullptr;
-    QCheckBox* m_restoreReport = nullptr;
-    QCheckBox* m_smsArmReport = nullptr;
-    QCheckBox* m_smsRestoreReport = nullptr;
-    QComboBox* m_alarmCenters = nullptr;
-    QComboBox* m_armCenters = nullptr;
+    CFieldControls<PhoneForm> m_fields;
 };

@@ -71,16 +71,16 @@ const std::vector<SettingField<PhoneForm>>& Fields()
     using F = PhoneForm;
     using C = FieldControl;
     static const std::vector<SettingField<PhoneForm>> fields{
-        {"CenterID", Region::TelAlarmId, "中心ID号", C::Digits, 4, "", nullptr, &F::centerId},
-        {"Ringing", Region::TelRingNum, "远程操作振铃次数", C::Digits, 1, "", nullptr, &F::ringCount},
-        {"FollowLay", Region::TelArmReport, "电话设置 允许撤布防上报", C::Check, 0, "", nullptr, &F::armReport},
-        {"Reset", Region::TelResEn, "电话设置 恢复上报允许", C::Check, 0, "", nullptr, &F::restoreReport},
-        {"OnlineTime", Region::TelTestTime, "在线上报中心时间间隔", C::Digits, 3, " 小时", nullptr, &F::onlineTime},
-        {"NFollowLay", Region::MobArmReport, "短信设置 允许撤布防上报", C::Check, 0, "", nullptr, &F::smsArmReport},
-        {"NReset", Region::MobResEn, "短信设置 恢复上报允许", C::Check, 0, "", nullptr, &F::smsRestoreReport},
-        {"NOnlineTime", Region::MobTestTime, "在线短信上报时间", C::Digits, 3, " 小时", nullptr, &F::smsOnlineTime},
-        {"SelAlarm", Region::TelAlarmAttr, "报警－上报中心选择", C::Choice, 0, "", ReportCenterNames, &F::alarmCenters},
-        {"SelLay", Region::TelArmAttr, "撤布防－上报中心选择", C::Choice, 0, "", ReportCenterNames, &F::armCenters},
+        {"CenterID", Region::TelAlarmId, C::Digits, 4, "", nullptr, &F::centerId},
+        {"Ringing", Region::TelRingNum, C::Digits, 1, "", nullptr, &F::ringCount},
+        {"FollowLay", Region::TelArmReport, C::Check, 0, "", nullptr, &F::armReport},
+        {"Reset", Region::TelResEn, C::Check, 0, "", nullptr, &F::restoreReport},
+        {"OnlineTime", Region::TelTestTime, C::Digits, 3, " 小时", nullptr, &F::onlineTime},
+        {"NFollowLay", Region::MobArmReport, C::Check, 0, "", nullptr, &F::smsArmReport},
+        {"NReset", Region::MobResEn, C::Check, 0, "", nullptr, &F::smsRestoreReport},
+        {"NOnlineTime", Region::MobTestTime, C::Digits, 3, " 小时", nullptr, &F::smsOnlineTime},
+        {"SelAlarm", Region::TelAlarmAttr, C::Choice, 0, "", ReportCenterNames, &F::alarmCenters},
+        {"SelLay", Region::TelArmAttr, C::Choice, 0, "", ReportCenterNames, &F::armCenters},
     };
     return fields;
 }

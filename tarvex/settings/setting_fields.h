@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/ipv4_address.h"
+#include "image/config_image.h"
 #include "image/regions.h"
 #include "settings/settings_table.h"
+#include "store/config_database.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,27 +14,27 @@
 #include <variant>
 #include <vector>
 
-// How a setting is edited in its dialog: a digits edit of some length, a check box, or a list whose
-// position is the stored value.
-enum class FieldControl { Digits, Check, Choice };
+// How a setting is edited in its dialog: a digits edit of some length, a check box, a list whose
+// position is the stored value, a password of some bytes of GBK text (which the report hides unless
+// asked), or an address of four numbers kept in its signed integer form.
+enum class FieldControl { Digits, Check, Choice, Password, Address };
 
 // One setting of a settings page: the column of its table that stores it, the region it is written to
-// (one element, or one per record of a page with several records), the caption the dialog, the report
-// and the changes list show, how it is edited, and where the page's form (or record) holds it: a digits
-// edit as typed text or as its stored number, a check box as a flag or as its stored number.
+// (one element, or one per record of a page with several records), whose words are the caption the
+// dialog, the report and the changes list show, how it is edited, and where the page's form (or record) holds it: a
+// digits edit as typed text or as its stored number, a check box as a flag or as its stored number.
 template <typename Form> struct SettingField
 {
     const char* column;
     Region region;
-    const char* caption;
     FieldControl control;
-    // The digits of an edit and the unit shown after it; for a list, its items.
+    // The digits of an edit (the bytes of a password) and the unit shown after it; for a list, its items.
     int length;
     const char* unit;
     QStringList (*choices)();
     std::variant<QString Form::*, bool Form::*, int Form::*> member;
 
-    QString Caption() const { return QString::fromUtf8(caption); }
+    QString Caption() const { return Regions::Words(region); }
     QString Column() const { return QString::fromLatin1(column); }
 };
 
@@ -67,7 +70,7 @@ const SettingField<Form>& FieldOf(const std::vector<SettingField<Form>>& fields,
     return fields.at(std::size_t(std::find_if(fields.begin(), fields.end(), holds) - fields.begin()));
 }
 
-// The value the table and the image store for the field.
+// The number the table and the image store for the field; a password is text, see SavedValue.
 template <typename Form> int StoredValue(const Form& form, const SettingField<Form>& field)
 {
     if (const auto text = std::get_if<QString Form::*>(&field.member))
@@ -75,6 +78,39 @@ template <typename Form> int StoredValue(const Form& form, const SettingField<Fo
     if (const auto flag = std::get_if<bool Form::*>(&field.member))
         return FlagValue(form.**flag);
     return form.*std::get<int Form::*>(field.member);
+}
+
+// The value the table stores for the field: a password's text, else its number.
+template <typename Form> QVariant SavedValue(const Form& form, const SettingField<Form>& field)
+{
+    if (field.control == FieldControl::Password)
+        return form.*std::get<QString Form::*>(field.member);
+    return StoredValue(form, field);
+}
+
+// Whether a save leaves the field's column as it is: a digits edit or a password left empty.
+template <typename Form> bool KeepsColumn(const Form& form, const SettingField<Form>& field)
+{
+    const auto text = std::get_if<QString Form::*>(&field.member);
+    const bool typed = field.control == FieldControl::Digits || field.control == FieldControl::Password;
+    return typed && text && (form.**text).isEmpty();
+}
+
+// Writes the field at one element of its region in the region's form of the value.
+template <typename Form>
+bool WriteField(CConfigImage& image, const Form& form, const SettingField<Form>& field, CConfigImage::ElementAt at = {})
+{
+    switch (field.control) {
+    case FieldControl::Password:
+        return image.Write(field.region, at, form.*std::get<QString Form::*>(field.member));
+    case FieldControl::Address:
+        return image.Write(field.region, at, Ipv4::Bytes(StoredValue(form, field)));
+    case FieldControl::Digits:
+    case FieldControl::Check:
+    case FieldControl::Choice:
+        break;
+    }
+    return image.Write(field.region, at, StoredValue(form, field));
 }
 
 // Takes a stored value into the form as the dialog shows it; a list position outside the list chooses
@@ -91,6 +127,16 @@ template <typename Form> void TakeStored(Form& form, const SettingField<Form>& f
         form.*std::get<int Form::*>(field.member) = stored;
 }
 
+// Takes the field's column of the row the query stands on into the form: a password as its text, any
+// other field as its stored number.
+template <typename Form> void TakeColumn(Form& form, const SettingField<Form>& field, const QSqlQuery& row)
+{
+    if (field.control == FieldControl::Password)
+        form.*std::get<QString Form::*>(field.member) = CConfigDatabase::ColumnText(row, field.Column());
+    else
+        TakeStored(form, field, CConfigDatabase::ColumnInt(row, field.Column()));
+}
+
 // The field's value as the report shows it.
 template <typename Form> QString ShownValue(const Form& form, const SettingField<Form>& field)
 {
@@ -103,6 +149,10 @@ template <typename Form> QString ShownValue(const Form& form, const SettingField
         return StoredValue(form, field) != 0 ? QStringLiteral("是") : QStringLiteral("否");
     case FieldControl::Choice:
         return field.choices().value(StoredValue(form, field), QStringLiteral("-"));
+    case FieldControl::Password:
+        return form.*std::get<QString Form::*>(field.member);
+    case FieldControl::Address:
+        return Ipv4::Text(StoredValue(form, field));
     }
     return {};
 }

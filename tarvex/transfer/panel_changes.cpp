@@ -79,116 +79,81 @@ Words Paired(QString (*record)(int, int), const QString& field)
     return [record, field](int i, int j) -> QString { return record(i, j) + u' ' + field; };
 }
 
-// The fields of each region a write sends, named with the captions of the dialogs that set them;
-// FOLLOW-OPT is never sent, yet named, so that every region a setting writes has its words.
+// The fields of each region a write sends, named with the region's words, which the dialogs that set
+// them caption them with; FOLLOW-OPT is never sent, yet named, so that every region a setting writes has
+// its words.
 std::vector<Field> RegionFields(Region region)
 {
+    const QString words = Regions::Words(region);
     switch (region) {
     case Region::PPws:
-        return {{0, Fixed(QStringLiteral("管理员密码"))}};
-    case Region::PPwp:
-        return {{0, Keyed(Keyboard, QStringLiteral("编程密码"))}};
-    case Region::PPwu:
-        return {{0, [](int k, int u) -> QString { return Keyboard(k) + QStringLiteral(" 操作密码%1").arg(u + 1); }}};
-    case Region::PAl8x:
-        return {{0, Indexed(Device, QStringLiteral("设备密码"))}};
-    case Region::PwuDisarmEn:
-        return {{0, Keyed(Keyboard, QStringLiteral("操作密码撤防允许"))}};
     case Region::PrnEnable:
-        return {{0, Fixed(QStringLiteral("打印机允许"))}};
     case Region::PrnAlarmEn:
-        return {{0, Fixed(QStringLiteral("警情打印允许"))}};
     case Region::PrnTrlEn:
-        return {{0, Fixed(QStringLiteral("故障打印允许"))}};
     case Region::PrnOptEn:
-        return {{0, Fixed(QStringLiteral("操作打印允许"))}};
     case Region::PrnTestTime:
-        return {{0, Fixed(QStringLiteral("打印机在线检测"))}};
-    case Region::CommAddr:
-        return {{0, [](int, int n) -> QString { return QStringLiteral("中心%1通讯机地址").arg(n + 1); }}};
     case Region::Rs232Spec:
-        return {{0, Fixed(QStringLiteral("RS232协议"))}};
-    case Region::IcGroup:
-        return {{0, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 起始编号").arg(g + 1); }},
-                {2, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 终止编号").arg(g + 1); }}};
     case Region::BatTrlEn:
-        return {{0, Fixed(QStringLiteral("电池故障提醒"))}};
-    case Region::ZdsbAttr:
-        return {{0, Indexed(Device, QStringLiteral("设备类型"))}};
-    case Region::ZdsbName:
-        return {{0, Indexed(Device, QStringLiteral("设备名称"))}};
-    case Region::ZoneSort:
-        return {{0, Indexed(Zone, QStringLiteral("类型"))}};
-    case Region::ZoneName:
-        return {{0, Indexed(Zone, QStringLiteral("名称"))}};
-    case Region::ZoneLd:
-        return {{0, Paired(Link, QStringLiteral("联动设备"))}, {2, Paired(Link, QStringLiteral("输出点"))}};
-    case Region::LdAttr:
-        return {{0, Paired(Link, QStringLiteral("联动类型"))}};
-    case Region::LdTime:
-        return {{0, Paired(Link, QStringLiteral("恢复时间"))}};
-    case Region::AudioZone:
-        return {{0, Indexed(Zone, QStringLiteral("语音"))}};
-    case Region::LdBeepTime:
-        return {{0, Paired(Buzzer, QStringLiteral("蜂鸣器响时间"))}};
-    case Region::LdDisp:
-        return {{0, Paired(Buzzer, QStringLiteral("被联动设备"))}};
-    case Region::LdDispAttr:
-        return {{0, Paired(Buzzer, QStringLiteral("是否可显示"))}};
-    case Region::AlarmTime:
-        return {{0, Keyed(Keyboard, QStringLiteral("报警时间"))}};
-    case Region::ExitTime:
-        return {{0, Keyed(Keyboard, QStringLiteral("退出时间"))}};
-    case Region::EnterTime:
-        return {{0, Keyed(Keyboard, QStringLiteral("进入时间"))}};
-    case Region::FollowAlarm:
-        return {{0, Keyed(Keyboard, QStringLiteral("允许键盘跟随报警"))}};
-    case Region::FollowOpt:
-        return {{0, Keyed(Keyboard, QStringLiteral("允许键盘跟随主键盘操作"))}};
-    case Region::ZdsbKeypad:
-        return {
-            {0, [](int k, int d) -> QString { return Keyboard(k) + QStringLiteral(" 键盘含有设备 ") + Device(d); }}};
     case Region::IpAddr:
-        return {{0, Fixed(QStringLiteral("主机IP地址"))}};
     case Region::GateAddr:
-        return {{0, Fixed(QStringLiteral("网关"))}};
+    case Region::IpMask:
+    case Region::TelArmReport:
+    case Region::TelTestTime:
+    case Region::TelAlarmId:
+    case Region::TelAlarmAttr:
+    case Region::TelArmAttr:
+    case Region::TelRingNum:
+    case Region::TelResEn:
+    case Region::MobResEn:
+    case Region::MobArmReport:
+    case Region::MobTestTime:
+        return {{0, Fixed(words)}};
+    case Region::PPwp:
+    case Region::PwuDisarmEn:
+    case Region::AlarmTime:
+    case Region::ExitTime:
+    case Region::EnterTime:
+    case Region::FollowAlarm:
+    case Region::FollowOpt:
+        return {{0, Keyed(Keyboard, words)}};
+    case Region::PPwu:
+        return {{0, [region](int k, int u) -> QString { return Keyboard(k) + u' ' + Regions::Words(region, u); }}};
+    case Region::CommAddr:
+    case Region::MobNum:
+        return {{0, [region](int, int n) -> QString { return Regions::Words(region, n); }}};
+    case Region::PAl8x:
+    case Region::ZdsbAttr:
+    case Region::ZdsbName:
+        return {{0, Indexed(Device, words)}};
+    case Region::ZoneSort:
+    case Region::ZoneName:
+    case Region::AudioZone:
+        return {{0, Indexed(Zone, words)}};
     case Region::UdpSPort:
-        return {{0, Indexed(Center, QStringLiteral("源端口"))}};
     case Region::UdpDPort:
-        return {{0, Indexed(Center, QStringLiteral("目的端口"))}};
+    case Region::IpCenSpec:
+        return {{0, Indexed(Center, words)}};
+    case Region::IcGroup:
+        return {{0, [words](int, int g) -> QString { return QStringLiteral("IC卡 组%1 ").arg(g + 1) + words; }},
+                {2, [](int, int g) -> QString { return QStringLiteral("IC卡 组%1 终止编号").arg(g + 1); }}};
+    case Region::ZoneLd:
+        return {{0, Paired(Link, words)}, {2, Paired(Link, QStringLiteral("输出点"))}};
+    case Region::LdAttr:
+    case Region::LdTime:
+        return {{0, Paired(Link, words)}};
+    case Region::LdBeepTime:
+    case Region::LdDisp:
+    case Region::LdDispAttr:
+        return {{0, Paired(Buzzer, words)}};
+    case Region::ZdsbKeypad:
+        return {{0, [words](int k, int d) -> QString { return Keyboard(k) + u' ' + words + u' ' + Device(d); }}};
     case Region::CenterIpAddr:
         return {{0, [](int, int n) -> QString { return Center(n); }}};
-    case Region::IpMask:
-        return {{0, Fixed(QStringLiteral("子网掩码"))}};
     // The check times of communicator 3's devices, by device number.
     case Region::IpEquTime:
-        return {{0, [](int, int t) -> QString { return Device(256 + t) + QStringLiteral(" 在线检测时间"); }}};
-    case Region::IpCenSpec:
-        return {{0, Indexed(Center, QStringLiteral("协议"))}};
+        return {{0, [words](int, int t) -> QString { return Device(256 + t) + u' ' + words; }}};
     case Region::TelNum:
         return {{0, [](int, int n) -> QString { return TelephoneNumber(n); }}};
-    case Region::MobNum:
-        return {{0, [](int, int n) -> QString { return QStringLiteral("短信号码%1").arg(n + 1); }}};
-    case Region::TelArmReport:
-        return {{0, Fixed(QStringLiteral("电话设置 允许撤布防上报"))}};
-    case Region::TelTestTime:
-        return {{0, Fixed(QStringLiteral("在线上报中心时间间隔"))}};
-    case Region::TelAlarmId:
-        return {{0, Fixed(QStringLiteral("中心ID号"))}};
-    case Region::TelAlarmAttr:
-        return {{0, Fixed(QStringLiteral("报警－上报中心选择"))}};
-    case Region::TelArmAttr:
-        return {{0, Fixed(QStringLiteral("撤布防－上报中心选择"))}};
-    case Region::TelRingNum:
-        return {{0, Fixed(QStringLiteral("远程操作振铃次数"))}};
-    case Region::TelResEn:
-        return {{0, Fixed(QStringLiteral("电话设置 恢复上报允许"))}};
-    case Region::MobResEn:
-        return {{0, Fixed(QStringLiteral("短信设置 恢复上报允许"))}};
-    case Region::MobArmReport:
-        return {{0, Fixed(QStringLiteral("短信设置 允许撤布防上报"))}};
-    case Region::MobTestTime:
-        return {{0, Fixed(QStringLiteral("在线短信上报时间"))}};
     case Region::AlarmRecord:
     case Region::OptRecord:
         break;

@@ -1,4 +1,6 @@
 #include "report/programming_report.h"
+#include "settings/network_settings.h"
+#include "settings/phone_settings.h"
 #include "store/config_database.h"
 #include "transfer/write_history.h"
 
@@ -32,6 +34,16 @@ void MakeDemo()
                        "7001,7002,3)")));
 }
 
+// The telephone page's row, each value telling which setting it is.
+void AddPhoneRow()
+{
+    CDbConnection connection;
+    QVERIFY(CConfigDatabase::Connect(connection));
+    QVERIFY(CConfigDatabase::Execute(
+        connection, QStringLiteral("INSERT INTO tb_Phone(CenterID,Ringing,FollowLay,Reset,OnlineTime,NFollowLay,"
+                                   "NReset,NOnlineTime,SelAlarm,SelLay) VALUES(321,4,1,0,24,0,1,48,3,5)")));
+}
+
 // The lines of the system settings as the report holds them, blanks left out.
 const QStringList NetworkLines{
     QStringLiteral("中心1通讯机地址17"),
@@ -50,6 +62,17 @@ const QStringList NetworkLines{
     QStringLiteral("电池故障提醒是"),
     QStringLiteral("IP中心110.0.0.970017002Larkspur"),
 };
+
+template <typename Form>
+void CheckFieldRows(const QString& compact, const Form& form, const std::vector<SettingField<Form>>& fields)
+{
+    for (const SettingField<Form>& field : fields) {
+        const QString value = field.control == FieldControl::Password ? QStringLiteral("******")
+                                                                      : SettingFields::ShownValue(form, field);
+        const QString row = QString(field.Caption() + value).remove(u' ');
+        QVERIFY2(compact.contains(row), qPrintable(row));
+    }
+}
 
 } // namespace
 
@@ -214,9 +237,7 @@ private slots:
                                        "FollowArm=1,FollowOp=0,AlowPsw1=0,AlowPsw2=1,AlowPsw3=0,"
                                        "AlowPsw4=0,AlowPsw5=0,AlowPsw6=0,AlowPsw7=1,AlowPsw8=0,SynSelTer1='3.5.',"
                                        "SynSelTer2='',SynSelTer3='0.127.' WHERE KeyBoardID=0")));
-        QVERIFY(CConfigDatabase::Execute(
-            connection, QStringLiteral("INSERT INTO tb_Phone(CenterID,Ringing,FollowLay,Reset,OnlineTime,NFollowLay,"
-                                       "NReset,NOnlineTime,SelAlarm,SelLay) VALUES(321,4,1,0,24,0,1,48,3,5)")));
+        AddPhoneRow();
         const QString pdf = folder.File(QStringLiteral("report.pdf"));
         QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
         const QString compact = PdfText(pdf, {QStringLiteral("-layout")}).remove(u' ');
@@ -231,6 +252,24 @@ private slots:
               QStringLiteral("撤布防－上报中心选择5:上报到中心2，中心1备用")})
             QVERIFY2(compact.contains(line), qPrintable(line));
         QVERIFY(!compact.contains(QStringLiteral("3.5.")));
+    }
+
+    // Every field of the system and telephone tables has its row: the caption, then the value as loaded
+    // (a password only masked), so a field added to a table reaches the report.
+    void reportHoldsARowForEveryFieldOfTheTables()
+    {
+        CWorkFolder folder;
+        MakeDemo();
+        AddPhoneRow();
+        const QString pdf = folder.File(QStringLiteral("report.pdf"));
+        QCOMPARE(RunCli({QStringLiteral("report"), pdf}).code, 0);
+        const QString compact = PdfText(pdf, {QStringLiteral("-layout")}).remove(u' ');
+        NetworkForm network;
+        QVERIFY(NetworkSettings::Load(network));
+        CheckFieldRows(compact, network, NetworkSettings::Fields());
+        PhoneForm phone;
+        QVERIFY(PhoneSettings::Load(phone));
+        CheckFieldRows(compact, phone, PhoneSettings::Fields());
     }
 
     void titlePageCountsEveryKindOfLinkage()

@@ -75,17 +75,17 @@ void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& f
     }
 }
 
-// Each field is written at the element of a record (none for a page of one record) and named with the
-// record's words followed by the caption.
+// Each field has a caption, is written at the element of a record (none for a page of one record) and
+// is named with the record's words followed by the caption.
 template <typename Form>
 void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Form>>& fields,
                           CConfigImage::ElementAt element = {}, const QString& recordWords = {})
 {
     const Form form{};
     for (const SettingField<Form>& field : fields) {
+        QVERIFY2(!field.Caption().isEmpty(), qPrintable(field.Column()));
         QVERIFY(image.OpenForWrite());
-        QVERIFY2(image.Write(field.region, element, SettingFields::StoredValue(form, field)),
-                 qPrintable(field.Caption()));
+        QVERIFY2(SettingFields::WriteField(image, form, field, element), qPrintable(field.Caption()));
         QVERIFY(image.Close());
         QCOMPARE(PanelChanges::ElementWords(field.region, int(element.i), 0),
                  QStringList{recordWords + field.Caption()});
@@ -128,11 +128,9 @@ void TestSettingFields::everyTelephoneNumberColumnIsANumberField()
 void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
 {
     CSettingsFolder folder;
-    // The password, the addresses, the disarm permissions and the IP centres are lists and addresses of
-    // their own.
-    CheckColumns(
-        QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
-        {"AdminPsw", "CenterAddr", "MasterIP", "Gateway", "SubMask", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
+    // The centre addresses, the disarm permissions and the IP centres are lists of their own.
+    CheckColumns(QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
+                 {"CenterAddr", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
 }
 
 void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()

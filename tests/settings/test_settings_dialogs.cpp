@@ -1,5 +1,6 @@
 #include "base/gbk_text.h"
 #include "base/ipv4_address.h"
+#include "settings/field_controls.h"
 #include "settings/ic_card_dialog.h"
 #include "settings/keyboard_dialog.h"
 #include "settings/network_dialog.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,62 @@ bool IsBlank(const CIpv4Edit& address)
     return fields.size() == 4 && std::all_of(fields.begin(), fields.end(), [](const QLineEdit* field) {
         return field->text().isEmpty();
     });
+}
+
+// A settings page of three fields, one of each control kind, for the field controls alone.
+struct ScratchForm
+{
+    QString hours;
+    bool reminder = false;
+    int protocol = 0;
+};
+
+const std::vector<SettingField<ScratchForm>>& ScratchFields()
+{
+    static const std::vector<SettingField<ScratchForm>> fields{
+        {"Hours", Region::PrnTestTime, FieldControl::Digits, 3, " 小时", nullptr, &ScratchForm::hours},
+        {"Reminder", Region::BatTrlEn, FieldControl::Check, 0, "", nullptr, &ScratchForm::reminder},
+        {"Protocol", Region::Rs232Spec, FieldControl::Choice, 0, "", NetworkSettings::Rs232ProtocolNames,
+         &ScratchForm::protocol},
+    };
+    return fields;
+}
+
+// The control named by a field's caption, or by the caption and the colon a page may put after it.
+template <typename Control> Control* FindField(const QWidget& dialog, const QString& caption)
+{
+    for (Control* control : dialog.findChildren<Control*>()) {
+        const QString name = control->accessibleName();
+        if (name == caption || name == caption + u':')
+            return control;
+    }
+    return nullptr;
+}
+
+// Every field of a page's table has its control in the dialog, with the caption, digits and choices
+// of its row.
+template <typename Form> void CheckFieldControls(const QWidget& dialog, const std::vector<SettingField<Form>>& fields)
+{
+    for (const SettingField<Form>& field : fields) {
+        const QString caption = field.Caption();
+        switch (field.control) {
+        case FieldControl::Digits:
+        case FieldControl::Password:
+            QVERIFY2(FindField<QLineEdit>(dialog, caption), qPrintable(caption));
+            QCOMPARE(FindField<QLineEdit>(dialog, caption)->maxLength(), field.length);
+            break;
+        case FieldControl::Check:
+            QVERIFY2(FindField<QCheckBox>(dialog, caption), qPrintable(caption));
+            break;
+        case FieldControl::Choice:
+            QVERIFY2(FindField<QComboBox>(dialog, caption), qPrintable(caption));
+            QCOMPARE(FindField<QComboBox>(dialog, caption)->count(), field.choices().size());
+            break;
+        case FieldControl::Address:
+            QVERIFY2(FindField<CIpv4Edit>(dialog, caption), qPrintable(caption));
+            break;
+        }
+    }
 }
 
 QList<int> Ticked(const CKeyboardDialog& dialog)
@@ -177,11 +235,36 @@ private slots:
         for (const PhoneSettings::NumberField& field : PhoneSettings::Numbers())
             for (int i = 0; i < UserNumberCount; ++i)
                 QCOMPARE(Find<QLineEdit>(phone, field.Caption(i))->maxLength(), field.length);
+        CheckFieldControls(phone, PhoneSettings::Fields());
+        CNetworkDialog system(f.image);
+        CheckFieldControls(system, NetworkSettings::Fields());
         CIcCardDialog cards(f.image);
         for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
             for (int g = 0; g < IcCardGroupCount; ++g)
                 QCOMPARE(Find<QLineEdit>(cards, QStringLiteral("组%1 ").arg(g + 1) + field.Caption())->maxLength(),
                          field.length);
+    }
+
+    // A field the layout does not place still gets its control below the group's last row, and the
+    // controls show and hand back the form through the table.
+    void fieldsTheLayoutLeavesOutStillShowAndRead()
+    {
+        QGroupBox group(QStringLiteral("短信设置"));
+        auto* grid = new QGridLayout(&group);
+        CFieldControls<ScratchForm> controls(ScratchFields());
+        controls.Place(grid, 0, 0, &ScratchForm::reminder);
+        controls.PlaceRest(grid);
+        CheckFieldControls(group, ScratchFields());
+        QCOMPARE(grid->rowCount(), 3);
+        const ScratchForm shown{QStringLiteral("12"), true, 3};
+        controls.Show(shown);
+        QCOMPARE(FindField<QLineEdit>(group, QStringLiteral("打印机在线检测"))->text(), shown.hours);
+        QCOMPARE(FindField<QComboBox>(group, QStringLiteral("RS232协议"))->currentText(), QStringLiteral("Osprey"));
+        ScratchForm read;
+        controls.Read(read);
+        QCOMPARE(read.hours, shown.hours);
+        QCOMPARE(read.reminder, shown.reminder);
+        QCOMPARE(read.protocol, shown.protocol);
     }
 
     void digitEditsTakeDigitsOnlyAndCutLongPastes()
