@@ -183,7 +183,8 @@ private slots:
         QDir::setCurrent(m_work->Path());
         QVERIFY(QDir().mkpath(SitePath(QStringLiteral("panels"))));
         QVERIFY(FileBytes::Write(SitePath(QStringLiteral("panels/udp-127.0.0.1.pel")), QByteArray(4096, '\x5a')));
-        QVERIFY(FileBytes::Write(SitePath(QStringLiteral("site.ini")), "[Site]\nCustomer=东湖大厦\nAddress=湖滨路1号\n"));
+        QVERIFY(
+            FileBytes::Write(SitePath(QStringLiteral("site.ini")), "[Site]\nCustomer=东湖大厦\nAddress=湖滨路1号\n"));
         QVERIFY(FileBytes::Write(SitePath(QStringLiteral("KyAdjust.ini")), "[Adjust]\nx=1\n"));
         m_dbBytes = FileBytes::Read(SitePath(Database));
         QVERIFY(!m_dbBytes.isEmpty());
