@@ -58,46 +58,18 @@ QStringList WriteArguments(bool udp, const CSimulatorProcess& simulator)
             QString::number(simulator.UdpPort())};
 }
 
-struct RegionSpan
-{
-    const char* name;
-    quint32 address;
-    int span;
-};
-
-// The regions each write item carries, written out from the panel's layout rather than taken from the
-// program's tables, so a wrong address, span or group in the program shows in the panel memory.
-const std::vector<std::vector<RegionSpan>> GroupSpans{
-    {{"P-PWS", 4000, 6}, {"P-PWP", 4010, 96}, {"P-PWU", 4100, 768}, {"P-AL8X", 4800, 2304}, {"PWU-DISARM-EN", 14587, 128}},
-    {{"PRN-ENABLE", 14580, 1}, {"PRN-ALARM-EN", 14582, 1}, {"PRN-TRL-EN", 14583, 1}, {"PRN-OPT-EN", 14584, 1},
-     {"PRN-TEST-TIME", 14585, 2}},
-    {{"COMM-ADDR", 14560, 3}, {"RS232-SPEC", 14569, 1}, {"IC-GROUP", 306200, 128}, {"BAT-TRL-EN", 14800, 1}},
-    {{"ZDSB-ATTR", 13600, 384}},
-    {{"ZDSB-NAME", 75000, 6144}},
-    {{"ZONE-SORT", 81200, 3072}},
-    {{"ZONE-NAME", 25000, 49152}},
-    {{"ZONE-LD", 84500, 73728}, {"LD-ATTR", 159000, 24576}, {"LD-TIME", 234000, 49152}, {"AUDIO-ZONE", 302800, 3072}},
-    {{"LD-BEEP-TIME", 296600, 6144}, {"LD-DISP", 284000, 6144}, {"LD-DISP-ATTR", 293500, 3072}},
-    {{"ALARM-TIME", 7200, 32}, {"EXIT-TIME", 7232, 32}, {"ENTER-TIME", 7264, 32}, {"FOLLOW-ALARM", 7296, 16}},
-    {{"ZDSB-KEYPAD", 7400, 6144}},
-    {{"IP-ADDR", 14500, 4}, {"GATE-ADDR", 14504, 4}, {"UDP-S-PORT", 14508, 12}, {"UDP-D-PORT", 14520, 12}},
-    {{"CENTER-IP-ADDR", 14532, 24}, {"IP-MASK", 14556, 4}, {"IP-EQU-TIME", 305900, 256}, {"IP-CEN-SPEC", 14563, 6}},
-    {{"TEL-NUM", 14000, 165}, {"MOB-NUM", 14300, 120}},
-    {{"TEL-ARM-REPORT", 14201, 1}, {"TEL-TEST-TIME", 14202, 2}, {"TEL-ALARM-ID", 14204, 2}, {"TEL-ALARM-ATTR", 14206, 1},
-     {"TEL-ARM-ATTR", 14207, 1}},
-    {{"TEL-RING-NUM", 14200, 1}, {"TEL-RES-EN", 14208, 1}, {"MOB-RES-EN", 14422, 1}, {"MOB-ARM-REPORT", 14423, 1},
-     {"MOB-TEST-TIME", 14420, 2}},
-};
+using PanelContract::GroupRegions;
+using PanelContract::SentRegion;
 
 // The panel memory after the given region groups are sent from the image: untouched bytes hold 0xFF.
 QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& groups)
 {
     QByteArray memory(0x90000, char(0xFF));
-    for (size_t g = 0; g < GroupSpans.size(); ++g) {
+    for (size_t g = 0; g < GroupRegions.size(); ++g) {
         if (!groups.test(g))
             continue;
-        for (const RegionSpan& region : GroupSpans[g])
-            memory.replace(region.address, region.span, image.mid(region.address, region.span));
+        for (const SentRegion& region : GroupRegions[g])
+            memory.replace(region.address, region.Span(), image.mid(region.address, region.Span()));
     }
     return memory;
 }
@@ -105,9 +77,9 @@ QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& g
 // The first region whose bytes in the panel memory differ from the expected ones, for the failure text.
 QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected)
 {
-    for (const std::vector<RegionSpan>& group : GroupSpans) {
-        for (const RegionSpan& region : group) {
-            if (memory.mid(region.address, region.span) != expected.mid(region.address, region.span))
+    for (const PanelContract::GroupOfRegions& group : GroupRegions) {
+        for (const SentRegion& region : group) {
+            if (memory.mid(region.address, region.Span()) != expected.mid(region.address, region.Span()))
                 return region.name;
         }
     }
@@ -118,9 +90,10 @@ QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected
 std::vector<std::pair<quint32, int>> FramesOf(int group)
 {
     std::vector<std::pair<quint32, int>> frames;
-    for (const RegionSpan& region : GroupSpans[size_t(group)]) {
-        for (int offset = 0; offset < region.span; offset += 128)
-            frames.emplace_back(region.address + quint32(offset), std::min(128, region.span - offset));
+    for (const SentRegion& region : GroupRegions[size_t(group)]) {
+        for (int offset = 0; offset < region.Span(); offset += PanelContract::FrameBytes)
+            frames.emplace_back(region.address + quint32(offset),
+                                std::min(PanelContract::FrameBytes, region.Span() - offset));
     }
     return frames;
 }
