@@ -13,6 +13,7 @@
 #include "full_store_fixture.h"
 #include "ratio_reporter.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"

@@ -1,5 +1,6 @@
 #include "transfer/panel_writer.h"
 
+#include "assembly/image_assembly.h"
 #include "base/app_settings.h"
 #include "base/file_errors.h"
 #include "image/config_image.h"
