@@ -54,8 +54,8 @@ public:
     CSerialLink& Serial() { return m_serial; }
     CUdpLink& Udp() { return m_udp; }
     CTcpLink& Tcp() { return m_tcp; }
-    // The link a request goes over, set to its target.
-    IPanelLink& LinkFor(const WriteRequest& request);
+    // The session's link of the kind a user chose, for a request to carry.
+    IPanelLink& Link(IPanelLink::Kind kind);
     CConfigImage& Image() { return m_image; }
 
 signals:
@@ -68,6 +68,7 @@ signals:
     void MessageToShow(const QString& text);
 
 private:
+    IPanelLink& LinkOf(const WriteRequest& request) { return request.link ? *request.link : m_serial; }
     void ConnectLink(IPanelLink& link);
     void TakeDatagram(const QByteArray& datagram);
     void ArmTimer(int milliseconds) override;

@@ -15,7 +15,7 @@
 #include <memory>
 
 using Source = CPanelWriter::StepSource;
-using Transport = WriteRequest::Transport;
+using Transport = IPanelLink::Kind;
 using Mode = WriteRequest::Mode;
 
 namespace {
@@ -87,10 +87,9 @@ private:
         WriteRequest request;
         request.mode = mode;
         request.groups = groups;
-        request.transport = transport;
-        request.portNumber = 4;
-        m_serial->portNumber = request.portNumber;
-        m_writer->Request(request, transport == Transport::Udp ? static_cast<IPanelLink&>(*m_udp) : *m_serial);
+        request.link = transport == Transport::Udp ? static_cast<IPanelLink*>(m_udp.get()) : m_serial.get();
+        m_serial->portNumber = 4;
+        m_writer->Request(request);
     }
     void Fire()
     {
@@ -288,6 +287,17 @@ private slots:
         QCOMPARE(m_host->accepted.size(), size_t(1));
         QCOMPARE(m_host->accepted[0].first, quint32(4000));
         QCOMPARE(m_host->accepted[0].second, QByteArray(6, 'p'));
+    }
+
+    // A request names the link it goes over; one naming none is not taken, and nothing is armed or opened.
+    void requestWithoutALinkIsNotTaken()
+    {
+        WriteRequest request;
+        request.mode = Mode::BootText;
+        m_writer->Request(request);
+        QVERIFY(m_host->arms.empty());
+        QVERIFY(!m_writer->IsRunning());
+        QVERIFY(!m_serial->open);
     }
 
     void bootText()

@@ -98,14 +98,12 @@ std::vector<std::pair<quint32, int>> FramesOf(int group)
     return frames;
 }
 
-WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transport,
-                         SendGroups::GroupSet groups = {})
+WriteRequest MakeRequest(WriteRequest::Mode mode, IPanelLink& link, SendGroups::GroupSet groups = {})
 {
     WriteRequest request;
     request.mode = mode;
-    request.transport = transport;
+    request.link = &link;
     request.groups = groups;
-    request.portNumber = 1;
     return request;
 }
 
@@ -172,9 +170,9 @@ private:
             messages << arguments.at(0).toString();
         return messages;
     }
-    static WriteRequest::Transport TransportOf(bool udp)
+    static IPanelLink& LinkOf(CTransferSession& session, bool udp)
     {
-        return udp ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
+        return udp ? static_cast<IPanelLink&>(session.Udp()) : session.Serial();
     }
 
 private slots:
@@ -213,7 +211,8 @@ private slots:
         QCOMPARE(image.size(), CConfigImage::ImageSize);
         QVERIFY(!udp || StartUdp(session, *simulator));
         const auto groups = SendGroups::AllRegionGroups();
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups)), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp), groups)),
+                 QStringList{Completed});
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteFrames);
@@ -275,8 +274,7 @@ private slots:
         CTransferSession session;
         const QByteArray image = FillImage(session.Image());
         QVERIFY(StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, WriteRequest::Transport::Udp, parsed)),
-                 QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, session.Udp(), parsed)), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), frames);
         QCOMPARE(FirstWrongRegion(simulator->Memory(), ExpectedMemory(image, expectedGroups)), QByteArray());
@@ -309,7 +307,7 @@ private slots:
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
         const auto mode = voice ? WriteRequest::Mode::VoiceFile : WriteRequest::Mode::BootText;
-        QCOMPARE(Run(session, MakeRequest(mode, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(mode, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QByteArray expected(0x90000, char(0xFF));
         expected.replace(address, content.size(), content);
@@ -349,8 +347,7 @@ private slots:
         SendGroups::GroupSet groups;
         if (group >= 0)
             groups.set(size_t(group));
-        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups),
-                       udp ? static_cast<IPanelLink&>(link) : serial);
+        writer.Request(MakeRequest(WriteRequest::Mode::Regions, udp ? static_cast<IPanelLink&>(link) : serial, groups));
         QVERIFY(QTest::qWaitFor([&host] { return host.enables > 0; }, 60000));
         QCOMPARE(host.messages, QStringList{Completed});
         QCOMPARE(host.statuses.last(), QStringLiteral("写完毕!"));
@@ -393,7 +390,7 @@ private slots:
                     session.Abort();
             }, Qt::QueuedConnection);
         QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
-        session.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::GroupSet().set(0)));
+        session.Request(MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp), SendGroups::GroupSet().set(0)));
         QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty() || (interrupt && !session.Writer().IsRunning() && !session.Writer().IsRequested()); }, 30000));
         const QString path = session.PanelCopyPath();
         QCOMPARE(path, udp ? QStringLiteral("panels/127.0.0.1_%1.pel").arg(simulator->UdpPort())
@@ -422,7 +419,8 @@ private slots:
         CTransferSession session;
         QByteArray image = FillImage(session.Image());
         QVERIFY(!udp || StartUdp(session, *simulator));
-        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::AllRegionGroups());
+        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp),
+                                           SendGroups::AllRegionGroups());
         changed.changedOnly = true;
         QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
         QCOMPARE(Run(session, changed), QStringList{Completed});
@@ -459,7 +457,7 @@ private slots:
         std::vector<TransferProgress> shown;
         connect(&session, &CTransferSession::ProgressChanged, &session,
                 [&shown](const TransferProgress& progress) { shown.push_back(progress); });
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Serial)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Serial())), QStringList{Failed});
         // Three seconds of silence after the first frame: the progress is shown anew every second.
         QVERIFY(shown.size() >= 4);
         QCOMPARE(shown.back().sentFrames, 1);
@@ -479,7 +477,7 @@ private slots:
         QVERIFY(simulator->IsReady());
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("acknowledgements"), 2);
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
@@ -497,7 +495,7 @@ private slots:
         QVERIFY(!udp || StartUdp(session, *simulator));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(clock.elapsed() >= 10 * 40);
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
@@ -517,7 +515,7 @@ private slots:
             if (session.Udp().IsStarted())
                 session.Udp().Stop();
         });
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Udp())), QStringList{Failed});
         QVERIFY(!session.Writer().IsRunning());
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 1);
@@ -537,7 +535,7 @@ private slots:
                                    session.Udp().LocalPort());
         });
         answering.start(10);
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Udp())), QStringList{Failed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::SilencesBeforeGivingUp);
     }
@@ -565,7 +563,7 @@ private slots:
         }
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
         QVERIFY(simulator->Count("bad frames") >= 1);
@@ -691,7 +689,6 @@ private slots:
         };
         QVERIFY(writeVoice());
         WriteRequest changed = WriteRequest::Of(WriteRequest::Kind::Changed);
-        changed.portNumber = 1;
         QCOMPARE(Run(session, changed), QStringList{Completed});
         QCOMPARE(session.Writer().Progress().sentFrames, PanelContract::BootTextFrames + 3);
         CPanelCopy bootText(CPanelCopy::Content::BootText);
