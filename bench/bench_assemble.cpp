@@ -2,6 +2,7 @@
 // replaced and flushed the same way.
 #include "ratio_reporter.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
 

@@ -13,6 +13,7 @@
 #include "full_store_fixture.h"
 #include "ratio_reporter.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"
@@ -164,9 +165,9 @@ public:
     void FrameAccepted(int, quint32, const QByteArray&) override {}
 
     // Seconds from the transfer's start (after the request delay) to its end.
-    double Run(CPanelWriter& writer, const WriteRequest& request, IPanelLink& link)
+    double Run(CPanelWriter& writer, const WriteRequest& request)
     {
-        writer.Request(request, link);
+        writer.Request(request);
         m_loop.exec();
         return double(m_clock.nsecsElapsed()) / 1e9;
     }
@@ -333,12 +334,11 @@ double BareTcpLoopSeconds(const std::vector<int>& sizes)
     return replies == sizes.size() && WIFEXITED(status) ? seconds : std::numeric_limits<double>::max();
 }
 
-WriteRequest RegionRequest(SendGroups::GroupSet groups, WriteRequest::Transport transport)
+WriteRequest RegionRequest(SendGroups::GroupSet groups, IPanelLink& link)
 {
     WriteRequest request;
     request.groups = groups;
-    request.transport = transport;
-    request.portNumber = 1;
+    request.link = &link;
     return request;
 }
 
@@ -363,7 +363,7 @@ void BM_UdpFullWriteVersusBareLoop(benchmark::State& state)
         QObject::connect(&udp, &CUdpLink::DatagramReceived,
                          [&writer](const QByteArray& datagram) { writer.Step(CPanelWriter::StepSource::Datagram, datagram); });
         udp.Start(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(simulator.Port()));
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Udp), udp);
+        const double write = host.Run(writer, RegionRequest(groups, udp));
         if (host.Message() != QStringLiteral("写完成!")) {
             state.SkipWithError("the write failed");
             return;
@@ -397,7 +397,7 @@ public:
     }
     double Run(CTimedHost& host, const SendGroups::GroupSet& groups)
     {
-        return host.Run(m_writer, RegionRequest(groups, WriteRequest::Transport::Tcp), m_link);
+        return host.Run(m_writer, RegionRequest(groups, m_link));
     }
 
 private:
@@ -507,8 +507,8 @@ void RunSerial(benchmark::State& state, SendGroups::GroupSet groups, bool polled
         if (!polledOnly)
             QObject::connect(&link, &CSerialLink::BytesArrived, &link,
                              [&writer] { writer.Step(CPanelWriter::StepSource::SerialData); });
-        const double write = host.Run(writer, RegionRequest(groups, WriteRequest::Transport::Serial),
-                                      polledOnly ? static_cast<IPanelLink&>(polled) : link);
+        IPanelLink& paced = polledOnly ? static_cast<IPanelLink&>(polled) : link;
+        const double write = host.Run(writer, RegionRequest(groups, paced));
         state.SetIterationTime(write);
         state.counters["frames"] = double(size.frames);
         state.counters["write_s"] = write;
@@ -612,7 +612,6 @@ void BM_ChangedWithoutChange(benchmark::State& state)
     QEventLoop loop;
     QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Changed);
-    request.portNumber = 1;
     for (auto _ : state) {
         if (!AssembleBeforeWrite(request, panel.Store(), session.Image()).Ok())
             state.SkipWithError("the assembly failed");

@@ -19,7 +19,7 @@ ui_list=$3
 widgets_headers=$4
 [ -d "$widgets_headers" ] || { echo "$0: no Qt Widgets headers in $widgets_headers" >&2; exit 2; }
 
-tarvex_folders='base|store|image|site|transfer|settings|editors|app|widgets|exchange|report|res'
+tarvex_folders='base|store|image|assembly|site|transfer|settings|editors|app|widgets|exchange|report|res'
 
 # The sources of a list, relative to TOP, one a line.
 relative_sources() {

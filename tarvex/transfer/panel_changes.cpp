@@ -1,5 +1,6 @@
 #include "transfer/panel_changes.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "transfer/send_groups.h"

@@ -1,5 +1,6 @@
 #include "transfer/panel_writer.h"
 
+#include "assembly/image_assembly.h"
 #include "base/app_settings.h"
 #include "base/file_errors.h"
 #include "image/config_image.h"
@@ -152,12 +153,12 @@ CPanelWriter::~CPanelWriter()
     Abort();
 }
 
-void CPanelWriter::Request(const WriteRequest& request, IPanelLink& link, int delayMs)
+void CPanelWriter::Request(const WriteRequest& request, int delayMs)
 {
-    if (m_running)
+    if (m_running || !request.link)
         return;
     m_request = request;
-    m_link = &link;
+    m_link = request.link;
     m_requested = true;
     m_host.ArmTimer(delayMs);
 }

@@ -49,23 +49,22 @@ public:
     virtual void FramesToBeSent(const std::vector<PlannedFrame>& frames) { Q_UNUSED(frames) }
 };
 
-// One press of a write button: what to send and over which kind of link.
+// One press of a write button: what to send and over which link.
 struct WriteRequest
 {
     enum class Mode { Regions, BootText, VoiceFile };
-    using Transport = IPanelLink::Kind;
     // The writes a user can start, by the write dialog's buttons or tarvex-cli write's options.
     enum class Kind { Names, SelectedItems, All, Changed, BootText, VoiceFile };
 
     // What a write sends; selected holds the ticked items' groups and is used by SelectedItems only. The
-    // transport is left to the caller.
+    // link is left to the caller.
     static WriteRequest Of(Kind kind, SendGroups::GroupSet selected = {});
 
     Mode mode = Mode::Regions;
     SendGroups::GroupSet groups;
-    Transport transport = Transport::Serial;
-    // The serial port for the serial kind; the other kinds' targets are set on their links.
-    int portNumber = 1;
+    // The link the write goes over, set to its target (serial port, UDP or TCP peer) by whoever chose it.
+    // The session sends a request naming none over its serial link; the writer takes none without one.
+    IPanelLink* link = nullptr;
     // The write sends the store as it is now: the store-derived regions go into the image first.
     bool sendsStore = false;
     // Only the frames whose bytes differ from what the panel holds go out (the write of the changes).
@@ -114,9 +113,9 @@ public:
     CPanelWriter(const CPanelWriter&) = delete;
     CPanelWriter& operator=(const CPanelWriter&) = delete;
 
-    // Records the request and the link it goes over, and arms the timer; the transfer starts at its
-    // expiry. The link must outlive the transfer.
-    void Request(const WriteRequest& request, IPanelLink& link, int delayMs = RequestDelayMs);
+    // Records the request and arms the timer; the transfer starts at its expiry. The request's link is
+    // given and must outlive the transfer.
+    void Request(const WriteRequest& request, int delayMs = RequestDelayMs);
     void Step(StepSource source, const QByteArray& datagram = {});
     // The link ended under a running transfer: it fails with the link's words; what was accepted stays.
     void LoseLink(const QString& text);

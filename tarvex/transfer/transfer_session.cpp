@@ -58,7 +58,8 @@ void CTransferSession::Request(const WriteRequest& request)
             delayMs = 0;
         }
     }
-    m_writer.Request(sent, LinkFor(sent), delayMs);
+    sent.link = &LinkOf(sent);
+    m_writer.Request(sent, delayMs);
 }
 
 void CTransferSession::ConnectLink(IPanelLink& link)
@@ -71,15 +72,14 @@ void CTransferSession::ConnectLink(IPanelLink& link)
     connect(&link, &IPanelLink::LinkLost, this, [this](const QString& text) { m_writer.LoseLink(text); });
 }
 
-IPanelLink& CTransferSession::LinkFor(const WriteRequest& request)
+IPanelLink& CTransferSession::Link(IPanelLink::Kind kind)
 {
-    switch (request.transport) {
-    case WriteRequest::Transport::Serial:
-        m_serial.SetPortNumber(request.portNumber);
+    switch (kind) {
+    case IPanelLink::Kind::Serial:
         return m_serial;
-    case WriteRequest::Transport::Udp:
+    case IPanelLink::Kind::Udp:
         return m_udp;
-    case WriteRequest::Transport::Tcp:
+    case IPanelLink::Kind::Tcp:
         return m_tcp;
     }
     Q_UNREACHABLE();
@@ -117,7 +117,7 @@ TransferProgress CTransferSession::Plan(const WriteRequest& request, const QByte
 {
     const QFileInfo voiceFile(SendGroups::VoiceFileName());
     TransferProgress plan = FramesToSend(request, image, voiceFile.isFile() ? voiceFile.size() : -1);
-    if (LinkFor(request).LineTimeMs(PanelFrames::MaxDataBytes) > 0)
+    if (LinkOf(request).LineTimeMs(PanelFrames::MaxDataBytes) > 0)
         plan.msLeft = TransferEstimate::LineMsLeft(plan, CPanelWriter::SerialBaudRate);
     else if (m_writer.MeasuredFrameMs() >= 0)
         plan.msLeft = qint64(m_writer.MeasuredFrameMs() * plan.totalFrames);
@@ -160,7 +160,7 @@ void CTransferSession::RecordInHistory()
 
 QString CTransferSession::PanelCopyPath(const WriteRequest& request)
 {
-    return CPanelCopy::PathFor(LinkFor(request).PanelCopyKey());
+    return CPanelCopy::PathFor(LinkOf(request).PanelCopyKey());
 }
 
 QString CTransferSession::SerialCopyPath(int portNumber)

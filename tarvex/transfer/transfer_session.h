@@ -55,8 +55,8 @@ public:
     CSerialLink& Serial() { return m_serial; }
     CUdpLink& Udp() { return m_udp; }
     CTcpLink& Tcp() { return m_tcp; }
-    // The link a request goes over, set to its target.
-    IPanelLink& LinkFor(const WriteRequest& request);
+    // The session's link of the kind a user chose, for a request to carry.
+    IPanelLink& Link(IPanelLink::Kind kind);
     CConfigImage& Image() { return m_image; }
 
 signals:
@@ -69,6 +69,7 @@ signals:
     void MessageToShow(const QString& text, UserMessage::Kind kind = UserMessage::Kind::Warning);
 
 private:
+    IPanelLink& LinkOf(const WriteRequest& request) { return request.link ? *request.link : m_serial; }
     void ConnectLink(IPanelLink& link);
     void TakeDatagram(const QByteArray& datagram);
     void ArmTimer(int milliseconds) override;

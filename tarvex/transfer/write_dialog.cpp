@@ -62,6 +62,8 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
     for (int n = 1; n <= 9; ++n)
         m_comList->addItem(QStringLiteral("COM%1").arg(n));
     m_comList->setCurrentIndex(0);
+    connect(m_comList, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_session.Serial().SetPortNumber(index + 1); });
     m_stopButton->hide();
     ShowRememberedValues();
     m_serialRadio->setChecked(true);
@@ -244,21 +246,21 @@ void CWriteDialog::ShowChosenTransport()
     m_tcpPort->setEnabled(tcpEditable);
 }
 
-WriteRequest::Transport CWriteDialog::ChosenTransport() const
+IPanelLink::Kind CWriteDialog::ChosenTransport() const
 {
     if (m_udpRadio->isChecked())
-        return WriteRequest::Transport::Udp;
-    return m_tcpRadio->isChecked() ? WriteRequest::Transport::Tcp : WriteRequest::Transport::Serial;
+        return IPanelLink::Kind::Udp;
+    return m_tcpRadio->isChecked() ? IPanelLink::Kind::Tcp : IPanelLink::Kind::Serial;
 }
 
-QString CWriteDialog::LinkProblem(WriteRequest::Transport transport)
+QString CWriteDialog::LinkProblem(IPanelLink::Kind kind)
 {
-    switch (transport) {
-    case WriteRequest::Transport::Serial:
+    switch (kind) {
+    case IPanelLink::Kind::Serial:
         return {};
-    case WriteRequest::Transport::Udp:
+    case IPanelLink::Kind::Udp:
         return m_session.Udp().IsStarted() ? QString() : QStringLiteral("请先启动UDP");
-    case WriteRequest::Transport::Tcp:
+    case IPanelLink::Kind::Tcp:
         return IsTcpHost(m_tcpHost->text().trimmed()) && CUdpLink::PortNumber(m_tcpPort->text()) > 0
                    ? QString()
                    : QStringLiteral("TCP地址或端口号不能为空");
@@ -350,14 +352,13 @@ void CWriteDialog::WriteChanges()
 // then sends everything.
 void CWriteDialog::ForgetPanelCopy()
 {
-    const WriteRequest target = ChosenTarget(WriteRequest::Kind::Changed);
-    if (const QString problem = LinkProblem(target.transport); !problem.isEmpty()) {
+    if (const QString problem = LinkProblem(ChosenTransport()); !problem.isEmpty()) {
         ShowWarning(problem);
         return;
     }
     if (!AskQuestion(QStringLiteral("确定要清除该目标的主机记录吗？")))
         return;
-    const CResult forgotten = m_session.ForgetPanelCopy(target);
+    const CResult forgotten = m_session.ForgetPanelCopy(ChosenTarget(WriteRequest::Kind::Changed));
     ShowMessages(forgotten);
     if (forgotten)
         m_status->setText(QStringLiteral("已清除主机记录"));
@@ -374,11 +375,10 @@ void CWriteDialog::WriteVoiceFile()
     RequestWrite(WriteRequest::Kind::VoiceFile);
 }
 
-WriteRequest CWriteDialog::ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected) const
+WriteRequest CWriteDialog::ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected)
 {
     WriteRequest request = WriteRequest::Of(kind, selected);
-    request.transport = ChosenTransport();
-    request.portNumber = m_comList->currentIndex() + 1;
+    request.link = &m_session.Link(ChosenTransport());
     return request;
 }
 
@@ -486,11 +486,11 @@ QString CWriteDialog::SeparatePartText(const QString& name, WriteRequest::Kind k
 QString CWriteDialog::ChosenPanelCopyPath(const WriteRequest& request)
 {
     QHostAddress address;
-    switch (request.transport) {
-    case WriteRequest::Transport::Serial:
-    case WriteRequest::Transport::Tcp:
+    switch (ChosenTransport()) {
+    case IPanelLink::Kind::Serial:
+    case IPanelLink::Kind::Tcp:
         break;
-    case WriteRequest::Transport::Udp:
+    case IPanelLink::Kind::Udp:
         if (!m_session.Udp().IsStarted() && ParseIpv4(m_targetIp->text(), address))
             return CTransferSession::UdpCopyPath(address, quint16(m_destinationPort->text().toUInt()));
         break;

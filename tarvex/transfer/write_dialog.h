@@ -46,10 +46,10 @@ private:
     // Enables exactly the controls of the link the radio buttons show: the COM list for serial and the
     // server for TCP (not while a write runs), the target and "启动" for UDP while its socket is not started.
     void ShowChosenTransport();
-    WriteRequest::Transport ChosenTransport() const;
+    IPanelLink::Kind ChosenTransport() const;
     void SetTcpTarget();
     // Why the chosen link cannot take a request now, or empty text.
-    QString LinkProblem(WriteRequest::Transport transport);
+    QString LinkProblem(IPanelLink::Kind kind);
     void StartUdp();
     void StopUdp();
     void SetWriteControlsEnabled(bool enabled);
@@ -64,7 +64,7 @@ private:
     void WriteBootText();
     void WriteVoiceFile();
     // The write of this kind to the transport and port the dialog shows.
-    WriteRequest ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected = {}) const;
+    WriteRequest ChosenTarget(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
     void RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected = {});
 
     // What the writes of the chosen items, of everything and of the changes will send to the chosen

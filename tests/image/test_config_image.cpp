@@ -1,3 +1,4 @@
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
 

@@ -1,3 +1,4 @@
+#include "assembly/image_assembly.h"
 #include "base/gbk_text.h"
 #include "image/config_image.h"
 #include "store/config_store.h"

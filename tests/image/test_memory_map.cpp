@@ -42,8 +42,9 @@ void TestMemoryMap::textIsTheBootText()
 {
     const QByteArray text(CMemoryMap::Text());
     QCOMPARE(text.size(), PanelContract::MapTextCharacters);
-    QVERIFY(text.startsWith("P-PWS:4000,1,1,6.P-PWP:4010,16,1,6."));
-    QVERIFY(text.endsWith("IC-GROUP:306200,1,32,4."));
+    const auto& [first, second] = PanelContract::FirstMapEntries;
+    QVERIFY(text.startsWith(QByteArray(PanelContract::MapEntryText(first) + PanelContract::MapEntryText(second))));
+    QVERIFY(text.endsWith(PanelContract::MapEntryText(PanelContract::LastMapEntry)));
     QCOMPARE(text.count('.'), PanelContract::RegionCount);
     QCOMPARE(text.count(':'), PanelContract::RegionCount);
     QCOMPARE(text.count(','), 3 * PanelContract::RegionCount);
@@ -79,7 +80,7 @@ void TestMemoryMap::regionsFitTheImage()
         previousAddress = region.address;
         highest = std::max(highest, region.address + region.Span() - 1);
     }
-    QCOMPARE(highest, 306327u);
+    QCOMPARE(highest, PanelContract::HighestMapAddress);
     QVERIFY(highest < quint32(CConfigImage::ImageSize));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -21,52 +22,124 @@ constexpr int FramesFor(int bytes)
 // The map's entries: 53 regions from P-PWS to IC-GROUP.
 constexpr int RegionCount = 53;
 
-// Each region is sent whole from its own address, so each starts its own frames. The spans of the sixteen
-// region groups, in sending order, as count1 x count2 x size of the map; a group of fewer regions ends in
-// zero spans, which send nothing.
+// Each region is sent whole from its own address, so each starts its own frames. The regions of the sixteen
+// region groups, in sending order, with the map's address, count1, count2 and size of each; a group of fewer
+// regions ends in empty entries, which send nothing.
+struct SentRegion
+{
+    const char* name = nullptr;
+    quint32 address = 0;
+    int count1 = 0;
+    int count2 = 0;
+    int size = 0;
+
+    constexpr int Span() const { return count1 * count2 * size; }
+};
+
 constexpr int GroupCount = 16;
 constexpr int MostRegionsInAGroup = 5;
-using Spans = std::array<int, MostRegionsInAGroup>;
-constexpr std::array<Spans, GroupCount> GroupSpans{{
-    {1 * 1 * 6, 16 * 1 * 6, 16 * 8 * 6, 1 * 384 * 6, 16 * 8 * 1}, // passwords
-    {1, 1, 1, 1, 2}, // printer
-    {1 * 3 * 1, 1, 1 * 32 * 4, 1}, // centres and IC cards
-    {384}, // device types
-    {384 * 16}, // device names
-    {3072}, // zone types
-    {3072 * 16}, // zone names
-    {8 * 3072 * 3, 8 * 3072 * 1, 8 * 3072 * 2, 3072}, // zone linkages, voice
-    {8 * 384 * 2, 8 * 384 * 2, 8 * 384 * 1}, // buzzer linkages
-    {16 * 2, 16 * 2, 16 * 2, 16 * 1}, // keyboard times
-    {16 * 384}, // keyboard devices
-    {4, 4, 6 * 2, 6 * 2}, // IP addresses, ports
-    {6 * 4, 4, 128 * 2, 6}, // IP centres
-    {11 * 15, 8 * 15}, // telephone numbers
-    {1, 2, 2, 1, 1}, // telephone centre
-    {1, 1, 1, 1, 2}, // ringing and restore
+using GroupOfRegions = std::array<SentRegion, MostRegionsInAGroup>;
+constexpr std::array<GroupOfRegions, GroupCount> GroupRegions{{
+    // passwords
+    {{{"P-PWS", 4000, 1, 1, 6},
+      {"P-PWP", 4010, 16, 1, 6},
+      {"P-PWU", 4100, 16, 8, 6},
+      {"P-AL8X", 4800, 1, 384, 6},
+      {"PWU-DISARM-EN", 14587, 16, 8, 1}}},
+    // printer
+    {{{"PRN-ENABLE", 14580, 1, 1, 1},
+      {"PRN-ALARM-EN", 14582, 1, 1, 1},
+      {"PRN-TRL-EN", 14583, 1, 1, 1},
+      {"PRN-OPT-EN", 14584, 1, 1, 1},
+      {"PRN-TEST-TIME", 14585, 1, 1, 2}}},
+    // centres and IC cards
+    {{{"COMM-ADDR", 14560, 1, 3, 1},
+      {"RS232-SPEC", 14569, 1, 1, 1},
+      {"IC-GROUP", 306200, 1, 32, 4},
+      {"BAT-TRL-EN", 14800, 1, 1, 1}}},
+    // device types
+    {{{"ZDSB-ATTR", 13600, 1, 384, 1}}},
+    // device names
+    {{{"ZDSB-NAME", 75000, 1, 384, 16}}},
+    // zone types
+    {{{"ZONE-SORT", 81200, 1, 3072, 1}}},
+    // zone names
+    {{{"ZONE-NAME", 25000, 1, 3072, 16}}},
+    // zone linkages, voice
+    {{{"ZONE-LD", 84500, 8, 3072, 3},
+      {"LD-ATTR", 159000, 8, 3072, 1},
+      {"LD-TIME", 234000, 8, 3072, 2},
+      {"AUDIO-ZONE", 302800, 1, 3072, 1}}},
+    // buzzer linkages
+    {{{"LD-BEEP-TIME", 296600, 8, 384, 2}, {"LD-DISP", 284000, 8, 384, 2}, {"LD-DISP-ATTR", 293500, 8, 384, 1}}},
+    // keyboard times
+    {{{"ALARM-TIME", 7200, 16, 1, 2},
+      {"EXIT-TIME", 7232, 16, 1, 2},
+      {"ENTER-TIME", 7264, 16, 1, 2},
+      {"FOLLOW-ALARM", 7296, 16, 1, 1}}},
+    // keyboard devices
+    {{{"ZDSB-KEYPAD", 7400, 16, 384, 1}}},
+    // IP addresses, ports
+    {{{"IP-ADDR", 14500, 1, 1, 4},
+      {"GATE-ADDR", 14504, 1, 1, 4},
+      {"UDP-S-PORT", 14508, 1, 6, 2},
+      {"UDP-D-PORT", 14520, 1, 6, 2}}},
+    // IP centres
+    {{{"CENTER-IP-ADDR", 14532, 1, 6, 4},
+      {"IP-MASK", 14556, 1, 1, 4},
+      {"IP-EQU-TIME", 305900, 1, 128, 2},
+      {"IP-CEN-SPEC", 14563, 1, 6, 1}}},
+    // telephone numbers
+    {{{"TEL-NUM", 14000, 1, 11, 15}, {"MOB-NUM", 14300, 1, 8, 15}}},
+    // telephone centre
+    {{{"TEL-ARM-REPORT", 14201, 1, 1, 1},
+      {"TEL-TEST-TIME", 14202, 1, 1, 2},
+      {"TEL-ALARM-ID", 14204, 1, 1, 2},
+      {"TEL-ALARM-ATTR", 14206, 1, 1, 1},
+      {"TEL-ARM-ATTR", 14207, 1, 1, 1}}},
+    // ringing and restore
+    {{{"TEL-RING-NUM", 14200, 1, 1, 1},
+      {"TEL-RES-EN", 14208, 1, 1, 1},
+      {"MOB-RES-EN", 14422, 1, 1, 1},
+      {"MOB-ARM-REPORT", 14423, 1, 1, 1},
+      {"MOB-TEST-TIME", 14420, 1, 1, 2}}},
 }};
+
+// The map's first two entries, P-PWS and P-PWP, and its last, IC-GROUP, which also holds the map's highest
+// address.
+constexpr std::array<SentRegion, 2> FirstMapEntries{GroupRegions[0][0], GroupRegions[0][1]};
+constexpr SentRegion LastMapEntry = GroupRegions[2][2];
+constexpr quint32 HighestMapAddress = LastMapEntry.address + quint32(LastMapEntry.Span()) - 1;
+static_assert(HighestMapAddress == 306327);
+
+// An entry as the map text writes it: "NAME:address,count1,count2,size.".
+inline QByteArray MapEntryText(const SentRegion& region)
+{
+    return QByteArray(region.name) + ':' + QByteArray::number(region.address) + ',' + QByteArray::number(region.count1)
+           + ',' + QByteArray::number(region.count2) + ',' + QByteArray::number(region.size) + '.';
+}
 
 constexpr int FramesOfGroup(int group)
 {
     int frames = 0;
-    for (const int span : GroupSpans[std::size_t(group)])
-        frames += FramesFor(span);
+    for (const SentRegion& region : GroupRegions[std::size_t(group)])
+        frames += FramesFor(region.Span());
     return frames;
 }
 
 constexpr int BytesOfGroup(int group)
 {
     int bytes = 0;
-    for (const int span : GroupSpans[std::size_t(group)])
-        bytes += span;
+    for (const SentRegion& region : GroupRegions[std::size_t(group)])
+        bytes += region.Span();
     return bytes;
 }
 
 constexpr int RegionsOfGroup(int group)
 {
     int regions = 0;
-    for (const int span : GroupSpans[std::size_t(group)])
-        regions += span > 0 ? 1 : 0;
+    for (const SentRegion& region : GroupRegions[std::size_t(group)])
+        regions += region.Span() > 0 ? 1 : 0;
     return regions;
 }
 

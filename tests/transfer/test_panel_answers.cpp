@@ -71,12 +71,11 @@ private:
     std::thread m_thread;
 };
 
-WriteRequest BootText(WriteRequest::Transport transport)
+WriteRequest BootText(IPanelLink& link)
 {
     WriteRequest request;
     request.mode = WriteRequest::Mode::BootText;
-    request.transport = transport;
-    request.portNumber = 1;
+    request.link = &link;
     return request;
 }
 
@@ -177,7 +176,7 @@ private slots:
             noiseSender.writeDatagram(Noise(random), QHostAddress::LocalHost, session.Udp().LocalPort());
         });
         noise.start(5);
-        const QStringList messages = Run(session, BootText(WriteRequest::Transport::Udp));
+        const QStringList messages = Run(session, BootText(session.Udp()));
         noise.stop();
         QVERIFY(simulator.Stop());
         QVERIFY(simulator.Memory() == QByteArray(0x90000, char(0xFF)));
@@ -202,7 +201,7 @@ private slots:
         });
         QVERIFY(panel.IsOpen());
         CTransferSession session;
-        const QStringList messages = Run(session, BootText(WriteRequest::Transport::Serial));
+        const QStringList messages = Run(session, BootText(session.Serial()));
         if (!strict) {
             QCOMPARE(messages, QStringList{Completed});
             return;
@@ -220,7 +219,7 @@ private slots:
         });
         QVERIFY(panel.IsOpen());
         CTransferSession session;
-        QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        QCOMPARE(Run(session, BootText(session.Serial())), QStringList{Completed});
         QVERIFY(EachFrameOnce(panel));
         QCOMPARE(panel.Count(PanelFrames::AckCommand), 0);
         QCOMPARE(m_status, QStringLiteral("写完毕!（忽略了%1个无效的主机数据）").arg(PanelContract::BootTextFrames));
@@ -248,7 +247,7 @@ private slots:
         });
         QVERIFY(panel.IsOpen());
         CTransferSession session;
-        QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        QCOMPARE(Run(session, BootText(session.Serial())), QStringList{Completed});
         QVERIFY(EachFrameOnce(panel));
         QCOMPARE(panel.Count(PanelFrames::AckCommand), 1);
         QCOMPARE(quint8(panel.Received().at(1).at(3)), PanelFrames::AckCommand);
@@ -264,7 +263,7 @@ private slots:
         });
         QVERIFY(panel.IsOpen());
         CTransferSession session;
-        QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        QCOMPARE(Run(session, BootText(session.Serial())), QStringList{Completed});
         // The last acknowledgement goes out in the step that completes, so the panel reads it afterwards.
         QTRY_COMPARE(int(panel.Received().size()), 2 * BootTextFrames);
         QVERIFY(EachFrameOnce(panel));
@@ -295,7 +294,7 @@ private slots:
         qint64 silentMs = 0;
         {
             CUdpFlooder flooder(session.Udp().LocalPort(), noise);
-            messages = Run(session, BootText(WriteRequest::Transport::Udp));
+            messages = Run(session, BootText(session.Udp()));
             silentMs = sinceLastFrame.elapsed();
         }
         QCOMPARE(messages, QStringList{Failed});
@@ -354,7 +353,7 @@ private slots:
         connect(&messages, &QTimer::timeout, this, [&] { sendToTool(PanelMessage(0xE2)); });
         messages.start(50);
         const QStringList shown = Run(session,
-                                      BootText(udp ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial));
+                                      BootText(udp ? static_cast<IPanelLink&>(session.Udp()) : session.Serial()));
         const qint64 failedAfterMs = sinceLastAnswer.elapsed();
         messages.stop();
         QCOMPARE(shown, QStringList{Failed});
@@ -385,7 +384,7 @@ private slots:
         QVERIFY(panel.bind(QHostAddress::LocalHost, 0));
         CTransferSession session;
         QVERIFY(StartUdp(session, panel.localPort()));
-        session.Request(BootText(WriteRequest::Transport::Udp));
+        session.Request(BootText(session.Udp()));
         QVERIFY(QTest::qWaitFor([&] { return panel.hasPendingDatagrams(); }, 5000));
         QThread::msleep(CPanelWriter::FrameWaitMs + 100);
         emit session.Udp().DatagramReceived(UdpMessage(0xEA));

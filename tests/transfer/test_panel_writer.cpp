@@ -15,7 +15,7 @@
 #include <memory>
 
 using Source = CPanelWriter::StepSource;
-using Transport = WriteRequest::Transport;
+using Transport = IPanelLink::Kind;
 using Mode = WriteRequest::Mode;
 
 namespace {
@@ -87,10 +87,9 @@ private:
         WriteRequest request;
         request.mode = mode;
         request.groups = groups;
-        request.transport = transport;
-        request.portNumber = 4;
-        m_serial->portNumber = request.portNumber;
-        m_writer->Request(request, transport == Transport::Udp ? static_cast<IPanelLink&>(*m_udp) : *m_serial);
+        request.link = transport == Transport::Udp ? static_cast<IPanelLink*>(m_udp.get()) : m_serial.get();
+        m_serial->portNumber = 4;
+        m_writer->Request(request);
     }
     void Fire()
     {
@@ -274,7 +273,7 @@ private slots:
         QCOMPARE(m_host->progress.sentFrames, 1);
         QCOMPARE(m_host->progress.totalFrames, PanelContract::GroupFrames[0]);
         QCOMPARE(m_host->progress.msLeft,
-                 PanelContract::LineMs(PanelContract::GroupBytes[0] - PanelContract::GroupSpans[0][0],
+                 PanelContract::LineMs(PanelContract::GroupBytes[0] - PanelContract::GroupRegions[0][0].Span(),
                                        PanelContract::GroupFrames[0] - 1));
 
         Reply(Transport::Serial, ShortMessage(0xFF, 0xEA));
@@ -288,6 +287,17 @@ private slots:
         QCOMPARE(m_host->accepted.size(), size_t(1));
         QCOMPARE(m_host->accepted[0].first, quint32(4000));
         QCOMPARE(m_host->accepted[0].second, QByteArray(6, 'p'));
+    }
+
+    // A request names the link it goes over; one naming none is not taken, and nothing is armed or opened.
+    void requestWithoutALinkIsNotTaken()
+    {
+        WriteRequest request;
+        request.mode = Mode::BootText;
+        m_writer->Request(request);
+        QVERIFY(m_host->arms.empty());
+        QVERIFY(!m_writer->IsRunning());
+        QVERIFY(!m_serial->open);
     }
 
     void bootText()
@@ -476,7 +486,7 @@ private slots:
         WriteSettings(strict ? "" : "[Panel]\nStrictAnswers=0\n");
         const Transport transport = udp ? Transport::Udp : Transport::Serial;
         Request(Mode::BootText, {}, transport);
-        for (int i = 0; i < 11 && m_host->armed >= 0; ++i) {
+        for (int i = 0; i <= PanelContract::SilencesBeforeGivingUp && m_host->armed >= 0; ++i) {
             Fire();
             for (int message = 0; message < 5 && m_writer->IsRunning(); ++message)
                 Reply(transport, ShortMessage(0xFF, 0xE2));
@@ -615,7 +625,7 @@ private slots:
         QFETCH(bool, udp);
         const Transport transport = udp ? Transport::Udp : Transport::Serial;
         Request(Mode::BootText, {}, transport);
-        for (int i = 0; i < 11 && m_host->armed >= 0; ++i) {
+        for (int i = 0; i <= PanelContract::SilencesBeforeGivingUp && m_host->armed >= 0; ++i) {
             Fire();
             const size_t sent = udp ? m_udp->sent.size() : m_serial->written.size();
             const std::vector<int> arms = m_host->arms;
@@ -629,8 +639,9 @@ private slots:
             QCOMPARE(m_host->arms, arms);
         }
         QCOMPARE(Frames(transport).size(), size_t(PanelContract::SilencesBeforeGivingUp));
-        QCOMPARE(m_host->statuses.last(), QStringLiteral("通讯失败!（忽略了10个无效的主机数据）"));
-        QCOMPARE(m_writer->IgnoredMessages(), 10);
+        QCOMPARE(m_host->statuses.last(),
+                 QStringLiteral("通讯失败!（忽略了%1个无效的主机数据）").arg(PanelContract::SilencesBeforeGivingUp));
+        QCOMPARE(m_writer->IgnoredMessages(), PanelContract::SilencesBeforeGivingUp);
     }
 
     void completionShowsTheIgnoredCount()

@@ -40,11 +40,11 @@ QByteArray WritePatternImage()
     return content;
 }
 
-WriteRequest PasswordsOverTcp()
+WriteRequest PasswordsOverTcp(CTransferSession& session)
 {
     WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Names);
     request.groups = SendGroups::GroupSet().set(0);
-    request.transport = WriteRequest::Transport::Tcp;
+    request.link = &session.Tcp();
     return request;
 }
 
@@ -112,7 +112,7 @@ private slots:
         const QByteArray image = WritePatternImage();
         QCOMPARE(image.size(), CConfigImage::ImageSize);
         session.Tcp().SetTarget(QStringLiteral("127.0.0.1"), simulator.TcpPort());
-        QCOMPARE(Run(session, PasswordsOverTcp()), QStringList{Completed});
+        QCOMPARE(Run(session, PasswordsOverTcp(session)), QStringList{Completed});
         QVERIFY(!session.Tcp().IsOpen());
 
         const QString copyPath = CTransferSession::TcpCopyPath(QStringLiteral("127.0.0.1"), simulator.TcpPort());
@@ -127,7 +127,7 @@ private slots:
         changed.groups = SendGroups::GroupSet().set(0);
         changed.withBootText = false;
         changed.withVoiceFile = false;
-        changed.transport = WriteRequest::Transport::Tcp;
+        changed.link = &session.Tcp();
         Run(session, changed);
         QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::Unchanged);
 
@@ -159,7 +159,7 @@ private slots:
         CTransferSession session;
         WritePatternImage();
         session.Tcp().SetTarget(host, quint16(port));
-        const QStringList messages = Run(session, PasswordsOverTcp());
+        const QStringList messages = Run(session, PasswordsOverTcp(session));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(words), qPrintable(messages.first()));
         QCOMPARE(session.Writer().LastOutcome(), CPanelWriter::Outcome::StoppedAtStart);
@@ -178,7 +178,7 @@ private slots:
         session.Tcp().SetTarget(QStringLiteral("127.0.0.1"), simulator.TcpPort());
         QElapsedTimer clock;
         clock.start();
-        const QStringList messages = Run(session, PasswordsOverTcp());
+        const QStringList messages = Run(session, PasswordsOverTcp(session));
         QCOMPARE(messages, QStringList{QStringLiteral("TCP连接127.0.0.1:%1已被对方断开").arg(simulator.TcpPort())});
         // Ended by the loss itself, sooner than the waits of ten silences alone could have ended it.
         QVERIFY(clock.elapsed()

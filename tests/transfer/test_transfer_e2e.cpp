@@ -58,46 +58,18 @@ QStringList WriteArguments(bool udp, const CSimulatorProcess& simulator)
             QString::number(simulator.UdpPort())};
 }
 
-struct RegionSpan
-{
-    const char* name;
-    quint32 address;
-    int span;
-};
-
-// The regions each write item carries, written out from the panel's layout rather than taken from the
-// program's tables, so a wrong address, span or group in the program shows in the panel memory.
-const std::vector<std::vector<RegionSpan>> GroupSpans{
-    {{"P-PWS", 4000, 6}, {"P-PWP", 4010, 96}, {"P-PWU", 4100, 768}, {"P-AL8X", 4800, 2304}, {"PWU-DISARM-EN", 14587, 128}},
-    {{"PRN-ENABLE", 14580, 1}, {"PRN-ALARM-EN", 14582, 1}, {"PRN-TRL-EN", 14583, 1}, {"PRN-OPT-EN", 14584, 1},
-     {"PRN-TEST-TIME", 14585, 2}},
-    {{"COMM-ADDR", 14560, 3}, {"RS232-SPEC", 14569, 1}, {"IC-GROUP", 306200, 128}, {"BAT-TRL-EN", 14800, 1}},
-    {{"ZDSB-ATTR", 13600, 384}},
-    {{"ZDSB-NAME", 75000, 6144}},
-    {{"ZONE-SORT", 81200, 3072}},
-    {{"ZONE-NAME", 25000, 49152}},
-    {{"ZONE-LD", 84500, 73728}, {"LD-ATTR", 159000, 24576}, {"LD-TIME", 234000, 49152}, {"AUDIO-ZONE", 302800, 3072}},
-    {{"LD-BEEP-TIME", 296600, 6144}, {"LD-DISP", 284000, 6144}, {"LD-DISP-ATTR", 293500, 3072}},
-    {{"ALARM-TIME", 7200, 32}, {"EXIT-TIME", 7232, 32}, {"ENTER-TIME", 7264, 32}, {"FOLLOW-ALARM", 7296, 16}},
-    {{"ZDSB-KEYPAD", 7400, 6144}},
-    {{"IP-ADDR", 14500, 4}, {"GATE-ADDR", 14504, 4}, {"UDP-S-PORT", 14508, 12}, {"UDP-D-PORT", 14520, 12}},
-    {{"CENTER-IP-ADDR", 14532, 24}, {"IP-MASK", 14556, 4}, {"IP-EQU-TIME", 305900, 256}, {"IP-CEN-SPEC", 14563, 6}},
-    {{"TEL-NUM", 14000, 165}, {"MOB-NUM", 14300, 120}},
-    {{"TEL-ARM-REPORT", 14201, 1}, {"TEL-TEST-TIME", 14202, 2}, {"TEL-ALARM-ID", 14204, 2}, {"TEL-ALARM-ATTR", 14206, 1},
-     {"TEL-ARM-ATTR", 14207, 1}},
-    {{"TEL-RING-NUM", 14200, 1}, {"TEL-RES-EN", 14208, 1}, {"MOB-RES-EN", 14422, 1}, {"MOB-ARM-REPORT", 14423, 1},
-     {"MOB-TEST-TIME", 14420, 2}},
-};
+using PanelContract::GroupRegions;
+using PanelContract::SentRegion;
 
 // The panel memory after the given region groups are sent from the image: untouched bytes hold 0xFF.
 QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& groups)
 {
     QByteArray memory(0x90000, char(0xFF));
-    for (size_t g = 0; g < GroupSpans.size(); ++g) {
+    for (size_t g = 0; g < GroupRegions.size(); ++g) {
         if (!groups.test(g))
             continue;
-        for (const RegionSpan& region : GroupSpans[g])
-            memory.replace(region.address, region.span, image.mid(region.address, region.span));
+        for (const SentRegion& region : GroupRegions[g])
+            memory.replace(region.address, region.Span(), image.mid(region.address, region.Span()));
     }
     return memory;
 }
@@ -105,9 +77,9 @@ QByteArray ExpectedMemory(const QByteArray& image, const SendGroups::GroupSet& g
 // The first region whose bytes in the panel memory differ from the expected ones, for the failure text.
 QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected)
 {
-    for (const std::vector<RegionSpan>& group : GroupSpans) {
-        for (const RegionSpan& region : group) {
-            if (memory.mid(region.address, region.span) != expected.mid(region.address, region.span))
+    for (const PanelContract::GroupOfRegions& group : GroupRegions) {
+        for (const SentRegion& region : group) {
+            if (memory.mid(region.address, region.Span()) != expected.mid(region.address, region.Span()))
                 return region.name;
         }
     }
@@ -118,21 +90,20 @@ QByteArray FirstWrongRegion(const QByteArray& memory, const QByteArray& expected
 std::vector<std::pair<quint32, int>> FramesOf(int group)
 {
     std::vector<std::pair<quint32, int>> frames;
-    for (const RegionSpan& region : GroupSpans[size_t(group)]) {
-        for (int offset = 0; offset < region.span; offset += 128)
-            frames.emplace_back(region.address + quint32(offset), std::min(128, region.span - offset));
+    for (const SentRegion& region : GroupRegions[size_t(group)]) {
+        for (int offset = 0; offset < region.Span(); offset += PanelContract::FrameBytes)
+            frames.emplace_back(region.address + quint32(offset),
+                                std::min(PanelContract::FrameBytes, region.Span() - offset));
     }
     return frames;
 }
 
-WriteRequest MakeRequest(WriteRequest::Mode mode, WriteRequest::Transport transport,
-                         SendGroups::GroupSet groups = {})
+WriteRequest MakeRequest(WriteRequest::Mode mode, IPanelLink& link, SendGroups::GroupSet groups = {})
 {
     WriteRequest request;
     request.mode = mode;
-    request.transport = transport;
+    request.link = &link;
     request.groups = groups;
-    request.portNumber = 1;
     return request;
 }
 
@@ -199,9 +170,9 @@ private:
             messages << arguments.at(0).toString();
         return messages;
     }
-    static WriteRequest::Transport TransportOf(bool udp)
+    static IPanelLink& LinkOf(CTransferSession& session, bool udp)
     {
-        return udp ? WriteRequest::Transport::Udp : WriteRequest::Transport::Serial;
+        return udp ? static_cast<IPanelLink&>(session.Udp()) : session.Serial();
     }
 
 private slots:
@@ -240,7 +211,8 @@ private slots:
         QCOMPARE(image.size(), CConfigImage::ImageSize);
         QVERIFY(!udp || StartUdp(session, *simulator));
         const auto groups = SendGroups::AllRegionGroups();
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups)), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp), groups)),
+                 QStringList{Completed});
         QVERIFY(!session.Serial().IsOpen());
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::FullWriteFrames);
@@ -302,8 +274,7 @@ private slots:
         CTransferSession session;
         const QByteArray image = FillImage(session.Image());
         QVERIFY(StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, WriteRequest::Transport::Udp, parsed)),
-                 QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::Regions, session.Udp(), parsed)), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), frames);
         QCOMPARE(FirstWrongRegion(simulator->Memory(), ExpectedMemory(image, expectedGroups)), QByteArray());
@@ -336,7 +307,7 @@ private slots:
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
         const auto mode = voice ? WriteRequest::Mode::VoiceFile : WriteRequest::Mode::BootText;
-        QCOMPARE(Run(session, MakeRequest(mode, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(mode, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QByteArray expected(0x90000, char(0xFF));
         expected.replace(address, content.size(), content);
@@ -376,8 +347,7 @@ private slots:
         SendGroups::GroupSet groups;
         if (group >= 0)
             groups.set(size_t(group));
-        writer.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), groups),
-                       udp ? static_cast<IPanelLink&>(link) : serial);
+        writer.Request(MakeRequest(WriteRequest::Mode::Regions, udp ? static_cast<IPanelLink&>(link) : serial, groups));
         QVERIFY(QTest::qWaitFor([&host] { return host.enables > 0; }, 60000));
         QCOMPARE(host.messages, QStringList{Completed});
         QCOMPARE(host.statuses.last(), QStringLiteral("写完毕!"));
@@ -420,7 +390,7 @@ private slots:
                     session.Abort();
             }, Qt::QueuedConnection);
         QSignalSpy ended(&session, &CTransferSession::WriteControlsEnabled);
-        session.Request(MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::GroupSet().set(0)));
+        session.Request(MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp), SendGroups::GroupSet().set(0)));
         QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty() || (interrupt && !session.Writer().IsRunning() && !session.Writer().IsRequested()); }, 30000));
         const QString path = session.PanelCopyPath();
         QCOMPARE(path, udp ? QStringLiteral("panels/127.0.0.1_%1.pel").arg(simulator->UdpPort())
@@ -449,7 +419,8 @@ private slots:
         CTransferSession session;
         QByteArray image = FillImage(session.Image());
         QVERIFY(!udp || StartUdp(session, *simulator));
-        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, TransportOf(udp), SendGroups::AllRegionGroups());
+        WriteRequest changed = MakeRequest(WriteRequest::Mode::Regions, LinkOf(session, udp),
+                                           SendGroups::AllRegionGroups());
         changed.changedOnly = true;
         QSignalSpy status(&session, &CTransferSession::StatusTextChanged);
         QCOMPARE(Run(session, changed), QStringList{Completed});
@@ -486,7 +457,7 @@ private slots:
         std::vector<TransferProgress> shown;
         connect(&session, &CTransferSession::ProgressChanged, &session,
                 [&shown](const TransferProgress& progress) { shown.push_back(progress); });
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Serial)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Serial())), QStringList{Failed});
         // Three seconds of silence after the first frame: the progress is shown anew every second.
         QVERIFY(shown.size() >= 4);
         QCOMPARE(shown.back().sentFrames, 1);
@@ -506,7 +477,7 @@ private slots:
         QVERIFY(simulator->IsReady());
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("acknowledgements"), 2);
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
@@ -524,7 +495,7 @@ private slots:
         QVERIFY(!udp || StartUdp(session, *simulator));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(clock.elapsed() >= 10 * 40);
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
@@ -544,7 +515,7 @@ private slots:
             if (session.Udp().IsStarted())
                 session.Udp().Stop();
         });
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Udp())), QStringList{Failed});
         QVERIFY(!session.Writer().IsRunning());
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), 1);
@@ -564,7 +535,7 @@ private slots:
                                    session.Udp().LocalPort());
         });
         answering.start(10);
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, WriteRequest::Transport::Udp)), QStringList{Failed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, session.Udp())), QStringList{Failed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::SilencesBeforeGivingUp);
     }
@@ -592,7 +563,7 @@ private slots:
         }
         CTransferSession session;
         QVERIFY(!udp || StartUdp(session, *simulator));
-        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, TransportOf(udp))), QStringList{Completed});
+        QCOMPARE(Run(session, MakeRequest(WriteRequest::Mode::BootText, LinkOf(session, udp))), QStringList{Completed});
         QVERIFY(simulator->Stop());
         QCOMPARE(simulator->Count("good frames"), PanelContract::BootTextFrames);
         QVERIFY(simulator->Count("bad frames") >= 1);
@@ -718,7 +689,6 @@ private slots:
         };
         QVERIFY(writeVoice());
         WriteRequest changed = WriteRequest::Of(WriteRequest::Kind::Changed);
-        changed.portNumber = 1;
         QCOMPARE(Run(session, changed), QStringList{Completed});
         QCOMPARE(session.Writer().Progress().sentFrames, PanelContract::BootTextFrames + 3);
         CPanelCopy bootText(CPanelCopy::Content::BootText);

@@ -204,7 +204,6 @@ private slots:
         QVERIFY(CPanelCopy(CPanelCopy::Content::VoiceFile).Save(voice));
         CTransferSession session;
         WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Changed);
-        request.portNumber = 1;
         const CResult forgotten = session.ForgetPanelCopy(request);
         QVERIFY(!forgotten);
         QCOMPARE(forgotten.Texts(), QStringList{FileErrorText(kalvo::FileError::NotRegular, bootText)});

@@ -1,6 +1,7 @@
 // tarvex-cli assemble and dump: the configuration image from the store, and its bytes by region.
 #include "cli_command.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "image/regions.h"

@@ -22,6 +22,8 @@ struct WriteOptions
 {
     WriteRequest request;
     bool chosenMode = false;
+    IPanelLink::Kind linkKind = IPanelLink::Kind::Serial;
+    int portNumber = 1;
     QString address;
     QString sourcePort;
     QString destinationPort;
@@ -33,11 +35,7 @@ bool ChooseMode(WriteOptions& options, WriteRequest::Kind kind, SendGroups::Grou
     if (options.chosenMode)
         return false;
     options.chosenMode = true;
-    // The transport may have been given before.
-    WriteRequest chosen = WriteRequest::Of(kind, selected);
-    chosen.transport = options.request.transport;
-    chosen.portNumber = options.request.portNumber;
-    options.request = chosen;
+    options.request = WriteRequest::Of(kind, selected);
     return true;
 }
 
@@ -80,12 +78,12 @@ QString CheckTcpTarget(const WriteOptions& options)
 
 QString CheckTarget(const WriteOptions& options)
 {
-    switch (options.request.transport) {
-    case WriteRequest::Transport::Serial:
+    switch (options.linkKind) {
+    case IPanelLink::Kind::Serial:
         return {};
-    case WriteRequest::Transport::Udp:
+    case IPanelLink::Kind::Udp:
         return CheckUdpTarget(options);
-    case WriteRequest::Transport::Tcp:
+    case IPanelLink::Kind::Tcp:
         return CheckTcpTarget(options);
     }
     return {};
@@ -94,12 +92,13 @@ QString CheckTarget(const WriteOptions& options)
 // The link of the checked target made ready for the session's request.
 CResult SetUpLink(const WriteOptions& options, CTransferSession& session)
 {
-    switch (options.request.transport) {
-    case WriteRequest::Transport::Serial:
+    switch (options.linkKind) {
+    case IPanelLink::Kind::Serial:
+        session.Serial().SetPortNumber(options.portNumber);
         return {};
-    case WriteRequest::Transport::Udp:
+    case IPanelLink::Kind::Udp:
         return session.Udp().Start(options.address, options.sourcePort, options.destinationPort);
-    case WriteRequest::Transport::Tcp:
+    case IPanelLink::Kind::Tcp:
         session.Tcp().SetTarget(options.address, quint16(options.tcpPort.toUInt()));
         return {};
     }
@@ -111,17 +110,16 @@ QString ParseOne(QStringList& arguments, WriteOptions& options)
     const QString option = arguments.takeFirst();
     // A missing value reads as empty text, so an option given without its value is told from one not given.
     const auto value = [&arguments]() { return arguments.isEmpty() ? QStringLiteral("") : arguments.takeFirst(); };
-    WriteRequest& request = options.request;
     bool ok = true;
     if (option == QLatin1String("--serial")) {
-        request.transport = WriteRequest::Transport::Serial;
-        request.portNumber = value().toInt(&ok);
-        ok = ok && request.portNumber >= 1 && request.portNumber <= 9;
+        options.linkKind = IPanelLink::Kind::Serial;
+        options.portNumber = value().toInt(&ok);
+        ok = ok && options.portNumber >= 1 && options.portNumber <= 9;
     } else if (option == QLatin1String("--udp")) {
-        request.transport = WriteRequest::Transport::Udp;
+        options.linkKind = IPanelLink::Kind::Udp;
         options.address = value();
     } else if (option == QLatin1String("--tcp")) {
-        request.transport = WriteRequest::Transport::Tcp;
+        options.linkKind = IPanelLink::Kind::Tcp;
         options.address = value();
     } else if (option == QLatin1String("--port")) {
         options.tcpPort = value();
@@ -236,7 +234,9 @@ int RunWrite(const QStringList& arguments)
             if (text == CTransferSession::NoPanelCopyText())
                 messages << text;
         });
-        session.Request(options.request);
+        WriteRequest request = options.request;
+        request.link = &session.Link(options.linkKind);
+        session.Request(request);
         loop.exec();
         if (OutputIsTerminal())
             std::fprintf(stdout, "\n");

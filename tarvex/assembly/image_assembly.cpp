@@ -1,5 +1,6 @@
-#include "image/config_image.h"
+#include "assembly/image_assembly.h"
 
+#include "image/config_image.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"
 
