@@ -153,7 +153,7 @@ void CTransferSession::Abort()
 void CTransferSession::RecordInHistory()
 {
     const CResult recorded = WriteHistory::Append(
-        WriteHistory::EntryOf(m_request, LinkFor(m_request).PanelCopyKey(), m_writer, m_lastMessage));
+        WriteHistory::EntryOf(m_request, LinkOf(m_request).PanelCopyKey(), m_writer, m_lastMessage));
     if (!recorded)
         emit MessageToShow(recorded.Texts().join(u' '));
 }
