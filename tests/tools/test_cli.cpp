@@ -2,6 +2,8 @@
 #include "store/config_database.h"
 
 #include "cli_run.h"
+#include "panel_contract.h"
+#include "simulator_process.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -258,6 +260,33 @@ private slots:
         QCOMPARE(result.code, 2);
         QVERIFY2(QString::fromUtf8(result.err).contains(named), result.err.constData());
         QVERIFY(!panel.hasPendingDatagrams());
+    }
+
+    // The highest port a UDP link takes, at either end, carries the whole write.
+    void writeTakesTheHighestUdpPorts_data()
+    {
+        QTest::addColumn<QString>("sourcePort");
+        QTest::addColumn<QString>("panelPort");
+        QTest::newRow("--dport 65535") << QStringLiteral("0") << QStringLiteral("65535");
+        QTest::newRow("--sport 65535") << QStringLiteral("65535") << QStringLiteral("0");
+    }
+    void writeTakesTheHighestUdpPorts()
+    {
+        QFETCH(QString, sourcePort);
+        QFETCH(QString, panelPort);
+        CWorkFolder folder;
+        QFile ini(QStringLiteral("Tarvex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Network]\nLocalAddress=127.0.0.1\n");
+        ini.close();
+        CSimulatorProcess simulator({QStringLiteral("--udp"), panelPort});
+        QVERIFY(simulator.IsReady());
+        const CliResult result = RunCli({QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("--sport"), sourcePort, QStringLiteral("--dport"),
+                                         QString::number(simulator.UdpPort()), QStringLiteral("--boot")});
+        QVERIFY2(result.code == 0, result.err.constData());
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), PanelContract::BootTextFrames);
     }
 
     void failuresExitNonZeroWithTheMessage()

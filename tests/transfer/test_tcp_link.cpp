@@ -140,6 +140,30 @@ private slots:
 
     // A server that refuses, a host that does not resolve and a target left empty end the write at its
     // start with words that say which, and leave no panel copy behind.
+    // A host name is at most 253 characters in labels of at most 63, as name servers take them.
+    void hostNamesAreHeldToTheirLengths_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("taken");
+        const QString label(63, u'a');
+        const QString longest = label + u'.' + label + u'.' + label + u'.' + QString(61, u'b');
+        QTest::newRow("253 characters") << longest << true;
+        QTest::newRow("254 characters") << longest + u'b' << false;
+        QTest::newRow("a label of 63") << label + QStringLiteral(".example") << true;
+        QTest::newRow("a label of 64") << label + QStringLiteral("a.example") << false;
+        QTest::newRow("an IPv4 address") << QStringLiteral("192.168.1.10") << true;
+        QTest::newRow("one letter") << QStringLiteral("x") << true;
+        QTest::newRow("an empty label") << QStringLiteral("a..b") << false;
+        QTest::newRow("a leading hyphen") << QStringLiteral("-x") << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+    void hostNamesAreHeldToTheirLengths()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, taken);
+        QCOMPARE(IsTcpHost(host), taken);
+    }
+
     void connectFailuresAreNamed_data()
     {
         QTest::addColumn<QString>("host");
