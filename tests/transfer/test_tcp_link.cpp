@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -140,6 +141,30 @@ private slots:
 
     // A server that refuses, a host that does not resolve and a target left empty end the write at its
     // start with words that say which, and leave no panel copy behind.
+    // Only the far end's close is a lost connection; the link's own close is none.
+    void onlyTheFarEndsCloseIsALoss()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        CTcpLink link;
+        link.SetTarget(QStringLiteral("127.0.0.1"), server.serverPort());
+        QSignalSpy lost(&link, &IPanelLink::LinkLost);
+        QVERIFY(link.Open(9600).Ok());
+        QVERIFY(server.waitForNewConnection(5000));
+        std::unique_ptr<QTcpSocket> farEnd(server.nextPendingConnection());
+        link.Close();
+        QVERIFY(!lost.wait(100));
+
+        QVERIFY(link.Open(9600).Ok());
+        QVERIFY(server.waitForNewConnection(5000));
+        farEnd.reset(server.nextPendingConnection());
+        farEnd->close();
+        QVERIFY(lost.wait(5000));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().first().toString(),
+                 QStringLiteral("TCP连接127.0.0.1:%1已被对方断开").arg(server.serverPort()));
+    }
+
     // A host name is at most 253 characters in labels of at most 63, as name servers take them.
     void hostNamesAreHeldToTheirLengths_data()
     {
