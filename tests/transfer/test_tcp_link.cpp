@@ -141,8 +141,9 @@ private slots:
 
     // A server that refuses, a host that does not resolve and a target left empty end the write at its
     // start with words that say which, and leave no panel copy behind.
-    // Only the far end's close is a lost connection; the link's own close is none.
-    void onlyTheFarEndsCloseIsALoss()
+    // The link reads what arrived, as much as asked for; only the far end's close is a lost connection,
+    // the link's own close is none.
+    void readsWhatArrivedAndOnlyTheFarEndsCloseIsALoss()
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
@@ -152,6 +153,12 @@ private slots:
         QVERIFY(link.Open(9600).Ok());
         QVERIFY(server.waitForNewConnection(5000));
         std::unique_ptr<QTcpSocket> farEnd(server.nextPendingConnection());
+        farEnd->write("0123456789abcdefghij");
+        QVERIFY(QTest::qWaitFor([&] { return link.BytesWaiting() == 20; }, 3000));
+        char buffer[32];
+        QCOMPARE(link.Read(buffer, 15), 15);
+        QCOMPARE(QByteArray(buffer, 15), QByteArray("0123456789abcde"));
+        QCOMPARE(link.BytesWaiting(), 5);
         link.Close();
         QVERIFY(!lost.wait(100));
 
