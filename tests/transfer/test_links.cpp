@@ -134,6 +134,8 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::newRow("abc") << QStringLiteral("abc");
         QTest::newRow("short form") << QStringLiteral("127.1");
+        QTest::newRow("three fields") << QStringLiteral("127.0.1");
+        QTest::newRow("five fields") << QStringLiteral("127.0.0.1.1");
         QTest::newRow("field above 255") << QStringLiteral("127.0.0.300");
         QTest::newRow("field one above 255") << QStringLiteral("127.0.0.256");
     }
