@@ -296,6 +296,7 @@ void TestExchangeFile::csvReading_data()
         << QStringLiteral("设备,防区\n1,2\n").toUtf8() << Lines({"text:设备|text:防区", "text:1|text:2"});
     QTest::newRow("GBK") << gbk << Lines({"text:设备|text:防区"});
     QTest::newRow("no line end at the end") << QByteArray("a,b\r\nc") << Lines({"text:a|text:b", "text:c"});
+    QTest::newRow("comma at the very end") << QByteArray("a,b\r\nc,") << Lines({"text:a|text:b", "text:c|empty:"});
     QTest::newRow("quoted field over lines") << QByteArray("\"a\r\nb\nc\",d\n") << Lines({"text:a\r\nb\nc|text:d"});
     QTest::newRow("empty fields") << QByteArray(",a,,\n") << Lines({"empty:|text:a|empty:|empty:"});
     QTest::newRow("empty quoted field") << QByteArray("\"\",x\n") << Lines({"empty:|text:x"});
