@@ -208,6 +208,7 @@ private slots:
     void workbookWithOtherSheetsIsLeftAlone();
     void onlyRegularFiles();
     void killedSetWriteLeavesOldOrNew();
+    void aJournalNamingAFileOutsideTheSetMovesNothing();
 };
 
 void TestExchangeFile::roundTrip_data()
@@ -601,6 +602,25 @@ void TestExchangeFile::killedSetWriteLeavesOldOrNew()
         QCOMPARE(marks.size(), 1);
         QVERIFY(!QFile::exists(CsvSet::JournalPath(setPath)));
     }
+}
+
+// A journal left to finish names only the set's own files; one that leads out of the set is refused,
+// and the file it names stays as it was.
+void TestExchangeFile::aJournalNamingAFileOutsideTheSetMovesNothing()
+{
+    const CWorkFolder folder;
+    const QString setPath = folder.File(QStringLiteral("site.csv"));
+    QVERIFY(QDir().mkdir(folder.File(QStringLiteral("site_"))));
+    const QString victim = folder.File(QStringLiteral("victim.csv"));
+    WriteBytes(victim, "kept");
+    WriteBytes(folder.File(QStringLiteral(".victim.csv.pending")), "planted");
+    WriteBytes(CsvSet::JournalPath(setPath), "site_/../victim.csv\n");
+    kalvo::Workbook book;
+    const CResult read = ExchangeFile::Read(setPath, SetSheets, book);
+    QVERIFY(!read);
+    QVERIFY2(read.Texts().join(u'\n').contains(QStringLiteral("不属于这组文件")), qPrintable(read.Texts().join(u'\n')));
+    QCOMPARE(FileBytes(victim), QByteArray("kept"));
+    QVERIFY(QFile::exists(CsvSet::JournalPath(setPath)));
 }
 
 // "--write PATH MARK ROWS" makes the program the writer that the kill test stops part-way; MARK "sample"
