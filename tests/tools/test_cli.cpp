@@ -25,6 +25,13 @@ QJsonObject Device(const QJsonObject& store, int commId, int index)
         .toObject();
 }
 
+void WriteLocalAddress(const QByteArray& localAddress)
+{
+    QFile ini(QStringLiteral("Tarvex.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Network]\nLocalAddress=" + localAddress + "\n");
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -249,10 +256,7 @@ private slots:
         QFETCH(QByteArray, localAddress);
         QFETCH(QString, named);
         CWorkFolder folder;
-        QFile ini(QStringLiteral("Tarvex.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Network]\nLocalAddress=" + localAddress + "\n");
-        ini.close();
+        WriteLocalAddress(localAddress);
         QUdpSocket panel;
         QVERIFY(panel.bind(QHostAddress::LocalHost, 0));
         link.replaceInStrings(QStringLiteral("PANEL"), QString::number(panel.localPort()));
@@ -275,10 +279,7 @@ private slots:
         QFETCH(QString, sourcePort);
         QFETCH(QString, panelPort);
         CWorkFolder folder;
-        QFile ini(QStringLiteral("Tarvex.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Network]\nLocalAddress=127.0.0.1\n");
-        ini.close();
+        WriteLocalAddress("127.0.0.1");
         CSimulatorProcess simulator({QStringLiteral("--udp"), panelPort});
         QVERIFY(simulator.IsReady());
         const CliResult result = RunCli({QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
