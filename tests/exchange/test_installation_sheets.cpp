@@ -892,15 +892,20 @@ private slots:
     void aRefusedStatementLeavesTheDatabaseAsItWas_data()
     {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("replace") << true;
-        QTest::newRow("add") << false;
+        QTest::addColumn<QString>("file");
+        for (const QString& file :
+             {QStringLiteral("site.xls"), QStringLiteral("site.xlsx"), QStringLiteral("site.csv")}) {
+            QTest::addRow("replace from %s", qPrintable(file)) << true << file;
+            QTest::addRow("add from %s", qPrintable(file)) << false << file;
+        }
     }
 
     void aRefusedStatementLeavesTheDatabaseAsItWas()
     {
         QFETCH(bool, replace);
+        QFETCH(QString, file);
         QTemporaryDir sheets;
-        const QString path = ExportedSample(sheets, QStringLiteral("site.xls"));
+        const QString path = ExportedSample(sheets, file);
         QVERIFY(!path.isEmpty());
 
         CWorkFolder folder;
