@@ -355,6 +355,11 @@ void XlsReaderTest::damagedStreamsAreRefused_data()
             << prefix
                    + QStringLiteral("the record at offset %1 runs past the end of the stream\n")
                          .arg(stream.size() - 18);
+        QTest::newRow("stream one byte short of a record")
+            << stream.left(stream.size() - 5)
+            << prefix
+                   + QStringLiteral("the record at offset %1 runs past the end of the stream\n")
+                         .arg(stream.size() - 18);
         QTest::newRow("stream cut after a record of the sheet")
             << stream.left(stream.size() - 4) << prefix + QStringLiteral("no EOF record closes sheet \"S\"\n");
     }
