@@ -208,6 +208,7 @@ private slots:
     void workbookWithOtherSheetsIsLeftAlone();
     void onlyRegularFiles();
     void killedSetWriteLeavesOldOrNew();
+    void aJournalNamingAFileOutsideTheSetMovesNothing();
 };
 
 void TestExchangeFile::roundTrip_data()
@@ -296,6 +297,7 @@ void TestExchangeFile::csvReading_data()
         << QStringLiteral("设备,防区\n1,2\n").toUtf8() << Lines({"text:设备|text:防区", "text:1|text:2"});
     QTest::newRow("GBK") << gbk << Lines({"text:设备|text:防区"});
     QTest::newRow("no line end at the end") << QByteArray("a,b\r\nc") << Lines({"text:a|text:b", "text:c"});
+    QTest::newRow("comma at the very end") << QByteArray("a,b\r\nc,") << Lines({"text:a|text:b", "text:c|empty:"});
     QTest::newRow("quoted field over lines") << QByteArray("\"a\r\nb\nc\",d\n") << Lines({"text:a\r\nb\nc|text:d"});
     QTest::newRow("empty fields") << QByteArray(",a,,\n") << Lines({"empty:|text:a|empty:|empty:"});
     QTest::newRow("empty quoted field") << QByteArray("\"\",x\n") << Lines({"empty:|text:x"});
@@ -600,6 +602,25 @@ void TestExchangeFile::killedSetWriteLeavesOldOrNew()
         QCOMPARE(marks.size(), 1);
         QVERIFY(!QFile::exists(CsvSet::JournalPath(setPath)));
     }
+}
+
+// A journal left to finish names only the set's own files; one that leads out of the set is refused,
+// and the file it names stays as it was.
+void TestExchangeFile::aJournalNamingAFileOutsideTheSetMovesNothing()
+{
+    const CWorkFolder folder;
+    const QString setPath = folder.File(QStringLiteral("site.csv"));
+    QVERIFY(QDir().mkdir(folder.File(QStringLiteral("site_"))));
+    const QString victim = folder.File(QStringLiteral("victim.csv"));
+    WriteBytes(victim, "kept");
+    WriteBytes(folder.File(QStringLiteral(".victim.csv.pending")), "planted");
+    WriteBytes(CsvSet::JournalPath(setPath), "site_/../victim.csv\n");
+    kalvo::Workbook book;
+    const CResult read = ExchangeFile::Read(setPath, SetSheets, book);
+    QVERIFY(!read);
+    QVERIFY2(read.Texts().join(u'\n').contains(QStringLiteral("不属于这组文件")), qPrintable(read.Texts().join(u'\n')));
+    QCOMPARE(FileBytes(victim), QByteArray("kept"));
+    QVERIFY(QFile::exists(CsvSet::JournalPath(setPath)));
 }
 
 // "--write PATH MARK ROWS" makes the program the writer that the kill test stops part-way; MARK "sample"

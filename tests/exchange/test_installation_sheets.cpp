@@ -509,6 +509,8 @@ private slots:
         QTest::newRow("check time 5000") << 6 << QStringLiteral("5000") << accepted
                                          << QStringLiteral("D 2/5 名称 123 1 8 5000 0");
         QTest::newRow("check time empty") << 6 << QString() << accepted << QStringLiteral("D 2/5 名称 123 1 8 0 0");
+        QTest::newRow("check time 0") << 6 << QStringLiteral("0") << accepted
+                                      << QStringLiteral("D 2/5 名称 123 1 8 0 0");
         QTest::newRow("check time -60") << 6 << QStringLiteral("-60")
                                         << QStringLiteral("设备表 第2行 在线检测时间：-60 不在 0～5000 之内")
                                         << QString();
@@ -561,6 +563,14 @@ private slots:
                                     << QStringLiteral("设备表 第2行 设备编号：5.5 不是整数") << QString();
         QTest::newRow("communicator 0") << 0 << QStringLiteral("0")
                                         << QStringLiteral("设备表 第2行 通讯机：0 不在 1～3 之内") << QString();
+        QTest::newRow("communicator 1") << 0 << QStringLiteral("1") << accepted
+                                        << QStringLiteral("D 0/5 名称 123 1 8 0 0");
+        QTest::newRow("communicator 4") << 0 << QStringLiteral("4")
+                                        << QStringLiteral("设备表 第2行 通讯机：4 不在 1～3 之内") << QString();
+        QTest::newRow("number 128") << 1 << QStringLiteral("128")
+                                    << QStringLiteral("设备表 第2行 设备编号：128 不在 0～127 之内") << QString();
+        QTest::newRow("type by code 0") << 2 << QStringLiteral("0") << accepted
+                                        << QStringLiteral("D 2/5 名称 123 0 8 0 0");
         QTest::newRow("type by code 7") << 2 << QStringLiteral("7") << accepted
                                         << QStringLiteral("D 2/5 名称 123 7 8 0 0");
         QTest::newRow("type by code 8") << 2 << QStringLiteral("8")
@@ -882,15 +892,20 @@ private slots:
     void aRefusedStatementLeavesTheDatabaseAsItWas_data()
     {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("replace") << true;
-        QTest::newRow("add") << false;
+        QTest::addColumn<QString>("file");
+        for (const QString& file :
+             {QStringLiteral("site.xls"), QStringLiteral("site.xlsx"), QStringLiteral("site.csv")}) {
+            QTest::addRow("replace from %s", qPrintable(file)) << true << file;
+            QTest::addRow("add from %s", qPrintable(file)) << false << file;
+        }
     }
 
     void aRefusedStatementLeavesTheDatabaseAsItWas()
     {
         QFETCH(bool, replace);
+        QFETCH(QString, file);
         QTemporaryDir sheets;
-        const QString path = ExportedSample(sheets, QStringLiteral("site.xls"));
+        const QString path = ExportedSample(sheets, file);
         QVERIFY(!path.isEmpty());
 
         CWorkFolder folder;

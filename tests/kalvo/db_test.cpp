@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <memory>
 
@@ -154,6 +155,16 @@ QString DbTest::firstValue(const QString &file, const QString &statement)
 
 namespace {
 
+// The file header counts the free pages (a big-endian number at byte 36); the count is raised by one
+// above the pages the free list holds. Returns the true count.
+quint32 raiseFreePageCount(QByteArray &bytes)
+{
+    constexpr qsizetype FreePageCountAt = 36;
+    const quint32 count = qFromBigEndian<quint32>(bytes.constData() + FreePageCountAt);
+    qToBigEndian<quint32>(count + 1, bytes.data() + FreePageCountAt);
+    return count;
+}
+
 // Runs the crash writer on a new database file and kills it in its open transaction.
 void leaveCrashed(const QString &log, const QString &file)
 {
@@ -236,6 +247,8 @@ void DbTest::pactEngineErrorRestoresFile_data()
     QTest::newRow("wrong password") << QByteArray() << QStringLiteral("418") << QStringLiteral("数据库密码错误");
     QTest::newRow("not a database") << QByteArray("garbage") << QStringLiteral("417") << QString();
     QTest::newRow("damaged pages") << QByteArray("pages") << QStringLiteral("417") << QString();
+    // Every table still reads and the copy would be made; only the engine's own check sees the damage.
+    QTest::newRow("free-page count") << QByteArray("freelist") << QStringLiteral("417") << QString();
 }
 
 void DbTest::pactEngineErrorRestoresFile()
@@ -250,6 +263,8 @@ void DbTest::pactEngineErrorRestoresFile()
         bytes = QByteArray(8192, 'x');
     else if (damage == "pages")
         bytes.replace(4096, 4096, QByteArray(4096, '\x5a'));
+    else if (damage == "freelist")
+        QVERIFY(raiseFreePageCount(bytes) > 0);
     writeTestFile(file, bytes);
     QCOMPARE(RepairAndPactDB(path(QStringLiteral("B")), password), 2);
     QCOMPARE(filesInFolder(), QStringList({QStringLiteral("B.mdb")}));

@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(leftovers(QDir(dir.path()), {QStringLiteral("big.bin")}), QStringList());
     }
 
+    // Only a regular file is moved, and only over what may be replaced; a refused move changes nothing.
+    void movesARegularFileOverTheOldOne()
+    {
+        QTemporaryDir dir;
+        const QString from = dir.filePath(QStringLiteral("new.csv"));
+        const QString path = dir.filePath(QStringLiteral("old.csv"));
+        const QString link = dir.filePath(QStringLiteral("link.csv"));
+        writeFile(from, "new");
+        writeFile(path, "old");
+        QVERIFY(QFile::link(from, link));
+        QCOMPARE(kalvo::moveOver(link, path), FileError::NotRegular);
+        QCOMPARE(kalvo::moveOver(dir.filePath(QStringLiteral("none")), path), FileError::NotRegular);
+        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("folder"))));
+        QCOMPARE(kalvo::moveOver(from, dir.filePath(QStringLiteral("folder"))), FileError::Folder);
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(contentOf(from), QByteArray("new"));
+        QCOMPARE(kalvo::moveOver(from, path), FileError::None);
+        QCOMPARE(contentOf(path), QByteArray("new"));
+        QVERIFY(!QFile::exists(from));
+    }
+
     // Replacements left by a killed writer are removed; one of a live writer stays.
     void removesStaleReplacements()
     {

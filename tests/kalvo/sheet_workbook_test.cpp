@@ -167,6 +167,8 @@ private slots:
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
     void commitKeepsTheOtherSheets();
+    void changesAreWrittenOutsideTransactionsOnly();
+    void rollBackAndDestructionDropUncommittedChanges();
     void longAndManyTextsCrossRecords();
     void sharedStringsAtRecordEnds_data();
     void sharedStringsAtRecordEnds();
@@ -312,6 +314,49 @@ void SheetWorkbookTest::readsWorkbooksOfOtherPrograms()
 }
 
 // Every value of the other sheet survives, numbers as numbers; only formats (the date's) are lost.
+// As with text files: inside a transaction nothing reaches the file until Commit, and after it every
+// change is written at once again.
+void SheetWorkbookTest::changesAreWrittenOutsideTransactionsOnly()
+{
+    writeTable({list({"h1", "h2"}), list({"1", "2"})});
+    const QByteArray before = readTestFile(bookPath());
+    CSheetTable table(bookPath(), QStringLiteral("Data"), false);
+    table.BeginTransaction();
+    QVERIFY(table.GetTransactionStatus());
+    QVERIFY(table.AddRow(list({"3", "4"}), 0, false));
+    QVERIFY(table.AddCell(QStringLiteral("5"), qint16(1), 4));
+    QCOMPARE(readTestFile(bookPath()), before);
+    QVERIFY2(table.Commit(), qPrintable(table.GetLastError()));
+    QVERIFY(!table.GetTransactionStatus());
+    {
+        CSheetTable reread(bookPath(), QStringLiteral("Data"), false);
+        QCOMPARE(allRows(reread),
+                 asTableHoldsThem({list({"h1", "h2"}), list({"1", "2"}), list({"3", "4"}), list({"5", ""})}));
+    }
+    QVERIFY(table.AddRow(list({"8", "9"}), 2, true));
+    CSheetTable reread(bookPath(), QStringLiteral("Data"), false);
+    QCOMPARE(allRows(reread),
+             asTableHoldsThem({list({"h1", "h2"}), list({"8", "9"}), list({"3", "4"}), list({"5", ""})}));
+}
+
+void SheetWorkbookTest::rollBackAndDestructionDropUncommittedChanges()
+{
+    writeTable({list({"h1", "h2"}), list({"1", "2"})});
+    const QByteArray before = readTestFile(bookPath());
+    {
+        CSheetTable table(bookPath(), QStringLiteral("Data"), false);
+        table.BeginTransaction();
+        QVERIFY(table.AddRow(list({"x", "y"}), 0, false));
+        QVERIFY(table.RollBack());
+        QVERIFY(!table.GetTransactionStatus());
+        QCOMPARE(table.GetTotalRows(), 2);
+        QCOMPARE(allRows(table), (Rows{list({"h1", "h2"}), list({"1", "2"})}));
+        table.BeginTransaction();
+        QVERIFY(table.AddRow(list({"lost", "too"}), 0, false));
+    }
+    QCOMPARE(readTestFile(bookPath()), before);
+}
+
 void SheetWorkbookTest::commitKeepsTheOtherSheets()
 {
     const QString file = copyOfFixture();

@@ -225,12 +225,14 @@ void XlsReaderTest::cellsOfEveryWriter()
     QCOMPARE(ourCell(cellAt(notes, 1, 0)), QStringLiteral("text:") + note(5000, text("second 第二条")));
 }
 
-// The kinds of record no fixture program writes: RSTRING, LABEL, BLANK and MULBLANK, RK of each form.
+// The kinds of record no fixture program writes: RSTRING, LABEL, BLANK and MULBLANK, RK of each form,
+// and the DIMENSIONS of a sheet as large as a sheet can be.
 void XlsReaderTest::recordsOfEveryKind()
 {
     BiffBook biff;
     biff.sharedStrings({text("表头")});
     BiffSheet &sheet = biff.sheet(QStringLiteral("S"));
+    sheet.add(kalvo::biff::DIMENSIONS, le32(0) + le32(65536) + le16(0) + le16(256) + le16(0));
     sheet.labelSst(0, 0, 0);
     sheet.add(kalvo::biff::RSTRING, cellHead(0, 1) + unicodeText(text("富文本"), 2) + le16(1) + QByteArray(4, '\0'));
     sheet.add(kalvo::biff::LABEL, cellHead(0, 2) + unicodeText(QStringLiteral("caf\u00e9"), 2));
@@ -350,6 +352,11 @@ void XlsReaderTest::damagedStreamsAreRefused_data()
                    "Unsupported workbook: BIFF version 0x0400; Excel 5.0/95 and 97-2003 workbooks are read\n");
         QTest::newRow("stream cut inside the sheet")
             << stream.left(stream.size() - 6)
+            << prefix
+                   + QStringLiteral("the record at offset %1 runs past the end of the stream\n")
+                         .arg(stream.size() - 18);
+        QTest::newRow("stream one byte short of a record")
+            << stream.left(stream.size() - 5)
             << prefix
                    + QStringLiteral("the record at offset %1 runs past the end of the stream\n")
                          .arg(stream.size() - 18);

@@ -3,6 +3,8 @@
 #include "store/config_database.h"
 
 #include "cli_run.h"
+#include "panel_contract.h"
+#include "simulator_process.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -22,6 +24,13 @@ QJsonObject Device(const QJsonObject& store, int commId, int index)
     return store[QStringLiteral("communicators")].toArray()[commId].toObject()[QStringLiteral("devices")]
         .toArray()[index]
         .toObject();
+}
+
+void WriteLocalAddress(const QByteArray& localAddress)
+{
+    QFile ini(QStringLiteral("Tarvex.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Network]\nLocalAddress=" + localAddress + "\n");
 }
 
 } // namespace
@@ -264,10 +273,7 @@ private slots:
         QFETCH(QByteArray, localAddress);
         QFETCH(QString, named);
         CWorkFolder folder;
-        QFile ini(QStringLiteral("Tarvex.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Network]\nLocalAddress=" + localAddress + "\n");
-        ini.close();
+        WriteLocalAddress(localAddress);
         QUdpSocket panel;
         QVERIFY(panel.bind(QHostAddress::LocalHost, 0));
         link.replaceInStrings(QStringLiteral("PANEL"), QString::number(panel.localPort()));
@@ -275,6 +281,30 @@ private slots:
         QCOMPARE(result.code, 2);
         QVERIFY2(QString::fromUtf8(result.err).contains(named), result.err.constData());
         QVERIFY(!panel.hasPendingDatagrams());
+    }
+
+    // The highest port a UDP link takes, at either end, carries the whole write.
+    void writeTakesTheHighestUdpPorts_data()
+    {
+        QTest::addColumn<QString>("sourcePort");
+        QTest::addColumn<QString>("panelPort");
+        QTest::newRow("--dport 65535") << QStringLiteral("0") << QStringLiteral("65535");
+        QTest::newRow("--sport 65535") << QStringLiteral("65535") << QStringLiteral("0");
+    }
+    void writeTakesTheHighestUdpPorts()
+    {
+        QFETCH(QString, sourcePort);
+        QFETCH(QString, panelPort);
+        CWorkFolder folder;
+        WriteLocalAddress("127.0.0.1");
+        CSimulatorProcess simulator({QStringLiteral("--udp"), panelPort});
+        QVERIFY(simulator.IsReady());
+        const CliResult result = RunCli({QStringLiteral("write"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("--sport"), sourcePort, QStringLiteral("--dport"),
+                                         QString::number(simulator.UdpPort()), QStringLiteral("--boot")});
+        QVERIFY2(result.code == 0, result.err.constData());
+        QVERIFY(simulator.Stop());
+        QCOMPARE(simulator.Count("good frames"), PanelContract::BootTextFrames);
     }
 
     void failuresExitNonZeroWithTheMessage()

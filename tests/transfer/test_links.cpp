@@ -33,8 +33,10 @@ private slots:
         CWorkFolder folder;
         CSerialPair pty;
         QVERIFY(pty.IsReady());
-        WriteSettings("[Serial]\nCOM3=" + pty.First().toUtf8() + "\nCOM4=" + pty.Second().toUtf8() + "\nCOM1=" +
-                      pty.First().toUtf8() + "\nCOM9=" + pty.Second().toUtf8() + "\nCOM10=" + pty.Second().toUtf8() + "\n");
+        // Ports 0 and 10 name real devices too: only the numbers refuse them.
+        WriteSettings("[Serial]\nCOM0=" + pty.First().toUtf8() + "\nCOM3=" + pty.First().toUtf8()
+                      + "\nCOM4=" + pty.Second().toUtf8() + "\nCOM1=" + pty.First().toUtf8()
+                      + "\nCOM9=" + pty.Second().toUtf8() + "\nCOM10=" + pty.Second().toUtf8() + "\n");
         CSerialLink link;
         QVERIFY(!link.Open(0, 9600));
         QVERIFY(!link.Open(10, 9600));
@@ -78,9 +80,11 @@ private slots:
         char buffer[32];
         QCOMPARE(link.Read(buffer, 15), 0);
         QCOMPARE(link.Write("abc", 3), 0);
+        QVERIFY(!link.Send(QByteArray("abc")));
         QVERIFY(link.Open(1, 9600));
         QCOMPARE(link.Read(buffer, 15), 0);
         QCOMPARE(link.Write("abc", 0), 0);
+        QVERIFY(!link.Send(QByteArray()));
 
         QSerialPort panel(pty.Second());
         QVERIFY(panel.open(QIODevice::ReadWrite));
@@ -130,6 +134,8 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::newRow("abc") << QStringLiteral("abc");
         QTest::newRow("short form") << QStringLiteral("127.1");
+        QTest::newRow("three fields") << QStringLiteral("127.0.1");
+        QTest::newRow("five fields") << QStringLiteral("127.0.0.1.1");
         QTest::newRow("field above 255") << QStringLiteral("127.0.0.300");
         QTest::newRow("field one above 255") << QStringLiteral("127.0.0.256");
     }

@@ -225,6 +225,30 @@ private slots:
         QCOMPARE(m_status, QStringLiteral("写完毕!（忽略了%1个无效的主机数据）").arg(PanelContract::BootTextFrames));
     }
 
+    // An answer arriving in two pieces is taken when its second piece arrives, by either reading: a reading
+    // left to the frame's timer would make each frame wait its whole answer time.
+    void serialAnswerInPiecesIsReadAsItArrives_data() { readings_data(); }
+    void serialAnswerInPiecesIsReadAsItArrives()
+    {
+        QFETCH(bool, strict);
+        WriteSettings(strict);
+        const QByteArray answer = PanelMessage(0xEA);
+        CScriptedPanel panel(m_pty->Second(), [&](CScriptedPanel& panel, const QByteArray&) {
+            panel.Write(answer.left(3));
+            QTimer::singleShot(20, [&] { panel.Write(answer.mid(3)); });
+        });
+        QVERIFY(panel.IsOpen());
+        CTransferSession session;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        QVERIFY(EachFrameOnce(panel));
+        // Left to the timer, each frame would wait its answer time and its line time.
+        const qint64 timerPaced = BootTextFrames * CPanelWriter::FrameWaitMs
+                                  + PanelContract::LineMs(PanelContract::BootTextBytes, BootTextFrames);
+        QVERIFY2(clock.elapsed() < timerPaced * 3 / 4, qPrintable(QString::number(clock.elapsed())));
+    }
+
     // A long panel message arriving in two pieces is one message: one acknowledgement once it is whole, and
     // the frame it interrupted is answered without being repeated.
     void serialLongMessageSplitAcrossReads()

@@ -55,6 +55,21 @@ private slots:
         QVERIFY(!copy.Holds(CConfigImage::ImageSize - 2, QByteArray::fromHex("aabbcc")));
     }
 
+    // Eight bytes that start a mask byte are compared at once: held only when every one of them is known,
+    // and forgotten bytes are unknown again.
+    void eightBytesAreHeldOnlyWhenAllAreKnown()
+    {
+        CPanelCopy copy;
+        copy.Record(0x4000, QByteArray(4, 'z'));
+        const QByteArray halfKnown = QByteArray(4, 'z') + QByteArray(4, char(0xFF));
+        QVERIFY(!copy.Holds(0x4000, halfKnown));
+        copy.Record(0x4004, QByteArray(4, char(0xFF)));
+        QVERIFY(copy.Holds(0x4000, halfKnown));
+        copy.Forget(0x4007, 1);
+        QVERIFY(!copy.Holds(0x4000, halfKnown));
+        QVERIFY(copy.Holds(0x4000, halfKnown.left(7)));
+    }
+
     void saveAndLoad()
     {
         CPanelCopy copy;

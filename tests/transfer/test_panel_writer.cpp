@@ -362,6 +362,39 @@ private slots:
         QCOMPARE(FrameData(sent.back()), file.readAll().right(127));
     }
 
+    // The file is cut short or emptied after its first frame went: the panel still gets the file as the
+    // write found it, whole frames of it, the last one short as the length byte says.
+    void voiceFileShrinkingDuringTheWrite_data()
+    {
+        QTest::addColumn<qint64>("shrunk");
+        QTest::newRow("to fewer bytes than one read takes") << qint64(100);
+        QTest::newRow("to nothing") << qint64(0);
+    }
+    void voiceFileShrinkingDuringTheWrite()
+    {
+        QFETCH(qint64, shrunk);
+        WriteVoiceFile(65535);
+        const QString path = QStringLiteral("PanelAlarmAudio.wav");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        Request(Mode::VoiceFile);
+        for (int step = 0; step < 3 && Frames(Transport::Serial).empty(); ++step)
+            Fire();
+        QCOMPARE(Frames(Transport::Serial).size(), size_t(1));
+        QVERIFY(QFile::resize(path, shrunk));
+        RunAnswering(Transport::Serial);
+        const auto sent = Frames(Transport::Serial);
+        QCOMPARE(int(sent.size()), 512);
+        QByteArray data;
+        for (const QByteArray& frame : sent)
+            data += FrameData(frame);
+        QCOMPARE(data.size(), original.size());
+        QVERIFY(data == original);
+        QCOMPARE(m_host->messages, QStringList{QStringLiteral("写完成!")});
+    }
+
     void noItemTicked()
     {
         Request(Mode::Regions, {});

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -140,6 +141,61 @@ private slots:
 
     // A server that refuses, a host that does not resolve and a target left empty end the write at its
     // start with words that say which, and leave no panel copy behind.
+    // The link reads what arrived, as much as asked for; only the far end's close is a lost connection,
+    // the link's own close is none.
+    void readsWhatArrivedAndOnlyTheFarEndsCloseIsALoss()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        CTcpLink link;
+        link.SetTarget(QStringLiteral("127.0.0.1"), server.serverPort());
+        QSignalSpy lost(&link, &IPanelLink::LinkLost);
+        QVERIFY(link.Open(9600).Ok());
+        QVERIFY(server.waitForNewConnection(5000));
+        std::unique_ptr<QTcpSocket> farEnd(server.nextPendingConnection());
+        farEnd->write("0123456789abcdefghij");
+        QVERIFY(QTest::qWaitFor([&] { return link.BytesWaiting() == 20; }, 3000));
+        char buffer[32];
+        QCOMPARE(link.Read(buffer, 15), 15);
+        QCOMPARE(QByteArray(buffer, 15), QByteArray("0123456789abcde"));
+        QCOMPARE(link.BytesWaiting(), 5);
+        link.Close();
+        QVERIFY(!lost.wait(100));
+
+        QVERIFY(link.Open(9600).Ok());
+        QVERIFY(server.waitForNewConnection(5000));
+        farEnd.reset(server.nextPendingConnection());
+        farEnd->close();
+        QVERIFY(lost.wait(5000));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().first().toString(),
+                 QStringLiteral("TCP连接127.0.0.1:%1已被对方断开").arg(server.serverPort()));
+    }
+
+    // A host name is at most 253 characters in labels of at most 63, as name servers take them.
+    void hostNamesAreHeldToTheirLengths_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("taken");
+        const QString label(63, u'a');
+        const QString longest = label + u'.' + label + u'.' + label + u'.' + QString(61, u'b');
+        QTest::newRow("253 characters") << longest << true;
+        QTest::newRow("254 characters") << longest + u'b' << false;
+        QTest::newRow("a label of 63") << label + QStringLiteral(".example") << true;
+        QTest::newRow("a label of 64") << label + QStringLiteral("a.example") << false;
+        QTest::newRow("an IPv4 address") << QStringLiteral("192.168.1.10") << true;
+        QTest::newRow("one letter") << QStringLiteral("x") << true;
+        QTest::newRow("an empty label") << QStringLiteral("a..b") << false;
+        QTest::newRow("a leading hyphen") << QStringLiteral("-x") << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+    void hostNamesAreHeldToTheirLengths()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, taken);
+        QCOMPARE(IsTcpHost(host), taken);
+    }
+
     void connectFailuresAreNamed_data()
     {
         QTest::addColumn<QString>("host");
