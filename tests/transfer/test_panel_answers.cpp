@@ -241,7 +241,7 @@ private slots:
         CTransferSession session;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(Run(session, BootText(WriteRequest::Transport::Serial)), QStringList{Completed});
+        QCOMPARE(Run(session, BootText(session.Serial())), QStringList{Completed});
         QVERIFY(EachFrameOnce(panel));
         // Left to the timer, each frame would wait its answer time and its line time.
         const qint64 timerPaced = BootTextFrames * CPanelWriter::FrameWaitMs
