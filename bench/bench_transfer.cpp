@@ -613,7 +613,7 @@ void BM_ChangedWithoutChange(benchmark::State& state)
     QObject::connect(&session, &CTransferSession::WriteControlsEnabled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     WriteRequest request = WriteRequest::Of(WriteRequest::Kind::Changed);
     for (auto _ : state) {
-        if (!AssembleBeforeWrite(request, panel.Store(), session.Image()).Ok())
+        if (!AssembleBeforeWrite(request.sendsStore, panel.Store(), session.Image()).Ok())
             state.SkipWithError("the assembly failed");
         session.Request(request);
         loop.exec();

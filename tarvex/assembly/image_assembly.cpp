@@ -4,6 +4,9 @@
 #include "image/memory_map.h"
 #include "store/config_store.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <array>
 
@@ -130,4 +133,29 @@ void AssembleZone(const ZoneRecord* zone, CConfigImage& image)
         image.Write(Region::LdAttr, {slot, zoneIndex}, link->LinkType);
         image.Write(Region::LdTime, {slot, zoneIndex}, link->ResetTime);
     }
+}
+
+CResult AssembleBeforeWrite(bool sendsStore, const CConfigStore& store, CConfigImage& image)
+{
+    return sendsStore ? AssembleImage(store, image) : CResult();
+}
+
+CResult AssembledImage(const CConfigStore& store, const QString& imagePath, QByteArray& content)
+{
+    QTemporaryDir folder;
+    const QString scratchPath = folder.filePath(QStringLiteral("image.pel"));
+    CConfigImage scratch(scratchPath);
+    const bool copied = QFile::exists(imagePath)
+                            ? QFile::copy(imagePath, scratchPath)
+                                  && QFile::setPermissions(scratchPath, QFile::ReadOwner | QFile::WriteOwner)
+                            : scratch.EnsureExists();
+    if (!folder.isValid() || !copied)
+        return CResult::Failure(QStringLiteral("打开文件失败!"));
+    CResult assembled = AssembleImage(store, scratch);
+    if (!assembled)
+        return assembled;
+    if (!scratch.OpenForRead() || !scratch.Read(0, CConfigImage::ImageSize, content))
+        assembled.Add(scratch.TakeMessages()).Fail();
+    scratch.Close();
+    return assembled;
 }

@@ -1,13 +1,10 @@
 #include "transfer/panel_changes.h"
 
-#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "transfer/send_groups.h"
 
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -214,26 +211,6 @@ void DescribeRegion(Region name, const QByteArray& image, const CPanelCopy& copy
 } // namespace
 
 namespace PanelChanges {
-
-CResult AssembledImage(const CConfigStore& store, const QString& imagePath, QByteArray& content)
-{
-    QTemporaryDir folder;
-    const QString scratchPath = folder.filePath(QStringLiteral("image.pel"));
-    CConfigImage scratch(scratchPath);
-    const bool copied = QFile::exists(imagePath)
-                            ? QFile::copy(imagePath, scratchPath)
-                                  && QFile::setPermissions(scratchPath, QFile::ReadOwner | QFile::WriteOwner)
-                            : scratch.EnsureExists();
-    if (!folder.isValid() || !copied)
-        return CResult::Failure(QStringLiteral("打开文件失败!"));
-    CResult assembled = AssembleImage(store, scratch);
-    if (!assembled)
-        return assembled;
-    if (!scratch.OpenForRead() || !scratch.Read(0, CConfigImage::ImageSize, content))
-        assembled.Add(scratch.TakeMessages()).Fail();
-    scratch.Close();
-    return assembled;
-}
 
 QStringList ElementWords(Region region, int i, int j)
 {

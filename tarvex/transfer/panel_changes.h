@@ -8,13 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class CConfigStore;
-
 namespace PanelChanges {
-
-// The image as a write of the store sends it: the image file's content with the store assembled into
-// it, in a copy of the file, so that the image itself stays as it is. A missing image counts as a new one.
-CResult AssembledImage(const CConfigStore& store, const QString& imagePath, QByteArray& content);
 
 // What differs between the image and the panel copy, in the words of the write dialog and the editors:
 // for each write item with a difference its caption, then a line per record and field

@@ -1,6 +1,5 @@
 #include "transfer/panel_writer.h"
 
-#include "assembly/image_assembly.h"
 #include "base/app_settings.h"
 #include "base/file_errors.h"
 #include "image/config_image.h"
@@ -110,11 +109,6 @@ WriteRequest WriteRequest::Of(Kind kind, SendGroups::GroupSet selected)
         break;
     }
     return request;
-}
-
-CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& store, CConfigImage& image)
-{
-    return request.sendsStore ? AssembleImage(store, image) : CResult();
 }
 
 std::vector<PlannedFrame> PlannedFrames(const WriteRequest& request, const QByteArray& image, qint64 voiceFileBytes)

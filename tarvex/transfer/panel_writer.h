@@ -78,11 +78,6 @@ struct WriteRequest
     std::shared_ptr<const CPanelCopy> panelCopy;
 };
 
-// Before a write that sends the store, writes the store-derived regions into the image; nothing for the
-// others. A failed result means the write must not start: an image that did not take the store would
-// send what it held before, and a store whose load failed would clear the panel's devices.
-CResult AssembleBeforeWrite(const WriteRequest& request, const CConfigStore& store, CConfigImage& image);
-
 // The frames and bytes a request sends, cut as the write cuts them: every frame of its entries, or for a
 // write of the changes those of the regions whose bytes its panel copy does not hold. image: the image's
 // content (only read for a write of the changes); voiceFileBytes: the voice file's length, or -1 when

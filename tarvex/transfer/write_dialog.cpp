@@ -1,5 +1,6 @@
 #include "transfer/write_dialog.h"
 
+#include "assembly/image_assembly.h"
 #include "base/message_sink.h"
 #include "image/config_image.h"
 #include "kalvo.h"
@@ -385,7 +386,7 @@ WriteRequest CWriteDialog::ChosenTarget(WriteRequest::Kind kind, SendGroups::Gro
 void CWriteDialog::RequestWrite(WriteRequest::Kind kind, SendGroups::GroupSet selected)
 {
     const WriteRequest request = ChosenTarget(kind, selected);
-    const CResult assembled = AssembleBeforeWrite(request, m_store, m_session.Image());
+    const CResult assembled = AssembleBeforeWrite(request.sendsStore, m_store, m_session.Image());
     ShowMessages(assembled);
     // Nothing is sent, and the write controls stay as they were, ready for the next press.
     if (!assembled)
@@ -438,7 +439,7 @@ QString CWriteDialog::ChangesPlanText()
 {
     if (!m_assembledForPlan) {
         m_assembledForPlan = true;
-        if (!PanelChanges::AssembledImage(m_store, m_session.Image().Path(), m_assembledImage))
+        if (!AssembledImage(m_store, m_session.Image().Path(), m_assembledImage))
             m_assembledImage.clear();
     }
     if (m_assembledImage.isEmpty())

@@ -4,6 +4,7 @@
 #include "transport_rows.h"
 #include "work_folder.h"
 
+#include "assembly/image_assembly.h"
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "store/config_store.h"
@@ -193,11 +194,11 @@ private slots:
         SetImageBytes(0, CConfigImage::ImageSize, char(0x5A));
         CConfigStore notLoaded;
         notLoaded.MarkLoadFailed();
-        const CResult refused = AssembleBeforeWrite(request, notLoaded, *m_image);
+        const CResult refused = AssembleBeforeWrite(request.sendsStore, notLoaded, *m_image);
         QCOMPARE(refused.Ok(), !sendsStore);
         QCOMPARE(refused.Texts().size(), sendsStore ? 1 : 0);
         CConfigStore empty;
-        const CResult assembled = AssembleBeforeWrite(request, empty, *m_image);
+        const CResult assembled = AssembleBeforeWrite(request.sendsStore, empty, *m_image);
         QVERIFY(assembled);
         QVERIFY(assembled.Messages().isEmpty());
         QByteArray bytes;

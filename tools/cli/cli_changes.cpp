@@ -1,6 +1,7 @@
 // tarvex-cli changes: what a write of the changes would send to a target, in the words of the dialogs.
 #include "cli_command.h"
 
+#include "assembly/image_assembly.h"
 #include "base/app_settings.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -82,7 +83,7 @@ int RunChanges(const QStringList& arguments)
     // A failed load marks the store, and the assembly then refuses it with its own message.
     CResult assembled = CConfigDatabase(store).LoadAll();
     QByteArray image;
-    assembled.Add(PanelChanges::AssembledImage(store, CConfigImage().Path(), image));
+    assembled.Add(AssembledImage(store, CConfigImage().Path(), image));
     if (!CliPrint(assembled))
         return 1;
     for (const QString& line : Changes(image, copyPath))

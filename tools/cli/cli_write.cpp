@@ -1,6 +1,7 @@
 // tarvex-cli write: sends the configuration to the panel as the write dialog does.
 #include "cli_command.h"
 
+#include "assembly/image_assembly.h"
 #include "base/app_settings.h"
 #include "store/config_database.h"
 #include "store/config_store.h"
@@ -174,7 +175,7 @@ CResult PrepareImage(const WriteRequest& request, CConfigImage& image)
     // A failed load marks the store, and the assembly then refuses it with its own message.
     if (request.sendsStore)
         prepared.Add(CConfigDatabase(store).LoadAll());
-    return prepared.Add(AssembleBeforeWrite(request, store, image));
+    return prepared.Add(AssembleBeforeWrite(request.sendsStore, store, image));
 }
 
 bool OutputIsTerminal()
