@@ -41,6 +41,22 @@ private slots:
         QCOMPARE(FileBytes::FilesUnder(QStringLiteral("copy")), m_site);
     }
 
+    // With --site the site is the one entered, and the names the caller gives are the caller's: the
+    // package lands where the caller stands, not inside the site.
+    void packOfTheSiteEnteredLandsWhereTheCallerStands()
+    {
+        const CliResult packed = RunCli({QStringLiteral("--site"), QStringLiteral("site"), QStringLiteral("pack"),
+                                         QStringLiteral("entered.tvx")});
+        QVERIFY2(packed.code == 0, packed.err.constData());
+        QVERIFY(QFileInfo::exists(QStringLiteral("entered.tvx")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("site/entered.tvx")));
+        const CliResult unpacked = RunCli({QStringLiteral("--site"), QStringLiteral("site"), QStringLiteral("unpack"),
+                                           QStringLiteral("entered.tvx"), QStringLiteral("copy")});
+        QVERIFY2(unpacked.code == 0, unpacked.err.constData());
+        QCOMPARE(FileBytes::FilesUnder(QStringLiteral("copy")), m_site);
+        QVERIFY(QFile::remove(QStringLiteral("entered.tvx")));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("arguments");

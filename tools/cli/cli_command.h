@@ -31,6 +31,9 @@ struct CliRegistrar
 
 // The folder --site named, as given; empty without it.
 QString CliSiteFolder();
+// A file named on the command line, as the caller meant it: a relative name is taken from the folder the
+// program was started in, not from the site --site entered.
+QString CliCallerPath(const QString& path);
 // Prints a failure to standard error and returns the exit code for it.
 int CliFail(const QString& message);
 // Prints the messages of a core operation to standard error, in order; returns whether it succeeded.

@@ -17,7 +17,7 @@ int RunReport(const QStringList& arguments)
     CConfigStore store;
     if (!CliPrint(CConfigDatabase(store).LoadAll()))
         return 1;
-    return CliPrint(ProgrammingReport::WritePdf(store, files.first(), options)) ? 0 : 1;
+    return CliPrint(ProgrammingReport::WritePdf(store, CliCallerPath(files.first()), options)) ? 0 : 1;
 }
 
 const CliRegistrar registrar{CliCommand{

@@ -14,7 +14,7 @@ int RunExport(const QStringList& arguments)
     CConfigStore store;
     if (!CliPrint(CConfigDatabase(store).LoadAll()))
         return 1;
-    return CliPrint(InstallationSheets::Export(store, arguments.first())) ? 0 : 1;
+    return CliPrint(InstallationSheets::Export(store, CliCallerPath(arguments.first()))) ? 0 : 1;
 }
 
 int RunImport(const QStringList& arguments)
@@ -24,7 +24,7 @@ int RunImport(const QStringList& arguments)
     if (files.size() != 1)
         return CliUsageFail(QStringLiteral("usage: tarvex-cli import FILE.xls|FILE.xlsx|FILE.csv [--replace]"));
     CConfigStore store;
-    return CliPrint(InstallationSheets::Import(store, files.first(), replace)) ? 0 : 1;
+    return CliPrint(InstallationSheets::Import(store, CliCallerPath(files.first()), replace)) ? 0 : 1;
 }
 
 const CliRegistrar exportRegistrar{CliCommand{

@@ -5,6 +5,7 @@
 #include "tarvex_version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -47,11 +48,22 @@ QString& SiteFolder()
     return folder;
 }
 
+QString& CallerFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 QString CliSiteFolder()
 {
     return SiteFolder();
+}
+
+QString CliCallerPath(const QString& path)
+{
+    return path.isEmpty() ? path : QDir(CallerFolder()).absoluteFilePath(path);
 }
 
 void CCliRegistry::Add(const CliCommand& command)
@@ -105,6 +117,7 @@ int main(int argc, char* argv[])
         return 0;
     const auto app = MakeApplication(argc, argv);
     QStringList arguments = app->arguments().mid(1);
+    CallerFolder() = QDir::currentPath();
     if (arguments.size() > 1 && arguments.first() == u"--site") {
         SiteFolder() = arguments.at(1);
         arguments.remove(0, 2);
