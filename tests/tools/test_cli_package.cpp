@@ -45,8 +45,8 @@ private slots:
     // package lands where the caller stands, not inside the site.
     void packOfTheSiteEnteredLandsWhereTheCallerStands()
     {
-        const CliResult packed = RunCli({QStringLiteral("--site"), QStringLiteral("site"), QStringLiteral("pack"),
-                                         QStringLiteral("entered.tvx")});
+        const CliResult packed = RunCli(
+            {QStringLiteral("--site"), QStringLiteral("site"), QStringLiteral("pack"), QStringLiteral("entered.tvx")});
         QVERIFY2(packed.code == 0, packed.err.constData());
         QVERIFY(QFileInfo::exists(QStringLiteral("entered.tvx")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("site/entered.tvx")));

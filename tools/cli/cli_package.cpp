@@ -12,7 +12,8 @@ int RunPack(const QStringList& arguments)
 {
     const bool siteEntered = !CliSiteFolder().isEmpty();
     if (arguments.size() != (siteEntered ? 1 : 2))
-        return CliUsageFail(QStringLiteral("usage: tarvex-cli --site DIR pack FILE.tvx, or tarvex-cli pack DIR FILE.tvx"));
+        return CliUsageFail(
+            QStringLiteral("usage: tarvex-cli --site DIR pack FILE.tvx, or tarvex-cli pack DIR FILE.tvx"));
     const QString site = siteEntered ? QDir::currentPath() : CliCallerPath(arguments.at(0));
     return CliPrint(SitePackage::Pack(site, CliCallerPath(arguments.last()))) ? 0 : 1;
 }
@@ -24,8 +25,8 @@ int RunUnpack(const QStringList& arguments)
     return CliPrint(SitePackage::Unpack(CliCallerPath(arguments.at(0)), CliCallerPath(arguments.at(1)))) ? 0 : 1;
 }
 
-const CliRegistrar pack{
-    CliCommand{"pack", "pack [DIR] FILE.tvx  pack the site (--site DIR, or the folder DIR) into one package file", &RunPack}};
+const CliRegistrar pack{CliCommand{
+    "pack", "pack [DIR] FILE.tvx  pack the site (--site DIR, or the folder DIR) into one package file", &RunPack}};
 const CliRegistrar unpack{CliCommand{
     "unpack", "unpack FILE.tvx DIR  unpack a package into the new site folder DIR (never over one)", &RunUnpack}};
 
