@@ -127,6 +127,14 @@ QList<int> Ticked(const CKeyboardDialog& dialog)
     return ticked;
 }
 
+// Puts a tenth of a second of silence in the voice file; returns the bytes written, none on failure.
+QByteArray WriteShortVoice()
+{
+    const QByteArray voice = WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))});
+    QFile file(VoiceFilePath());
+    return file.open(QIODevice::WriteOnly) && file.write(voice) == voice.size() ? voice : QByteArray();
+}
+
 // Shows the dialog as the active window, so that focus and keys reach its controls as they reach them
 // on a desktop.
 void ShowActive(QDialog& dialog)
@@ -266,11 +274,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(FormFiller, fill);
         CSettingsFolder f;
-        const QByteArray voice = WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))});
-        QFile voiceFile(VoiceFilePath());
-        QVERIFY(voiceFile.open(QIODevice::WriteOnly));
-        voiceFile.write(voice);
-        voiceFile.close();
+        const QByteArray voice = WriteShortVoice();
+        QVERIFY(!voice.isEmpty());
         const std::unique_ptr<QDialog> dialog = make(f);
         fill(*dialog);
         const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
@@ -291,6 +296,7 @@ private slots:
         QVERIFY(f.sink.information.isEmpty());
         QVERIFY(CSettingsFolder::Rows(table).isEmpty());
         QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize), imageBefore);
+        QFile voiceFile(VoiceFilePath());
         QVERIFY(voiceFile.open(QIODevice::ReadOnly));
         QCOMPARE(voiceFile.readAll(), voice);
         for (const QPushButton* button : dialog->findChildren<QPushButton*>())
@@ -820,10 +826,7 @@ private slots:
     void listeningRightAfterOpeningDoesNothing()
     {
         CSettingsFolder f;
-        QFile voice(VoiceFilePath());
-        QVERIFY(voice.open(QIODevice::WriteOnly));
-        voice.write(WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))}));
-        voice.close();
+        QVERIFY(!WriteShortVoice().isEmpty());
         CIcCardDialog dialog(f.image);
         Find<QPushButton>(dialog, QStringLiteral("listen"))->click();
         QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("listen"))->text(), QStringLiteral("试 听"));
