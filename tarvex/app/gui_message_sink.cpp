@@ -41,3 +41,22 @@ bool CGuiMessageSink::Question(const QString& text)
     CaptionButtons(box);
     return box.exec() == QMessageBox::Ok;
 }
+
+SaveAnswer CGuiMessageSink::SaveQuestion(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}

@@ -9,4 +9,5 @@ public:
     void Warning(const QString& text) override;
     void Information(const QString& text) override;
     bool Question(const QString& text) override;
+    SaveAnswer SaveQuestion(const QString& text) override;
 };

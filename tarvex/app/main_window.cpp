@@ -170,7 +170,7 @@ void CMainWindow::ConnectCommands()
     m_commands.Connect(Commands::RestoreDefaultData, [this] { OnRestoreDefaultData(); });
     m_commands.Connect(Commands::PrintReport, [this] { OnPrintReport(); });
     m_commands.Connect(Commands::DeviceList, [this] { CDeviceListDialog(m_store, this).exec(); });
-    m_commands.Connect(Commands::KeyboardSettings, [this] { CKeyboardDialog(m_image, this).exec(); });
+    m_commands.Connect(Commands::KeyboardSettings, [this] { CKeyboardDialog(m_image, m_store, this).exec(); });
     m_commands.Connect(Commands::PhoneSettings, [this] { CPhoneDialog(m_image, this).exec(); });
     m_commands.Connect(Commands::SystemSettings, [this] { CNetworkDialog(m_image, this).exec(); });
     m_commands.Connect(Commands::IcCardSettings, [this] { CIcCardDialog(m_image, this).exec(); });

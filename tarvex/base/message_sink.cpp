@@ -53,6 +53,11 @@ bool AskQuestion(const QString& text)
     return MessageSink().Question(text);
 }
 
+SaveAnswer AskToSave(const QString& text)
+{
+    return MessageSink().SaveQuestion(text);
+}
+
 void CStderrMessageSink::Warning(const QString& text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
@@ -69,4 +74,10 @@ bool CStderrMessageSink::Question(const QString& text)
     std::fprintf(stderr, "%s (Cancel)\n", text.toUtf8().constData());
     std::fflush(stderr);
     return false;
+}
+
+SaveAnswer CStderrMessageSink::SaveQuestion(const QString& text)
+{
+    Question(text);
+    return SaveAnswer::Cancel;
 }

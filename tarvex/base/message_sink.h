@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The answers to whether changed input is saved before its dialog closes.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 // Where the windows and dialogs send every warning and question: a message box in the GUI, a recording in
 // the tests, standard error while none is installed. Core operations never use it; they return a CResult
 // whose messages the dialog shows here. No other code shows message boxes.
@@ -17,6 +20,8 @@ public:
     virtual void Information(const QString& text) = 0;
     // A question titled "系统提示" with OK and Cancel; true for OK.
     virtual bool Question(const QString& text) = 0;
+    // A question titled "系统提示" with "保存", "不保存" and "取消".
+    virtual SaveAnswer SaveQuestion(const QString& text) = 0;
 };
 
 // Installs the process-wide sink (not owned); nullptr restores the standard-error sink.
@@ -30,6 +35,7 @@ void ShowMessage(const UserMessage& message);
 // like a failure.
 void ShowMessages(const CResult& result);
 bool AskQuestion(const QString& text);
+SaveAnswer AskToSave(const QString& text);
 
 // Writes warnings to standard error and answers every question with Cancel.
 class CStderrMessageSink : public IMessageSink
@@ -38,4 +44,5 @@ public:
     void Warning(const QString& text) override;
     void Information(const QString& text) override;
     bool Question(const QString& text) override;
+    SaveAnswer SaveQuestion(const QString& text) override;
 };

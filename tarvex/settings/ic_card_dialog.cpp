@@ -34,6 +34,7 @@ CIcCardDialog::CIcCardDialog(CConfigImage& image, QWidget* parent)
     connect(&m_recordTimer, &QTimer::timeout, this, &CIcCardDialog::FinishRecording);
     connect(m_record, &QPushButton::clicked, this, &CIcCardDialog::StartRecording);
     connect(m_listen, &QPushButton::clicked, this, &CIcCardDialog::Listen);
+    MarkAsChooser(m_seconds);
 
     OpenPage();
 }

@@ -1,16 +1,20 @@
 #include "settings/keyboard_dialog.h"
 
 #include "image/regions.h"
+#include "store/config_store.h"
 #include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace DialogKit;
 
@@ -39,6 +43,43 @@ QStringList KeyboardCommunicatorNames()
     return names;
 }
 
+QString DeviceBoxNumber(int d)
+{
+    return QStringLiteral("设备%1").arg(d);
+}
+
+// A named device's box shows its number and as much of its name as the box of an unnamed one has room
+// for; the whole name is in its tip and in its name for a screen reader.
+void NameDeviceBox(QCheckBox* box, int d, const DeviceRecord* device)
+{
+    const QString number = DeviceBoxNumber(d);
+    const bool named = device && !device->TerName.isEmpty();
+    const QString name = named ? number + u' ' + device->TerName : number;
+    const int room = box->fontMetrics().horizontalAdvance(DeviceBoxNumber(KeyboardDevices - 1) + u' ');
+    box->setText(
+        named ? box->fontMetrics().elidedText(QStringLiteral("%1:%2").arg(d).arg(device->TerName), Qt::ElideRight, room)
+              : number);
+    box->setToolTip(named ? name : QString());
+    NameInput(box, name);
+}
+
+// How far an arrow key moves in the grid of device boxes; 0 for any other key.
+int DeviceStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Right:
+        return 1;
+    case Qt::Key_Up:
+        return -DevicesPerRow;
+    case Qt::Key_Down:
+        return DevicesPerRow;
+    default:
+        return 0;
+    }
+}
+
 QStringList DeviceCounts()
 {
     QStringList counts;
@@ -49,8 +90,8 @@ QStringList DeviceCounts()
 
 } // namespace
 
-CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
-    : CSettingsDialog(image, QStringLiteral("键盘设置"), QStringLiteral("保存该键盘信息"), parent)
+CKeyboardDialog::CKeyboardDialog(CConfigImage& image, const CConfigStore& store, QWidget* parent)
+    : CSettingsDialog(image, QStringLiteral("键盘设置"), QStringLiteral("保存该键盘信息"), parent), m_store(store)
 {
     m_keyboard = NewList(KeyboardNames());
     m_followArm = new QCheckBox(KeyboardField(&KeyboardRecord::followArm).Caption());
@@ -77,6 +118,8 @@ CKeyboardDialog::CKeyboardDialog(CConfigImage& image, QWidget* parent)
     connect(m_keyboard, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowKeyboard);
     connect(m_communicator, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::ShowCommunicator);
     connect(m_deviceCount, &QComboBox::currentIndexChanged, this, &CKeyboardDialog::TickFirstDevices);
+    for (const QComboBox* chooser : {m_keyboard, m_communicator, m_deviceCount})
+        MarkAsChooser(chooser);
     OpenPage();
 }
 
@@ -128,8 +171,13 @@ QWidget* CKeyboardDialog::BuildDevices()
     layout->addLayout(lists);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
+    // Tab stops at one box only, so that it passes the 128 boxes in one step; the arrow keys move
+    // between them.
     for (int d = 0; d < KeyboardDevices; ++d) {
-        m_devices[d] = new QCheckBox(QStringLiteral("设备%1").arg(d));
+        m_devices[d] = new QCheckBox;
+        NameDeviceBox(m_devices[d], d, nullptr);
+        m_devices[d]->setFocusPolicy(d == m_deviceTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        m_devices[d]->installEventFilter(this);
         grid->addWidget(m_devices[d], d / DevicesPerRow, d % DevicesPerRow);
     }
     layout->addLayout(grid);
@@ -145,6 +193,34 @@ QWidget* CKeyboardDialog::BuildDisarm()
         row->addWidget(m_allowDisarm[i]);
     }
     return group;
+}
+
+bool CKeyboardDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const int d = DeviceOfBox(watched);
+    if (d >= 0 && event->type() == QEvent::FocusIn)
+        MakeDeviceTabStop(d);
+    if (d >= 0 && event->type() == QEvent::KeyPress) {
+        const int next = d + DeviceStep(static_cast<QKeyEvent*>(event)->key());
+        if (next != d && next >= 0 && next < KeyboardDevices) {
+            m_devices[next]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return CSettingsDialog::eventFilter(watched, event);
+}
+
+int CKeyboardDialog::DeviceOfBox(const QObject* box) const
+{
+    const auto found = std::find(m_devices.begin(), m_devices.end(), box);
+    return found == m_devices.end() ? -1 : int(found - m_devices.begin());
+}
+
+void CKeyboardDialog::MakeDeviceTabStop(int d)
+{
+    m_devices[m_deviceTabStop]->setFocusPolicy(Qt::ClickFocus);
+    m_devices[d]->setFocusPolicy(Qt::StrongFocus);
+    m_deviceTabStop = d;
 }
 
 void CKeyboardDialog::ShowKeyboard(int k)
@@ -168,6 +244,7 @@ void CKeyboardDialog::ShowKeyboard(int k)
         m_deviceCount->setCurrentIndex(-1);
     }
     m_communicator->setCurrentIndex(0);
+    TakeShownValues();
 }
 
 void CKeyboardDialog::ShowCommunicator(int c)
@@ -175,9 +252,17 @@ void CKeyboardDialog::ShowCommunicator(int c)
     const int k = m_keyboard->currentIndex();
     if (c < 0 || k < 0)
         return;
+    NameDeviceBoxes(c);
     ShowDeviceFlags(m_settings.Record(k).deviceFlags[c]);
     const QSignalBlocker blockCount(m_deviceCount);
     m_deviceCount->setCurrentIndex(-1);
+    TakeShownValues({m_devices.begin(), m_devices.end()});
+}
+
+void CKeyboardDialog::NameDeviceBoxes(int c)
+{
+    for (int d = 0; d < KeyboardDevices; ++d)
+        NameDeviceBox(m_devices[d], d, m_store.FindDevice(c, d));
 }
 
 void CKeyboardDialog::TickFirstDevices(int position)
@@ -226,9 +311,9 @@ void CKeyboardDialog::LoadTable()
 }
 
 // Nothing is saved before a keyboard is chosen.
-bool CKeyboardDialog::CanSave() const
+CResult CKeyboardDialog::CheckSavable() const
 {
-    return m_keyboard->currentIndex() >= 0;
+    return m_keyboard->currentIndex() >= 0 ? CResult() : CResult::Failure(QStringLiteral("请先选择要保存的键盘"));
 }
 
 CResult CKeyboardDialog::SaveForm()

@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("确定")});
     }
 
+    void saveQuestionAnswersWithTheButtonPressed_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("保存") << QStringLiteral("保存") << int(SaveAnswer::Save);
+        QTest::newRow("不保存") << QStringLiteral("不保存") << int(SaveAnswer::Discard);
+        QTest::newRow("取消") << QStringLiteral("取消") << int(SaveAnswer::Cancel);
+    }
+    void saveQuestionAnswersWithTheButtonPressed()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        CGuiMessageSink sink;
+        SaveAnswer given = SaveAnswer::Save;
+        const ShownBox shown = ShowAndAnswer([&] { given = sink.SaveQuestion(QStringLiteral("是否保存修改？")); },
+                                             button);
+        QCOMPARE(shown.title, QStringLiteral("系统提示"));
+        QCOMPARE(shown.text, QStringLiteral("是否保存修改？"));
+        QCOMPARE(shown.buttons,
+                 (QStringList{QStringLiteral("不保存"), QStringLiteral("保存"), QStringLiteral("取消")}));
+        QCOMPARE(int(given), answer);
+    }
+
     // With Qt's translation, as the program starts: Qt's own dialogs speak Chinese as well.
     void qtTranslationMakesQtsDialogsChinese()
     {

@@ -202,7 +202,8 @@ private slots:
         row("display links",
             Modal([](P& p) { return std::make_unique<CDisplayLinkDialog>(p.window.Store(), p.device, &p.window); }),
             {QStringLiteral("添加"), QStringLiteral("删除")});
-        row("keyboards", Modal([](P& p) { return std::make_unique<CKeyboardDialog>(p.image, &p.window); }),
+        row("keyboards",
+            Modal([](P& p) { return std::make_unique<CKeyboardDialog>(p.image, p.window.Store(), &p.window); }),
             {QStringLiteral("保存该键盘信息")});
         row("phone", Modal([](P& p) { return std::make_unique<CPhoneDialog>(p.image, &p.window); }),
             {QStringLiteral("保存当前信息")});

@@ -3,6 +3,7 @@
 #include "image/config_image.h"
 #include "image/memory_map.h"
 #include "store/config_database.h"
+#include "store/config_store.h"
 
 #include "recording_sink.h"
 #include "work_folder.h"
@@ -13,8 +14,8 @@
 #include <QVariantMap>
 #include <QtTest>
 
-// A program folder with an empty database with all tables and a fresh image of 0xFF bytes, and a
-// recording message sink that answers every question with OK.
+// A program folder with an empty database with all tables, a fresh image of 0xFF bytes, an empty store
+// and a recording message sink that answers every question with OK.
 class CSettingsFolder
 {
 public:
@@ -79,6 +80,7 @@ public:
     CWorkFolder folder;
     CRecordingSink sink;
     CConfigImage image;
+    CConfigStore store;
 };
 
 inline QByteArray Bytes(std::initializer_list<int> values)

@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "settings_fixture.h"
+#include "store_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,20 +20,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 
-using DialogMaker = std::function<std::unique_ptr<QDialog>(CConfigImage&)>;
+using DialogMaker = std::function<std::unique_ptr<QDialog>(CSettingsFolder&)>;
 Q_DECLARE_METATYPE(DialogMaker)
+// Types into a page what its save takes.
+using FormFiller = std::function<void(QDialog&)>;
+Q_DECLARE_METATYPE(FormFiller)
+Q_DECLARE_METATYPE(SaveAnswer)
 
 namespace {
 
 template <class Dialog>
 DialogMaker Maker()
 {
-    return [](CConfigImage& image) { return std::make_unique<Dialog>(image); };
+    return [](CSettingsFolder& f) {
+        if constexpr (std::is_same_v<Dialog, CKeyboardDialog>)
+            return std::make_unique<Dialog>(f.image, f.store);
+        else
+            return std::make_unique<Dialog>(f.image);
+    };
 }
 
 // Where a control stands in its dialog.
@@ -116,6 +127,80 @@ QList<int> Ticked(const CKeyboardDialog& dialog)
     return ticked;
 }
 
+// Puts a tenth of a second of silence in the voice file; returns the bytes written, none on failure.
+QByteArray WriteShortVoice()
+{
+    const QByteArray voice = WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))});
+    QFile file(VoiceFilePath());
+    return file.open(QIODevice::WriteOnly) && file.write(voice) == voice.size() ? voice : QByteArray();
+}
+
+// Shows the dialog as the active window, so that focus and keys reach its controls as they reach them
+// on a desktop.
+void ShowActive(QDialog& dialog)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+// The controls a user types into or ticks: edits (not those inside a list), lists and boxes.
+QList<QWidget*> Fields(const QDialog& dialog)
+{
+    QList<QWidget*> fields;
+    for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        const bool edit = qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control->parentWidget());
+        if ((edit || qobject_cast<QComboBox*>(control) || qobject_cast<QCheckBox*>(control)) && control->isEnabled())
+            fields << control;
+    }
+    return fields;
+}
+
+void TypeInto(QDialog& dialog, const QString& caption, const QString& text)
+{
+    Find<QLineEdit>(dialog, caption)->setText(text);
+}
+
+void FillKeyboard(QDialog& dialog)
+{
+    Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(1);
+    TypeInto(dialog, QStringLiteral("编程密码"), QStringLiteral("123456"));
+    for (int i = 0; i < OperationPasswordCount; ++i)
+        TypeInto(dialog, QStringLiteral("操作密码%1").arg(i + 1), QStringLiteral("1111"));
+}
+
+void FillPhone(QDialog& dialog)
+{
+    TypeInto(dialog, QStringLiteral("中心号码1"), QStringLiteral("110"));
+}
+
+void FillSystem(QDialog& dialog)
+{
+    TypeInto(dialog, QStringLiteral("中心1通讯机地址"), QStringLiteral("12"));
+}
+
+void FillIcCard(QDialog& dialog)
+{
+    TypeInto(dialog, QStringLiteral("组1 起始编号"), QStringLiteral("1"));
+    TypeInto(dialog, QStringLiteral("组1 终止编号"), QStringLiteral("20"));
+}
+
+// A group the save refuses: its start is above its end.
+void FillIcCardWrongly(QDialog& dialog)
+{
+    TypeInto(dialog, QStringLiteral("组1 起始编号"), QStringLiteral("50"));
+    TypeInto(dialog, QStringLiteral("组1 终止编号"), QStringLiteral("20"));
+}
+
+// The four pages, each with the table its save fills.
+void AddPages(const std::function<void(const char*, const DialogMaker&, const QString&, const FormFiller&)>& add)
+{
+    add("keyboard", Maker<CKeyboardDialog>(), QStringLiteral("tb_KeyBoard"), FillKeyboard);
+    add("telephone", Maker<CPhoneDialog>(), QStringLiteral("tb_Phone"), FillPhone);
+    add("system", Maker<CNetworkDialog>(), QStringLiteral("tb_NetWork"), FillSystem);
+    add("ic card", Maker<CIcCardDialog>(), QStringLiteral("tb_IcCard"), FillIcCard);
+}
+
 } // namespace
 
 class TestSettingsDialogs : public QObject
@@ -150,7 +235,7 @@ private slots:
         QFETCH(bool, confirm);
         CSettingsFolder f;
         const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
-        const std::unique_ptr<QDialog> dialog = make(f.image);
+        const std::unique_ptr<QDialog> dialog = make(f);
         if (auto* keyboard = qobject_cast<CKeyboardDialog*>(dialog.get())) {
             Find<QComboBox>(*keyboard, QStringLiteral("键盘"))->setCurrentIndex(1);
             Find<QLineEdit>(*keyboard, QStringLiteral("编程密码"))->setText(QStringLiteral("123456"));
@@ -172,6 +257,211 @@ private slots:
         QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize) != imageBefore, confirm);
     }
 
+    // Enter in a field presses no button: it starts no recording (the voice file stays as it was), asks
+    // for no save and writes nothing, and the page stays open.
+    void enterInAFieldPressesNoButton_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<FormFiller>("fill");
+        AddPages([](const char* page, const DialogMaker& make, const QString& table, const FormFiller& fill) {
+            QTest::newRow(page) << make << table << fill;
+        });
+    }
+    void enterInAFieldPressesNoButton()
+    {
+        QFETCH(DialogMaker, make);
+        QFETCH(QString, table);
+        QFETCH(FormFiller, fill);
+        CSettingsFolder f;
+        const QByteArray voice = WriteShortVoice();
+        QVERIFY(!voice.isEmpty());
+        const std::unique_ptr<QDialog> dialog = make(f);
+        fill(*dialog);
+        const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
+        ShowActive(*dialog);
+        const QList<QWidget*> fields = Fields(*dialog);
+        QVERIFY(fields.size() > 10);
+
+        for (QWidget* field : fields) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter);
+            QVERIFY2(f.sink.questions.isEmpty() && f.sink.warnings.isEmpty(), qPrintable(field->accessibleName()));
+            QVERIFY2(dialog->isVisible(), qPrintable(field->accessibleName()));
+        }
+
+        for (const QTimer* timer : dialog->findChildren<QTimer*>())
+            QVERIFY(!timer->isActive());
+        QVERIFY(f.sink.information.isEmpty());
+        QVERIFY(CSettingsFolder::Rows(table).isEmpty());
+        QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize), imageBefore);
+        QFile voiceFile(VoiceFilePath());
+        QVERIFY(voiceFile.open(QIODevice::ReadOnly));
+        QCOMPARE(voiceFile.readAll(), voice);
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    }
+
+    // Esc in a changed page and its close box ask whether to save: 保存 saves and closes, 不保存 closes
+    // with nothing saved, 取消 stays; a save the page refuses keeps it open with its warning.
+    void closingAChangedPageAsksWhetherToSave_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<FormFiller>("fill");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<SaveAnswer>("answer");
+        QTest::addColumn<int>("savedRows");
+        QTest::addColumn<bool>("closes");
+        const std::pair<const char*, SaveAnswer> answers[] = {
+            {"保存", SaveAnswer::Save}, {"不保存", SaveAnswer::Discard}, {"取消", SaveAnswer::Cancel}};
+        for (const bool byEscape : {true, false}) {
+            const char* way = byEscape ? "Esc" : "close box";
+            for (const auto& [word, answer] : answers) {
+                const int savedRows = answer == SaveAnswer::Save ? 1 : 0;
+                const bool closes = answer != SaveAnswer::Cancel;
+                AddPages([&](const char* page, const DialogMaker& make, const QString& table, const FormFiller& fill) {
+                    QTest::addRow("%s, %s, %s", page, way, word)
+                        << make << table << fill << byEscape << answer << savedRows << closes;
+                });
+            }
+            QTest::addRow("refused save, %s", way)
+                << Maker<CIcCardDialog>() << QStringLiteral("tb_IcCard") << FormFiller(FillIcCardWrongly) << byEscape
+                << SaveAnswer::Save << 0 << false;
+        }
+    }
+    void closingAChangedPageAsksWhetherToSave()
+    {
+        QFETCH(DialogMaker, make);
+        QFETCH(QString, table);
+        QFETCH(FormFiller, fill);
+        QFETCH(bool, byEscape);
+        QFETCH(SaveAnswer, answer);
+        QFETCH(int, savedRows);
+        QFETCH(bool, closes);
+        CSettingsFolder f;
+        const std::unique_ptr<QDialog> dialog = make(f);
+        ShowActive(*dialog);
+        fill(*dialog);
+        f.sink.saveAnswers.push_back(answer);
+
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(), Qt::Key_Escape);
+        else
+            dialog->close();
+
+        QCOMPARE(f.sink.questions, QStringList{QStringLiteral("是否保存修改？")});
+        QCOMPARE(CSettingsFolder::Rows(table).size(), savedRows);
+        QCOMPARE(f.sink.information, savedRows ? QStringList{QStringLiteral("保存成功")} : QStringList());
+        QCOMPARE(f.sink.warnings.isEmpty(), closes || answer == SaveAnswer::Cancel);
+        QCOMPARE(dialog->isVisible(), !closes);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    // A page closes without a word when nothing was typed, when only its choosers changed (the keyboard
+    // shown, the recording time), when a change was taken back, and right after a save.
+    void closingAnUnchangedPageAsksNothing_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addColumn<FormFiller>("change");
+        QTest::addColumn<bool>("saveFirst");
+        AddPages([](const char* page, const DialogMaker& make, const QString&, const FormFiller& fill) {
+            QTest::addRow("%s, untouched", page) << make << FormFiller([](QDialog&) {}) << false;
+            QTest::addRow("%s, saved", page) << make << fill << true;
+        });
+        QTest::newRow("another keyboard") << Maker<CKeyboardDialog>() << FormFiller([](QDialog& dialog) {
+            Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(4);
+            Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(2);
+        }) << false;
+        QTest::newRow("recording time") << Maker<CIcCardDialog>() << FormFiller([](QDialog& dialog) {
+            Find<QComboBox>(dialog, QStringLiteral("选择录音时间"))->setCurrentIndex(4);
+        }) << false;
+        QTest::newRow("taken back") << Maker<CPhoneDialog>() << FormFiller([](QDialog& dialog) {
+            TypeInto(dialog, QStringLiteral("中心号码1"), QStringLiteral("110"));
+            TypeInto(dialog, QStringLiteral("中心号码1"), QString());
+        }) << false;
+    }
+    void closingAnUnchangedPageAsksNothing()
+    {
+        QFETCH(DialogMaker, make);
+        QFETCH(FormFiller, change);
+        QFETCH(bool, saveFirst);
+        CSettingsFolder f;
+        const std::unique_ptr<QDialog> dialog = make(f);
+        ShowActive(*dialog);
+        change(*dialog);
+        if (saveFirst) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text().startsWith(QStringLiteral("保存")))
+                    button->click();
+            QCOMPARE(f.sink.information, QStringList{QStringLiteral("保存成功")});
+        }
+        f.sink.Clear();
+
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+
+        QVERIFY(f.sink.questions.isEmpty());
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // Tab passes the 128 device boxes in one step; the arrow keys move between them.
+    void tabReachesTheKeyboardSaveAcrossTheDeviceBoxesInOneStep()
+    {
+        CSettingsFolder f;
+        CKeyboardDialog dialog(f.image, f.store);
+        ShowActive(dialog);
+        Find<QComboBox>(dialog, QStringLiteral("选择设备"))->setFocus();
+        const QWidget* save = Find<QPushButton>(dialog, QStringLiteral("保存该键盘信息"));
+        int presses = 0;
+        while (QApplication::focusWidget() != save && presses < KeyboardDevices) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++presses;
+        }
+        QVERIFY2(presses <= 1 + OperationPasswordCount + 1, qPrintable(QString::number(presses)));
+
+        QCheckBox* first = Find<QCheckBox>(dialog, QStringLiteral("设备0"));
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), Find<QCheckBox>(dialog, QStringLiteral("设备1")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), Find<QCheckBox>(dialog, QStringLiteral("设备11")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(Find<QCheckBox>(dialog, QStringLiteral("设备11"))->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Find<QCheckBox>(dialog, QStringLiteral("密码1")));
+        // Back into the boxes, Tab lands on the one left last.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Find<QCheckBox>(dialog, QStringLiteral("设备10")));
+    }
+
+    // A box shows its device's number and name where the store has a named device of the communicator
+    // shown, and its number alone elsewhere.
+    void deviceBoxesNameTheDevicesOfTheCommunicatorShown()
+    {
+        CSettingsFolder f;
+        StoreBuilder::AddDevice(f.store, 1, 5, {QStringLiteral("前门大厅"), 2, QStringLiteral("1234"), 8, 0});
+        StoreBuilder::AddDevice(f.store, 1, 6, {QString(), 2, QStringLiteral("1234"), 8, 0});
+        CKeyboardDialog dialog(f.image, f.store);
+        Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(0);
+        QCOMPARE(Find<QCheckBox>(dialog, QStringLiteral("设备5"))->text(), QStringLiteral("设备5"));
+
+        Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(1);
+
+        const QCheckBox* named = Find<QCheckBox>(dialog, QStringLiteral("设备5 前门大厅"));
+        QVERIFY2(named->text().startsWith(QStringLiteral("5:前")), qPrintable(named->text()));
+        QCOMPARE(named->toolTip(), QStringLiteral("设备5 前门大厅"));
+        QVERIFY(named->sizeHint().width()
+                <= Find<QCheckBox>(dialog, QStringLiteral("设备127"))->sizeHint().width() + 2);
+        QCOMPARE(Find<QCheckBox>(dialog, QStringLiteral("设备6"))->text(), QStringLiteral("设备6"));
+        QCOMPARE(Find<QCheckBox>(dialog, QStringLiteral("设备7"))->text(), QStringLiteral("设备7"));
+
+        Find<QComboBox>(dialog, QStringLiteral("通讯机"))->setCurrentIndex(2);
+        QCOMPARE(Find<QCheckBox>(dialog, QStringLiteral("设备5"))->text(), QStringLiteral("设备5"));
+        QVERIFY(Find<QCheckBox>(dialog, QStringLiteral("设备5"))->toolTip().isEmpty());
+    }
+
     void everyInputIsNamedByItsCaption_data()
     {
         QTest::addColumn<DialogMaker>("make");
@@ -186,7 +476,7 @@ private slots:
         QFETCH(DialogMaker, make);
         QFETCH(QString, title);
         CSettingsFolder f;
-        const std::unique_ptr<QDialog> dialog = make(f.image);
+        const std::unique_ptr<QDialog> dialog = make(f);
         QCOMPARE(dialog->windowTitle(), title);
         QStringList buddies;
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -221,7 +511,7 @@ private slots:
     void fieldRowsGiveTheDialogsTheirCaptionsAndDigits()
     {
         CSettingsFolder f;
-        CKeyboardDialog keyboard(f.image);
+        CKeyboardDialog keyboard(f.image, f.store);
         for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
             if (field.control == FieldControl::Digits)
                 QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
@@ -270,7 +560,7 @@ private slots:
     void digitEditsTakeDigitsOnlyAndCutLongPastes()
     {
         CSettingsFolder f;
-        CKeyboardDialog dialog(f.image);
+        CKeyboardDialog dialog(f.image, f.store);
         QLineEdit* password = Find<QLineEdit>(dialog, QStringLiteral("编程密码"));
         QTest::keyClicks(password, QStringLiteral("1a2-3 4"));
         QCOMPARE(password->text(), QStringLiteral("1234"));
@@ -286,7 +576,7 @@ private slots:
     void keyboardDialogOpensWithNothingChosen()
     {
         CSettingsFolder f;
-        CKeyboardDialog dialog(f.image);
+        CKeyboardDialog dialog(f.image, f.store);
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->count(), 15);
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->itemText(0), QStringLiteral("主键盘"));
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("键盘"))->itemText(14), QStringLiteral("从键盘14"));
@@ -300,6 +590,8 @@ private slots:
 
         Find<QPushButton>(dialog, QStringLiteral("保存该键盘信息"))->click();
         QVERIFY(f.sink.questions.isEmpty());
+        QCOMPARE(f.sink.warnings, QStringList{QStringLiteral("请先选择要保存的键盘")});
+        QVERIFY(CSettingsFolder::Rows(QStringLiteral("tb_KeyBoard")).isEmpty());
 
         Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(3);
         QVERIFY(Find<QLineEdit>(dialog, QStringLiteral("编程密码"))->text().isEmpty());
@@ -313,7 +605,7 @@ private slots:
     void deviceBoxesStandTenToARow()
     {
         CSettingsFolder f;
-        CKeyboardDialog dialog(f.image);
+        CKeyboardDialog dialog(f.image, f.store);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const auto at = [&dialog](int d) { return Find<QCheckBox>(dialog, QStringLiteral("设备%1").arg(d))->mapTo(&dialog, QPoint(0, 0)); };
@@ -329,7 +621,7 @@ private slots:
     void choosingADeviceCountTicksTheFirstDevices()
     {
         CSettingsFolder f;
-        CKeyboardDialog dialog(f.image);
+        CKeyboardDialog dialog(f.image, f.store);
         Find<QCheckBox>(dialog, QStringLiteral("设备50"))->setChecked(true);
         Find<QComboBox>(dialog, QStringLiteral("选择设备"))->setCurrentIndex(9);
         QCOMPARE(Ticked(dialog), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -338,7 +630,7 @@ private slots:
     void devicesReachTheRecordOnlyWhenSavedWithTheirCommunicator()
     {
         CSettingsFolder f;
-        CKeyboardDialog dialog(f.image);
+        CKeyboardDialog dialog(f.image, f.store);
         Find<QComboBox>(dialog, QStringLiteral("键盘"))->setCurrentIndex(2);
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
             if (edit->maxLength() == 6)
@@ -360,7 +652,7 @@ private slots:
         QCOMPARE(Ticked(dialog), (QList<int>{0, 5, 17}));
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("选择设备"))->currentIndex(), -1);
 
-        CKeyboardDialog reopened(f.image);
+        CKeyboardDialog reopened(f.image, f.store);
         Find<QComboBox>(reopened, QStringLiteral("键盘"))->setCurrentIndex(2);
         QCOMPARE(Find<QLineEdit>(reopened, QStringLiteral("编程密码"))->text(), QStringLiteral("1234"));
         Find<QComboBox>(reopened, QStringLiteral("通讯机"))->setCurrentIndex(1);
@@ -534,10 +826,7 @@ private slots:
     void listeningRightAfterOpeningDoesNothing()
     {
         CSettingsFolder f;
-        QFile voice(VoiceFilePath());
-        QVERIFY(voice.open(QIODevice::WriteOnly));
-        voice.write(WavFileBytes(WavAudio{8000, 8, 1, QByteArray(800, char(0x80))}));
-        voice.close();
+        QVERIFY(!WriteShortVoice().isEmpty());
         CIcCardDialog dialog(f.image);
         Find<QPushButton>(dialog, QStringLiteral("listen"))->click();
         QCOMPARE(Find<QPushButton>(dialog, QStringLiteral("listen"))->text(), QStringLiteral("试 听"));

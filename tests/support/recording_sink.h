@@ -7,7 +7,7 @@
 #include <deque>
 
 // Records every warning, information and question and answers questions from a script (OK when the script is empty
-// unless told otherwise). Installs itself for its lifetime.
+// unless told otherwise; Cancel to whether to save before closing). Installs itself for its lifetime.
 class CRecordingSink : public IMessageSink
 {
 public:
@@ -25,6 +25,15 @@ public:
         answers.pop_front();
         return answer;
     }
+    SaveAnswer SaveQuestion(const QString& text) override
+    {
+        questions << text;
+        if (saveAnswers.empty())
+            return SaveAnswer::Cancel;
+        const SaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
 
     void Clear()
     {
@@ -37,5 +46,7 @@ public:
     QStringList information;
     QStringList questions;
     std::deque<bool> answers;
+    // The answers to the questions whether to save before closing; Cancel when the script is empty.
+    std::deque<SaveAnswer> saveAnswers;
     bool defaultAnswer = true;
 };

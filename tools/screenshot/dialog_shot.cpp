@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     window.show();
     CConfigImage image;
     if (dialog == QStringLiteral("keyboards"))
-        CKeyboardDialog(image, &window).exec();
+        CKeyboardDialog(image, window.Store(), &window).exec();
     else
         window.reject();
     return 0;
