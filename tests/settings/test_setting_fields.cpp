@@ -1,3 +1,4 @@
+#include "base/ipv4_address.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
@@ -19,10 +20,12 @@ class TestSettingFields : public QObject
 private slots:
     void everyColumnOfThePhoneRowHasAField();
     void everyTelephoneNumberColumnIsANumberField();
-    void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheNetworkRowHasAField();
     void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
     void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
+    void everyRecordFieldHasAWriterAndWords();
+    void aSavedNetworkLoadsBackThroughItsRows();
     void everyGroupFieldHasItsHalfOfTheCardRange();
     void aSavedGroupLoadsBackThroughTheTable();
     void everyNumberFieldHasAWriterAndWords();
@@ -56,13 +59,24 @@ bool StartsWithAny(const QString& column, std::initializer_list<const char*> ste
     return false;
 }
 
-// Every column of the table is a field of the page's table or one of the page's own lists, and every
-// field is one column of the table.
+// The columns of every record of a page's repeated rows.
+template <typename Form, typename Record, std::size_t N>
+QStringList RowsColumns(const RepeatedRows<Form, Record, N>& rows)
+{
+    QStringList columns;
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r)
+            columns << field.Column(r);
+    return columns;
+}
+
+// Every column of the table is a field of the page's table, a record's column of its repeated rows or
+// one of the page's own lists, and every field is one column of the table.
 template <typename Form>
 void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& fields,
-                  std::initializer_list<const char*> listStems)
+                  std::initializer_list<const char*> listStems, const QStringList& recordColumns = {})
 {
-    QStringList fieldColumns;
+    QStringList fieldColumns = recordColumns;
     for (const SettingField<Form>& field : fields)
         fieldColumns << field.Column();
     const QStringList columns = TableColumns(table);
@@ -90,6 +104,23 @@ void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Fo
         QCOMPARE(PanelChanges::ElementWords(field.region, int(element.i), 0),
                  QStringList{recordWords + field.Caption()});
     }
+}
+
+// Each field of each record has a caption, is written at the record's element and is named in the
+// changes list as the page names it; rows the page only shows are written and named by another page.
+template <typename Form, typename Record, std::size_t N>
+void CheckRecordWriters(CConfigImage& image, const RepeatedRows<Form, Record, N>& rows)
+{
+    const Form form{};
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(SettingFields::WriteRecords(image, form, rows));
+    QVERIFY(image.Close());
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r) {
+            QVERIFY2(!rows.FieldName(field, r).isEmpty(), qPrintable(field.Column(r)));
+            if (!rows.shownOnly)
+                QCOMPARE(PanelChanges::ElementWords(field.region, 0, r), QStringList{rows.FieldName(field, r)});
+        }
 }
 
 } // namespace
@@ -125,12 +156,13 @@ void TestSettingFields::everyTelephoneNumberColumnIsANumberField()
     QCOMPARE(fieldColumns, columns);
 }
 
-void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
+void TestSettingFields::everyColumnOfTheNetworkRowHasAField()
 {
     CSettingsFolder folder;
     // The centre addresses, the disarm permissions and the IP centres are lists of their own.
-    CheckColumns(QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
-                 {"CenterAddr", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
+    CheckColumns(QStringLiteral("tb_NetWork"), NetworkSettings::Fields(), {},
+                 RowsColumns(NetworkSettings::CenterAddresses()) + RowsColumns(NetworkSettings::Disarm())
+                     + RowsColumns(NetworkSettings::IpCenters()));
 }
 
 void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
@@ -163,6 +195,44 @@ void TestSettingFields::everyFieldHasAWriterAndWords()
     CheckWritersAndWords(folder.image, NetworkSettings::Fields());
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {0}, QStringLiteral("主键盘 "));
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {KeyboardCount - 1}, QStringLiteral("从键盘14 "));
+}
+
+void TestSettingFields::everyRecordFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    CheckRecordWriters(folder.image, NetworkSettings::CenterAddresses());
+    CheckRecordWriters(folder.image, NetworkSettings::Disarm());
+    CheckRecordWriters(folder.image, NetworkSettings::IpCenters());
+}
+
+// Every record's field comes back as saved, the highest port and the last protocol included.
+void TestSettingFields::aSavedNetworkLoadsBackThroughItsRows()
+{
+    CSettingsFolder folder;
+    NetworkForm saved;
+    for (int n = 0; n < CenterAddressCount; ++n)
+        saved.centerAddresses[n].address = QString::number(237 + n);
+    for (int n = 0; n < NetworkDisarmCount; ++n)
+        saved.allowDisarm[n].allowed = n % 3 == 1;
+    for (int n = 0; n < IpCenterCount; ++n) {
+        saved.centers[n].address = Ipv4::FromParts({10, 0, 0, n + 1});
+        saved.centers[n].sourcePort = QString::number(65530 + n);
+        saved.centers[n].destinationPort = QString::number(n);
+        saved.centers[n].protocol = int(NetworkSettings::IpCenterProtocolNames().size()) - 1 - n % 2;
+    }
+    QVERIFY(NetworkSettings::Save(saved, folder.image));
+    NetworkForm loaded;
+    QVERIFY(NetworkSettings::Load(loaded));
+    const auto same = [&](const auto& rows) {
+        for (const auto& field : rows.fields())
+            for (int r = 0; r < rows.Count; ++r)
+                QVERIFY2(SettingFields::StoredValue(rows.Of(loaded, r), field)
+                             == SettingFields::StoredValue(rows.Of(saved, r), field),
+                         qPrintable(field.Column(r)));
+    };
+    same(NetworkSettings::CenterAddresses());
+    same(NetworkSettings::Disarm());
+    same(NetworkSettings::IpCenters());
 }
 
 void TestSettingFields::everyGroupFieldHasItsHalfOfTheCardRange()

@@ -106,6 +106,24 @@ template <typename Form> void CheckFieldControls(const QWidget& dialog, const st
     }
 }
 
+// Every field of every record of a page's repeated rows has its control, named by the record and the
+// caption, which cannot be changed where the page only shows the records.
+template <typename Form, typename Record, std::size_t N>
+void CheckRecordControls(const QWidget& dialog, const RepeatedRows<Form, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r) {
+            const QString name = rows.FieldName(field, r);
+            const QWidget* control = FindField<QWidget>(dialog, name);
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->isEnabled(), !rows.shownOnly);
+            if (field.control == FieldControl::Digits)
+                QCOMPARE(static_cast<const QLineEdit*>(control)->maxLength(), field.length);
+            if (field.control == FieldControl::Choice)
+                QCOMPARE(static_cast<const QComboBox*>(control)->count(), field.choices().size());
+        }
+}
+
 QList<int> Ticked(const CKeyboardDialog& dialog)
 {
     QList<int> ticked;
@@ -238,6 +256,9 @@ private slots:
         CheckFieldControls(phone, PhoneSettings::Fields());
         CNetworkDialog system(f.image);
         CheckFieldControls(system, NetworkSettings::Fields());
+        CheckRecordControls(system, NetworkSettings::CenterAddresses());
+        CheckRecordControls(system, NetworkSettings::Disarm());
+        CheckRecordControls(system, NetworkSettings::IpCenters());
         CIcCardDialog cards(f.image);
         for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
             for (int g = 0; g < IcCardGroupCount; ++g)
