@@ -128,14 +128,34 @@ void AddMissing(CPagedDocument& document)
     document.AddParagraph(QStringLiteral("未设置"));
 }
 
+// A field's value as the report shows it, a password hidden unless asked.
+template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
+{
+    const QString shown = SettingFields::ShownValue(form, field);
+    return field.control == FieldControl::Password ? Password(shown, options) : shown;
+}
+
 // The operation passwords of a keyboard that may disarm, "密码2、密码7".
 QString DisarmingPasswords(const KeyboardRecord& r)
 {
+    const KeyboardSettings::DisarmRows& rows = KeyboardSettings::Disarm();
     QStringList passwords;
-    for (int p = 0; p < OperationPasswordCount; ++p)
-        if (r.allowDisarm[size_t(p)] != 0)
-            passwords << QStringLiteral("密码%1").arg(p + 1);
+    for (const SettingField<KeyboardDisarmRecord>& field : rows.fields())
+        for (int p = 0; p < rows.Count; ++p)
+            if (SettingFields::StoredValue(rows.Of(r, p), field) != 0)
+                passwords << rows.RecordName(p);
     return passwords.isEmpty() ? QStringLiteral("无") : passwords.join(QStringLiteral("、"));
+}
+
+// The operation passwords of a keyboard, each hidden unless asked.
+QString OperationPasswordsText(const KeyboardRecord& r, const Options& options)
+{
+    const KeyboardSettings::OperationPasswordRows& rows = KeyboardSettings::OperationPasswords();
+    QStringList passwords;
+    for (const SettingField<OperationPasswordRecord>& field : rows.fields())
+        for (int p = 0; p < rows.Count; ++p)
+            passwords << FieldText(rows.Of(r, p), field, options);
+    return passwords.join(u' ');
 }
 
 // The devices of a keyboard by communicator, "通讯机1：设备3、设备5；通讯机3：设备0".
@@ -163,12 +183,12 @@ QStringList KeyboardCaptions(FieldControl control)
     return captions;
 }
 
-QStringList KeyboardValues(const KeyboardRecord& r, FieldControl control)
+QStringList KeyboardValues(const KeyboardRecord& r, FieldControl control, const Options& options)
 {
     QStringList values;
     for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
         if (field.control == control)
-            values << SettingFields::ShownValue(r, field);
+            values << FieldText(r, field, options);
     return values;
 }
 
@@ -181,19 +201,18 @@ void AddKeyboardSection(CPagedDocument& document, const Options& options)
     QList<QStringList> rows, permissions;
     for (int k = 0; k < KeyboardCount; ++k) {
         const KeyboardRecord& r = keyboards.Record(k);
-        QStringList operations;
-        for (const QString& password : r.operationPasswords)
-            operations << Password(password, options);
-        rows << QStringList{QString::number(k + 1), Password(r.programmingPassword, options), operations.join(u' ')}
-                    + KeyboardValues(r, FieldControl::Digits) + QStringList{KeyboardDevicesText(r)};
-        permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check)
+        rows << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Password, options)
+                    + QStringList{OperationPasswordsText(r, options)} + KeyboardValues(r, FieldControl::Digits, options)
+                    + QStringList{KeyboardDevicesText(r)};
+        permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check, options)
                            + QStringList{DisarmingPasswords(r)};
     }
-    document.AddTable(QStringList{QStringLiteral("键盘"), Regions::Words(Region::PPwp), QStringLiteral("操作密码")}
-                          + KeyboardCaptions(FieldControl::Digits) + QStringList{Regions::Words(Region::ZdsbKeypad)},
+    document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Password)
+                          + QStringList{QStringLiteral("操作密码")} + KeyboardCaptions(FieldControl::Digits)
+                          + QStringList{Regions::Words(Region::ZdsbKeypad)},
                       std::move(rows));
     document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Check)
-                          + QStringList{Regions::Words(Region::PwuDisarmEn)},
+                          + QStringList{KeyboardSettings::Disarm().fields().front().Caption()},
                       std::move(permissions));
 }
 
@@ -221,13 +240,6 @@ void AddPhoneSection(CPagedDocument& document)
     for (const SettingField<PhoneForm>& field : PhoneSettings::Fields())
         settings << QStringList{field.Caption(), SettingFields::ShownValue(phone, field)};
     document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
-}
-
-// A field's value as the report shows it, a password hidden unless asked.
-template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
-{
-    const QString shown = SettingFields::ShownValue(form, field);
-    return field.control == FieldControl::Password ? Password(shown, options) : shown;
 }
 
 // The rows of records that each hold one field: a row per record where the field's words number the

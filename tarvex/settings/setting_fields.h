@@ -190,17 +190,34 @@ void TakeColumns(Form& form, const RepeatedRows<Form, Record, N>& rows, const QS
             TakeColumn(rows.Of(form, r), field, row, field.Column(r));
 }
 
-// Writes every record's fields, record r at element {outer, r} of the field's region; a page that only
-// shows the records writes nothing.
+// The records' values of a field as one mask: bit r set where record r's value is not 0.
+template <typename Form, typename Record, std::size_t N>
+int RecordsMask(const Form& form, const RepeatedRows<Form, Record, N>& rows, const SettingField<Record>& field)
+{
+    int mask = 0;
+    for (int r = 0; r < rows.Count; ++r)
+        if (StoredValue(rows.Of(form, r), field) != 0)
+            mask |= 1 << r;
+    return mask;
+}
+
+// Writes every record's fields, record r at element {outer, r} of the field's region, or, for a region
+// that keeps the records as bits, their mask at element {outer, 0}; a page that only shows the records
+// writes nothing.
 template <typename Form, typename Record, std::size_t N>
 bool WriteRecords(CConfigImage& image, const Form& form, const RepeatedRows<Form, Record, N>& rows, qint64 outer = 0)
 {
     bool ok = true;
     if (rows.shownOnly)
         return ok;
-    for (const SettingField<Record>& field : rows.fields())
+    for (const SettingField<Record>& field : rows.fields()) {
+        if (Regions::EncodingOf(field.region) == Encoding::BitMask) {
+            ok &= image.Write(field.region, {outer, 0}, RecordsMask(form, rows, field));
+            continue;
+        }
         for (int r = 0; r < rows.Count; ++r)
             ok &= WriteField(image, rows.Of(form, r), field, {outer, r});
+    }
     return ok;
 }
 

@@ -21,7 +21,7 @@ private slots:
     void everyColumnOfThePhoneRowHasAField();
     void everyTelephoneNumberColumnIsANumberField();
     void everyColumnOfTheNetworkRowHasAField();
-    void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheKeyboardRowHasAField();
     void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
     void everyRecordFieldHasAWriterAndWords();
@@ -106,20 +106,39 @@ void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Fo
     }
 }
 
-// Each field of each record has a caption, is written at the record's element and is named in the
-// changes list as the page names it; rows the page only shows are written and named by another page.
+// Each field of each record has a caption, is written at the record's element (for a region of bits,
+// the records' mask at element 0) and is named in the changes list as the page names it, after the words
+// of the outer record (a keyboard); rows the page only shows are written and named by another page.
 template <typename Form, typename Record, std::size_t N>
-void CheckRecordWriters(CConfigImage& image, const RepeatedRows<Form, Record, N>& rows)
+void CheckRecordWriters(CConfigImage& image, const RepeatedRows<Form, Record, N>& rows, int outer = 0,
+                        const QString& outerWords = {})
 {
     const Form form{};
     QVERIFY(image.OpenForWrite());
-    QVERIFY(SettingFields::WriteRecords(image, form, rows));
+    QVERIFY(SettingFields::WriteRecords(image, form, rows, outer));
     QVERIFY(image.Close());
     for (const SettingField<Record>& field : rows.fields())
         for (int r = 0; r < rows.Count; ++r) {
             QVERIFY2(!rows.FieldName(field, r).isEmpty(), qPrintable(field.Column(r)));
-            if (!rows.shownOnly)
-                QCOMPARE(PanelChanges::ElementWords(field.region, 0, r), QStringList{rows.FieldName(field, r)});
+            if (rows.shownOnly)
+                continue;
+            const bool bits = Regions::EncodingOf(field.region) == Encoding::BitMask;
+            const QString words = outerWords + (bits ? field.Caption() : rows.FieldName(field, r));
+            QCOMPARE(PanelChanges::ElementWords(field.region, outer, bits ? 0 : r), QStringList{words});
+        }
+}
+
+// Every record's field of loaded holds what saved held, as stored and as shown.
+template <typename Form, typename Record, std::size_t N>
+void CheckSameRecords(const Form& loaded, const Form& saved, const RepeatedRows<Form, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r) {
+            const Record& after = rows.Of(loaded, r);
+            const Record& before = rows.Of(saved, r);
+            QVERIFY2(SettingFields::StoredValue(after, field) == SettingFields::StoredValue(before, field)
+                         && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
+                     qPrintable(field.Column(r)));
         }
 }
 
@@ -165,13 +184,13 @@ void TestSettingFields::everyColumnOfTheNetworkRowHasAField()
                      + RowsColumns(NetworkSettings::IpCenters()));
 }
 
-void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
+void TestSettingFields::everyColumnOfTheKeyboardRowHasAField()
 {
     CSettingsFolder folder;
-    // The keyboard's number keys the row; the passwords are texts; the eight disarm permissions are one
-    // mask of the image; the device lists are stored per communicator only when one is chosen.
-    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(),
-                 {"KeyBoardID", "PgPsw", "OpPsw", "AlowPsw", "SynSelTer"});
+    // The keyboard's number keys the row; the device lists are stored per communicator only when one
+    // is chosen.
+    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(), {"KeyBoardID", "SynSelTer"},
+                 RowsColumns(KeyboardSettings::OperationPasswords()) + RowsColumns(KeyboardSettings::Disarm()));
 }
 
 void TestSettingFields::everyColumnOfTheIcCardRowIsAGroupField()
@@ -203,6 +222,11 @@ void TestSettingFields::everyRecordFieldHasAWriterAndWords()
     CheckRecordWriters(folder.image, NetworkSettings::CenterAddresses());
     CheckRecordWriters(folder.image, NetworkSettings::Disarm());
     CheckRecordWriters(folder.image, NetworkSettings::IpCenters());
+    CheckRecordWriters(folder.image, KeyboardSettings::OperationPasswords(), 0, QStringLiteral("主键盘 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::Disarm(), 0, QStringLiteral("主键盘 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::OperationPasswords(), KeyboardCount - 1,
+                       QStringLiteral("从键盘14 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::Disarm(), KeyboardCount - 1, QStringLiteral("从键盘14 "));
 }
 
 // Every record's field comes back as saved, the highest port and the last protocol included.
@@ -223,16 +247,9 @@ void TestSettingFields::aSavedNetworkLoadsBackThroughItsRows()
     QVERIFY(NetworkSettings::Save(saved, folder.image));
     NetworkForm loaded;
     QVERIFY(NetworkSettings::Load(loaded));
-    const auto same = [&](const auto& rows) {
-        for (const auto& field : rows.fields())
-            for (int r = 0; r < rows.Count; ++r)
-                QVERIFY2(SettingFields::StoredValue(rows.Of(loaded, r), field)
-                             == SettingFields::StoredValue(rows.Of(saved, r), field),
-                         qPrintable(field.Column(r)));
-    };
-    same(NetworkSettings::CenterAddresses());
-    same(NetworkSettings::Disarm());
-    same(NetworkSettings::IpCenters());
+    CheckSameRecords(loaded, saved, NetworkSettings::CenterAddresses());
+    CheckSameRecords(loaded, saved, NetworkSettings::Disarm());
+    CheckSameRecords(loaded, saved, NetworkSettings::IpCenters());
 }
 
 void TestSettingFields::everyGroupFieldHasItsHalfOfTheCardRange()
@@ -348,7 +365,10 @@ void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
     CSettingsFolder folder;
     KeyboardForm form;
     form.programmingPassword = QStringLiteral("1234");
-    form.operationPasswords.fill(QStringLiteral("5678"));
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        form.operationPasswords[i] = QString::number(567800 + i);
+        form.allowDisarm[i] = (i % 2 == 0) == on;
+    }
     form.alarmTime = on ? QStringLiteral("999") : QStringLiteral("0");
     form.enterTime = on ? QStringLiteral("30") : QStringLiteral("0");
     form.quitTime = on ? QStringLiteral("45") : QStringLiteral("0");
@@ -365,8 +385,12 @@ void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
                      && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
                  qPrintable(field.Caption()));
     }
+    CheckSameRecords(loaded.Record(keyboard), saved.Record(keyboard), KeyboardSettings::OperationPasswords());
+    CheckSameRecords(loaded.Record(keyboard), saved.Record(keyboard), KeyboardSettings::Disarm());
     QCOMPARE(loaded.FormOf(keyboard).alarmTime, form.alarmTime);
     QCOMPARE(loaded.FormOf(keyboard).followOp, !on);
+    QCOMPARE(loaded.FormOf(keyboard).operationPasswords, form.operationPasswords);
+    QCOMPARE(loaded.FormOf(keyboard).allowDisarm, form.allowDisarm);
 }
 
 QTEST_GUILESS_MAIN(TestSettingFields)

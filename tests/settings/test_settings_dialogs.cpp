@@ -234,17 +234,25 @@ private slots:
         QVERIFY(f.sink.warnings.isEmpty());
     }
 
-    // The captions and digits of the keyboard times and options, the telephone numbers and the IC card
-    // groups are those of their field rows.
+    // The captions and digits of the keyboard times, options and passwords, the telephone numbers and the
+    // IC card groups are those of their field rows.
     void fieldRowsGiveTheDialogsTheirCaptionsAndDigits()
     {
         CSettingsFolder f;
         CKeyboardDialog keyboard(f.image);
         for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
-            if (field.control == FieldControl::Digits)
-                QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
-            else
+            if (field.control == FieldControl::Check)
                 QVERIFY(Find<QCheckBox>(keyboard, field.Caption()));
+            else
+                QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
+        }
+        const SettingField<OperationPasswordRecord>& operation =
+            KeyboardSettings::OperationPasswords().fields().front();
+        const KeyboardSettings::DisarmRows& disarm = KeyboardSettings::Disarm();
+        QVERIFY(Find<QGroupBox>(keyboard, disarm.fields().front().Caption()));
+        for (int i = 0; i < OperationPasswordCount; ++i) {
+            QCOMPARE(Find<QLineEdit>(keyboard, operation.Caption(i))->maxLength(), operation.length);
+            QVERIFY(Find<QCheckBox>(keyboard, disarm.RecordName(i)));
         }
         CPhoneDialog phone(f.image);
         for (int i = 0; i < CenterNumberCount; ++i)
