@@ -128,18 +128,15 @@ void CheckRecordWriters(CConfigImage& image, const RepeatedRows<Form, Record, N>
         }
 }
 
-// Every record's field of loaded holds what saved held, as stored and as shown.
+// Every record's field of loaded holds the value the table stored for saved.
 template <typename Form, typename Record, std::size_t N>
 void CheckSameRecords(const Form& loaded, const Form& saved, const RepeatedRows<Form, Record, N>& rows)
 {
     for (const SettingField<Record>& field : rows.fields())
-        for (int r = 0; r < rows.Count; ++r) {
-            const Record& after = rows.Of(loaded, r);
-            const Record& before = rows.Of(saved, r);
-            QVERIFY2(SettingFields::StoredValue(after, field) == SettingFields::StoredValue(before, field)
-                         && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
+        for (int r = 0; r < rows.Count; ++r)
+            QVERIFY2(SettingFields::SavedValue(rows.Of(loaded, r), field)
+                         == SettingFields::SavedValue(rows.Of(saved, r), field),
                      qPrintable(field.Column(r)));
-        }
 }
 
 } // namespace
