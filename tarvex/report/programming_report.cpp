@@ -128,23 +128,34 @@ void AddMissing(CPagedDocument& document)
     document.AddParagraph(QStringLiteral("未设置"));
 }
 
-// Which of the eight operation passwords may disarm, as "密码1是，密码2否，…".
-QString DisarmPermissions(const NetworkForm& network)
+// A field's value as the report shows it, a password hidden unless asked.
+template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
 {
-    QStringList permissions;
-    for (int p = 0; p < NetworkDisarmCount; ++p)
-        permissions << QStringLiteral("密码%1 %2").arg(p + 1).arg(YesNo(network.allowDisarm[p]));
-    return permissions.join(QStringLiteral("，"));
+    const QString shown = SettingFields::ShownValue(form, field);
+    return field.control == FieldControl::Password ? Password(shown, options) : shown;
 }
 
 // The operation passwords of a keyboard that may disarm, "密码2、密码7".
 QString DisarmingPasswords(const KeyboardRecord& r)
 {
+    const KeyboardSettings::DisarmRows& rows = KeyboardSettings::Disarm();
     QStringList passwords;
-    for (int p = 0; p < OperationPasswordCount; ++p)
-        if (r.allowDisarm[size_t(p)] != 0)
-            passwords << QStringLiteral("密码%1").arg(p + 1);
+    for (const SettingField<KeyboardDisarmRecord>& field : rows.fields())
+        for (int p = 0; p < rows.Count; ++p)
+            if (SettingFields::StoredValue(rows.Of(r, p), field) != 0)
+                passwords << rows.RecordName(p);
     return passwords.isEmpty() ? QStringLiteral("无") : passwords.join(QStringLiteral("、"));
+}
+
+// The operation passwords of a keyboard, each hidden unless asked.
+QString OperationPasswordsText(const KeyboardRecord& r, const Options& options)
+{
+    const KeyboardSettings::OperationPasswordRows& rows = KeyboardSettings::OperationPasswords();
+    QStringList passwords;
+    for (const SettingField<OperationPasswordRecord>& field : rows.fields())
+        for (int p = 0; p < rows.Count; ++p)
+            passwords << FieldText(rows.Of(r, p), field, options);
+    return passwords.join(u' ');
 }
 
 // The devices of a keyboard by communicator, "通讯机1：设备3、设备5；通讯机3：设备0".
@@ -172,12 +183,12 @@ QStringList KeyboardCaptions(FieldControl control)
     return captions;
 }
 
-QStringList KeyboardValues(const KeyboardRecord& r, FieldControl control)
+QStringList KeyboardValues(const KeyboardRecord& r, FieldControl control, const Options& options)
 {
     QStringList values;
     for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
         if (field.control == control)
-            values << SettingFields::ShownValue(r, field);
+            values << FieldText(r, field, options);
     return values;
 }
 
@@ -190,19 +201,18 @@ void AddKeyboardSection(CPagedDocument& document, const Options& options)
     QList<QStringList> rows, permissions;
     for (int k = 0; k < KeyboardCount; ++k) {
         const KeyboardRecord& r = keyboards.Record(k);
-        QStringList operations;
-        for (const QString& password : r.operationPasswords)
-            operations << Password(password, options);
-        rows << QStringList{QString::number(k + 1), Password(r.programmingPassword, options), operations.join(u' ')}
-                    + KeyboardValues(r, FieldControl::Digits) + QStringList{KeyboardDevicesText(r)};
-        permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check)
+        rows << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Password, options)
+                    + QStringList{OperationPasswordsText(r, options)} + KeyboardValues(r, FieldControl::Digits, options)
+                    + QStringList{KeyboardDevicesText(r)};
+        permissions << QStringList{QString::number(k + 1)} + KeyboardValues(r, FieldControl::Check, options)
                            + QStringList{DisarmingPasswords(r)};
     }
-    document.AddTable(QStringList{QStringLiteral("键盘"), Regions::Words(Region::PPwp), QStringLiteral("操作密码")}
-                          + KeyboardCaptions(FieldControl::Digits) + QStringList{Regions::Words(Region::ZdsbKeypad)},
+    document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Password)
+                          + QStringList{QStringLiteral("操作密码")} + KeyboardCaptions(FieldControl::Digits)
+                          + QStringList{Regions::Words(Region::ZdsbKeypad)},
                       std::move(rows));
     document.AddTable(QStringList{QStringLiteral("键盘")} + KeyboardCaptions(FieldControl::Check)
-                          + QStringList{Regions::Words(Region::PwuDisarmEn)},
+                          + QStringList{KeyboardSettings::Disarm().fields().front().Caption()},
                       std::move(permissions));
 }
 
@@ -232,11 +242,42 @@ void AddPhoneSection(CPagedDocument& document)
     document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, std::move(settings));
 }
 
-// A field's value as the report shows it, a password hidden unless asked.
-template <typename Form> QString FieldText(const Form& form, const SettingField<Form>& field, const Options& options)
+// The rows of records that each hold one field: a row per record where the field's words number the
+// records ("中心2通讯机地址"), else one row of the records' values by name ("密码1 是，密码2 否，…").
+template <typename Form, typename Record, std::size_t N>
+void AddRecordRows(QList<QStringList>& lines, const Form& form, const RepeatedRows<Form, Record, N>& rows,
+                   const Options& options)
 {
-    const QString shown = SettingFields::ShownValue(form, field);
-    return field.control == FieldControl::Password ? Password(shown, options) : shown;
+    for (const SettingField<Record>& field : rows.fields()) {
+        if (rows.RecordName(0).isEmpty()) {
+            for (int r = 0; r < rows.Count; ++r)
+                lines << QStringList{field.Caption(r), FieldText(rows.Of(form, r), field, options)};
+            continue;
+        }
+        QStringList values;
+        for (int r = 0; r < rows.Count; ++r)
+            values << rows.RecordName(r) + u' ' + FieldText(rows.Of(form, r), field, options);
+        lines << QStringList{field.Caption(), values.join(QStringLiteral("，"))};
+    }
+}
+
+// A table of records, one row per record under its name, a column per field; the field that is the
+// record itself (an IP centre's address) stands under "地址".
+template <typename Form, typename Record, std::size_t N>
+void AddRecordTable(CPagedDocument& document, const QString& title, const Form& form,
+                    const RepeatedRows<Form, Record, N>& rows, const Options& options)
+{
+    QStringList headers{title};
+    for (const SettingField<Record>& field : rows.fields())
+        headers << (field.Caption().isEmpty() ? QStringLiteral("地址") : field.Caption());
+    QList<QStringList> lines;
+    for (int r = 0; r < rows.Count; ++r) {
+        QStringList line{rows.RecordName(r)};
+        for (const SettingField<Record>& field : rows.fields())
+            line << FieldText(rows.Of(form, r), field, options);
+        lines << line;
+    }
+    document.AddTable(headers, std::move(lines));
 }
 
 // Every setting of the system dialog under the dialog's own caption.
@@ -245,9 +286,8 @@ QList<QStringList> NetworkRows(const NetworkForm& network, const Options& option
     QList<QStringList> rows;
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
         rows << QStringList{field.Caption(), FieldText(network, field, options)};
-    for (int a = 0; a < CenterAddressCount; ++a)
-        rows << QStringList{Regions::Words(Region::CommAddr, a), network.centerAddresses[a]};
-    rows << QStringList{Regions::Words(Region::PwuDisarmEn), DisarmPermissions(network)};
+    AddRecordRows(rows, network, NetworkSettings::CenterAddresses(), options);
+    AddRecordRows(rows, network, NetworkSettings::Disarm(), options);
     return rows;
 }
 
@@ -258,15 +298,7 @@ void AddNetworkSection(CPagedDocument& document, const Options& options)
     if (!NetworkSettings::Load(network))
         return AddMissing(document);
     document.AddTable({QStringLiteral("设置"), QStringLiteral("内容")}, NetworkRows(network, options));
-    QList<QStringList> centers;
-    for (int c = 0; c < IpCenterCount; ++c) {
-        const IpCenterForm& center = network.centers[c];
-        centers << QStringList{QStringLiteral("IP中心%1").arg(c + 1), Ipv4::Text(center.address), center.sourcePort,
-                               center.destinationPort, NetworkSettings::IpCenterProtocolNames().value(center.protocol)};
-    }
-    document.AddTable({QStringLiteral("网络中心设置"), QStringLiteral("地址"), Regions::Words(Region::UdpSPort),
-                       Regions::Words(Region::UdpDPort), Regions::Words(Region::IpCenSpec)},
-                      std::move(centers));
+    AddRecordTable(document, QStringLiteral("网络中心设置"), network, NetworkSettings::IpCenters(), options);
 }
 
 void AddIcCardSection(CPagedDocument& document)

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include <memory>
 #include <vector>
 
 // The controls of a page's field table: one per field, made as its control kind asks (a digits edit of
@@ -21,10 +22,17 @@
 template <typename Form> class CFieldControls
 {
 public:
-    explicit CFieldControls(const std::vector<SettingField<Form>>& fields) : m_fields(fields)
+    explicit CFieldControls(const std::vector<SettingField<Form>>& fields) : CFieldControls(fields, 0, {}, true) {}
+
+    // The controls of one record of a page's repeated rows: captioned as the record's fields, named with
+    // the record's name before the caption; a record the page only shows cannot be changed.
+    CFieldControls(const std::vector<SettingField<Form>>& fields, int record, const QString& recordName, bool editable)
+        : m_fields(fields), m_record(record), m_recordName(recordName)
     {
-        for (const SettingField<Form>& field : m_fields)
+        for (const SettingField<Form>& field : m_fields) {
             m_controls.push_back(NewControl(field));
+            m_controls.back()->setEnabled(editable);
+        }
         m_placed.assign(m_fields.size(), false);
     }
 
@@ -97,28 +105,49 @@ private:
         return std::size_t(&SettingFields::FieldOf(m_fields, member) - m_fields.data());
     }
 
-    // A check box in a group shows its caption without the group's name its words begin with; its name
-    // for a screen reader keeps the whole caption.
-    static QString BoxText(const QGridLayout* grid, const QString& caption)
+    // A check box in a group shows its caption without the group's name its words begin with, or the
+    // record's name where the group is named by the caption itself.
+    QString BoxText(const QGridLayout* grid, const QString& caption) const
     {
         const auto* group = qobject_cast<const QGroupBox*>(grid->parentWidget());
-        const QString prefix = group ? group->title() + u' ' : QString();
-        return group && caption.startsWith(prefix) ? caption.mid(prefix.size()) : caption;
+        if (!group)
+            return caption;
+        if (group->title() == caption && !m_recordName.isEmpty())
+            return m_recordName;
+        const QString prefix = group->title() + u' ';
+        return caption.startsWith(prefix) ? caption.mid(prefix.size()) : caption;
+    }
+
+    // The name a screen reader tells the control by: the caption, after the record's name on a record.
+    QString NameOf(const QString& caption) const
+    {
+        if (m_recordName.isEmpty() || caption.isEmpty())
+            return m_recordName + caption;
+        return m_recordName + u' ' + caption;
     }
 
     void PlaceAt(QGridLayout* grid, int row, int column, std::size_t f, const QString& hint, const QString& ending)
     {
         const SettingField<Form>& field = m_fields[f];
+        const QString caption = field.Caption(m_record);
         QWidget* control = m_controls[f];
         m_placed[f] = true;
         if (field.control == FieldControl::Check) {
-            static_cast<QCheckBox*>(control)->setText(BoxText(grid, field.Caption()));
-            DialogKit::NameInput(control, field.Caption());
+            static_cast<QCheckBox*>(control)->setText(BoxText(grid, caption));
+            DialogKit::NameInput(control, NameOf(caption));
             grid->addWidget(control, row, column, 1, 2);
             return;
         }
+        // A field without words of its own (an IP centre's address) is the record itself and fills the row.
+        if (caption.isEmpty()) {
+            DialogKit::NameInput(control, m_recordName);
+            grid->addWidget(control, row, column, 1, -1);
+            return;
+        }
         const QString shownHint = hint.isEmpty() ? QString::fromUtf8(field.unit).trimmed() : hint;
-        DialogKit::AddCaptioned(grid, row, column, field.Caption() + ending, control, shownHint);
+        DialogKit::AddCaptioned(grid, row, column, caption + ending, control, shownHint);
+        if (!m_recordName.isEmpty())
+            DialogKit::NameInput(control, NameOf(caption));
     }
 
     void ShowField(const Form& form, std::size_t f) const
@@ -175,6 +204,45 @@ private:
     }
 
     const std::vector<SettingField<Form>>& m_fields;
+    int m_record;
+    QString m_recordName;
     std::vector<QWidget*> m_controls;
     std::vector<bool> m_placed;
+};
+
+// The controls of every record of a page's repeated rows, one CFieldControls per record, which the
+// layout places record by record.
+template <typename Form, typename Record, std::size_t N> class CRecordControls
+{
+public:
+    explicit CRecordControls(const RepeatedRows<Form, Record, N>& rows) : m_rows(rows)
+    {
+        for (int r = 0; r < rows.Count; ++r)
+            m_records.push_back(
+                std::make_unique<CFieldControls<Record>>(rows.fields(), r, rows.RecordName(r), !rows.shownOnly));
+    }
+
+    CFieldControls<Record>& operator[](int record) { return *m_records[std::size_t(record)]; }
+
+    void ChooseFirstItems()
+    {
+        for (const auto& record : m_records)
+            record->ChooseFirstItems();
+    }
+
+    void Show(const Form& form) const
+    {
+        for (int r = 0; r < m_rows.Count; ++r)
+            m_records[std::size_t(r)]->Show(m_rows.Of(form, r));
+    }
+
+    void Read(Form& form) const
+    {
+        for (int r = 0; r < m_rows.Count; ++r)
+            m_records[std::size_t(r)]->Read(m_rows.Of(form, r));
+    }
+
+private:
+    const RepeatedRows<Form, Record, N>& m_rows;
+    std::vector<std::unique_ptr<CFieldControls<Record>>> m_records;
 };

@@ -127,14 +127,16 @@ QWidget* CKeyboardDialog::BuildPasswords()
 {
     auto* group = new QGroupBox(QStringLiteral("密码"));
     auto* grid = new QGridLayout(group);
-    m_programmingPassword = NewDigitsEdit(6);
-    FitToLength(m_programmingPassword, 6);
-    AddCaptioned(grid, 0, 0, Regions::Words(Region::PPwp), m_programmingPassword);
+    const auto& programming = SettingFields::FieldOf(KeyboardSettings::Fields(), &KeyboardRecord::programmingPassword);
+    m_programmingPassword = NewDigitsEdit(programming.length);
+    FitToLength(m_programmingPassword, programming.length);
+    AddCaptioned(grid, 0, 0, programming.Caption(), m_programmingPassword);
+    const SettingField<OperationPasswordRecord>& operation = KeyboardSettings::OperationPasswords().fields().front();
     for (int i = 0; i < OperationPasswordCount; ++i) {
-        m_operationPasswords[i] = NewDigitsEdit(6);
-        FitToLength(m_operationPasswords[i], 6);
+        m_operationPasswords[i] = NewDigitsEdit(operation.length);
+        FitToLength(m_operationPasswords[i], operation.length);
         const int place = i + 1;
-        AddCaptioned(grid, place / 3, (place % 3) * 2, QStringLiteral("操作密码%1").arg(i + 1), m_operationPasswords[i]);
+        AddCaptioned(grid, place / 3, (place % 3) * 2, operation.Caption(i), m_operationPasswords[i]);
     }
     return group;
 }
@@ -186,10 +188,11 @@ QWidget* CKeyboardDialog::BuildDevices()
 
 QWidget* CKeyboardDialog::BuildDisarm()
 {
-    auto* group = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
+    const KeyboardSettings::DisarmRows& disarm = KeyboardSettings::Disarm();
+    auto* group = new QGroupBox(disarm.fields().front().Caption());
     auto* row = new QHBoxLayout(group);
     for (int i = 0; i < OperationPasswordCount; ++i) {
-        m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));
+        m_allowDisarm[i] = new QCheckBox(disarm.RecordName(i));
         row->addWidget(m_allowDisarm[i]);
     }
     return group;

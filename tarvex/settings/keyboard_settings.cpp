@@ -8,6 +8,9 @@
 
 namespace {
 
+// A keyboard's passwords are up to six digits.
+constexpr int PasswordDigits = 6;
+
 bool HasEmptyPassword(const KeyboardForm& form)
 {
     if (form.programmingPassword.isEmpty())
@@ -21,17 +24,47 @@ bool HasEmptyPassword(const KeyboardForm& form)
 
 bool WriteKeyboard(CConfigImage& image, const KeyboardRecord& r, int k)
 {
-    bool ok = image.Write(Region::PPwp, {k}, r.programmingPassword);
-    for (int i = 0; i < OperationPasswordCount; ++i)
-        ok &= image.Write(Region::PPwu, {k, i}, r.operationPasswords[i]);
+    bool ok = true;
     for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
-        ok &= image.Write(field.region, {k}, SettingFields::StoredValue(r, field));
+        ok &= SettingFields::WriteField(image, r, field, {k});
+    ok &= SettingFields::WriteRecords(image, r, KeyboardSettings::OperationPasswords(), k);
     for (int c = 0; c < KeyboardCommunicators; ++c) {
         for (int d = 0; d < KeyboardDevices; ++d)
             ok &= image.Write(Region::ZdsbKeypad, {k, c * KeyboardDevices + d}, r.deviceFlags[c][d] ? 1 : 0);
     }
-    ok &= image.Write(Region::PwuDisarmEn, {k, 0}, DisarmMask(r));
+    ok &= SettingFields::WriteRecords(image, r, KeyboardSettings::Disarm(), k);
     return ok;
+}
+
+// The row keeps a keyboard's numbers first and its texts after them.
+bool IsText(FieldControl control)
+{
+    return control == FieldControl::Password;
+}
+
+void AddColumn(QStringList& columns, QVariantList& row, const QString& column, const QVariant& value)
+{
+    columns << column;
+    row << value;
+}
+
+template <typename Record, std::size_t N>
+void AddRecordColumns(QStringList& columns, QVariantList& row, const KeyboardRecord& r,
+                      const RepeatedRows<KeyboardRecord, Record, N>& rows, bool texts)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int n = 0; n < rows.Count; ++n)
+            if (IsText(field.control) == texts)
+                AddColumn(columns, row, field.Column(n), SettingFields::SavedValue(rows.Of(r, n), field));
+}
+
+void AddColumns(QStringList& columns, QVariantList& row, const KeyboardRecord& r, bool texts)
+{
+    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
+        if (IsText(field.control) == texts)
+            AddColumn(columns, row, field.Column(), SettingFields::SavedValue(r, field));
+    AddRecordColumns(columns, row, r, KeyboardSettings::Disarm(), texts);
+    AddRecordColumns(columns, row, r, KeyboardSettings::OperationPasswords(), texts);
 }
 
 } // namespace
@@ -48,8 +81,38 @@ const std::vector<SettingField<KeyboardRecord>>& Fields()
         {"QuitTime", Region::ExitTime, C::Digits, 3, "", nullptr, &R::quitTime},
         {"FollowArm", Region::FollowAlarm, C::Check, 0, "", nullptr, &R::followArm},
         {"FollowOp", Region::FollowOpt, C::Check, 0, "", nullptr, &R::followOp},
+        {"PgPsw", Region::PPwp, C::Password, PasswordDigits, "", nullptr, &R::programmingPassword},
     };
     return fields;
+}
+
+const std::vector<SettingField<OperationPasswordRecord>>& OperationPasswordFields()
+{
+    static const std::vector<SettingField<OperationPasswordRecord>> fields{
+        {"OpPsw", Region::PPwu, FieldControl::Password, PasswordDigits, "", nullptr,
+         &OperationPasswordRecord::password},
+    };
+    return fields;
+}
+
+const std::vector<SettingField<KeyboardDisarmRecord>>& DisarmFields()
+{
+    static const std::vector<SettingField<KeyboardDisarmRecord>> fields{
+        {"AlowPsw", Region::PwuDisarmEn, FieldControl::Check, 0, "", nullptr, &KeyboardDisarmRecord::allowed},
+    };
+    return fields;
+}
+
+const OperationPasswordRows& OperationPasswords()
+{
+    static const OperationPasswordRows rows{&KeyboardRecord::operationPasswords, OperationPasswordFields, "", 0, false};
+    return rows;
+}
+
+const DisarmRows& Disarm()
+{
+    static const DisarmRows rows{&KeyboardRecord::allowDisarm, DisarmFields, "密码%1", 0, false};
+    return rows;
 }
 
 } // namespace KeyboardSettings
@@ -79,12 +142,8 @@ DeviceFlags ReadDeviceList(const QString& text)
 
 int DisarmMask(const KeyboardRecord& record)
 {
-    int mask = 0;
-    for (int i = 0; i < OperationPasswordCount; ++i) {
-        if (record.allowDisarm[i])
-            mask |= 1 << i;
-    }
-    return mask;
+    const KeyboardSettings::DisarmRows& rows = KeyboardSettings::Disarm();
+    return SettingFields::RecordsMask(record, rows, rows.fields().front());
 }
 
 CKeyboardSettings::CKeyboardSettings()
@@ -112,17 +171,12 @@ void CKeyboardSettings::ReadRow(const QSqlQuery& q)
     if (k < 0 || k >= KeyboardCount)
         return;
     KeyboardRecord& r = m_records[k];
-    auto number = [&q](const QString& column) { return CConfigDatabase::ColumnInt(q, column); };
-    auto text = [&q](const QString& column) { return CConfigDatabase::ColumnText(q, column); };
     for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields())
-        SettingFields::TakeStored(r, field, number(field.Column()));
-    for (int i = 0; i < OperationPasswordCount; ++i)
-        r.allowDisarm[i] = number(NumberedColumn("AlowPsw", i + 1));
-    r.programmingPassword = text(QStringLiteral("PgPsw"));
-    for (int i = 0; i < OperationPasswordCount; ++i)
-        r.operationPasswords[i] = text(NumberedColumn("OpPsw", i + 1));
+        SettingFields::TakeColumn(r, field, q);
+    SettingFields::TakeColumns(r, KeyboardSettings::Disarm(), q);
+    SettingFields::TakeColumns(r, KeyboardSettings::OperationPasswords(), q);
     for (int c = 0; c < KeyboardCommunicators; ++c) {
-        r.deviceLists[c] = text(NumberedColumn("SynSelTer", c + 1));
+        r.deviceLists[c] = CConfigDatabase::ColumnText(q, NumberedColumn("SynSelTer", c + 1));
         r.deviceFlags[c] = ReadDeviceList(r.deviceLists[c]);
     }
 }
@@ -132,14 +186,15 @@ KeyboardForm CKeyboardSettings::FormOf(int k) const
     const KeyboardRecord& r = m_records.at(k);
     KeyboardForm form;
     form.programmingPassword = r.programmingPassword;
-    form.operationPasswords = r.operationPasswords;
+    for (int i = 0; i < OperationPasswordCount; ++i)
+        form.operationPasswords[i] = r.operationPasswords[i].password;
     form.alarmTime = QString::number(r.alarmTime);
     form.enterTime = QString::number(r.enterTime);
     form.quitTime = QString::number(r.quitTime);
     form.followArm = r.followArm != 0;
     form.followOp = r.followOp != 0;
     for (int i = 0; i < OperationPasswordCount; ++i)
-        form.allowDisarm[i] = r.allowDisarm[i] != 0;
+        form.allowDisarm[i] = r.allowDisarm[i].allowed != 0;
     return form;
 }
 
@@ -156,11 +211,12 @@ void CKeyboardSettings::Apply(int k, const KeyboardForm& form, int communicator,
 {
     KeyboardRecord& r = m_records.at(k);
     r.programmingPassword = form.programmingPassword;
-    r.operationPasswords = form.operationPasswords;
+    for (int i = 0; i < OperationPasswordCount; ++i)
+        r.operationPasswords[i].password = form.operationPasswords[i];
     r.followArm = form.followArm ? 1 : 0;
     r.followOp = form.followOp ? 1 : 0;
     for (int i = 0; i < OperationPasswordCount; ++i)
-        r.allowDisarm[i] = form.allowDisarm[i] ? 1 : 0;
+        r.allowDisarm[i].allowed = FlagValue(form.allowDisarm[i]);
     r.alarmTime = EditNumber(form.alarmTime);
     r.enterTime = EditNumber(form.enterTime);
     r.quitTime = EditNumber(form.quitTime);
@@ -175,20 +231,8 @@ QList<SqlStatement> CKeyboardSettings::SaveStatements(int k) const
     const KeyboardRecord& r = m_records.at(k);
     QStringList columns{QStringLiteral("KeyBoardID")};
     QVariantList row{r.keyboardIndex};
-    for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
-        columns << field.Column();
-        row << SettingFields::StoredValue(r, field);
-    }
-    for (int i = 0; i < OperationPasswordCount; ++i) {
-        columns << NumberedColumn("AlowPsw", i + 1);
-        row << r.allowDisarm[i];
-    }
-    columns << QStringLiteral("PgPsw");
-    row << r.programmingPassword;
-    for (int i = 0; i < OperationPasswordCount; ++i) {
-        columns << NumberedColumn("OpPsw", i + 1);
-        row << r.operationPasswords[i];
-    }
+    AddColumns(columns, row, r, false);
+    AddColumns(columns, row, r, true);
     QList<SqlStatement> statements{
         {QStringLiteral("DELETE FROM tb_KeyBoard WHERE KeyBoardID=?"), {r.keyboardIndex}},
         {QStringLiteral("INSERT INTO tb_KeyBoard(") + columns.join(u',') + QStringLiteral(") VALUES(")

@@ -18,6 +18,18 @@ constexpr int OperationPasswordCount = 8;
 // Which devices of one communicator belong to a keyboard, by device number.
 using DeviceFlags = std::array<bool, KeyboardDevices>;
 
+// One operation password of a keyboard.
+struct OperationPasswordRecord
+{
+    QString password;
+};
+
+// Whether one operation password of a keyboard may disarm, as its column stores it.
+struct KeyboardDisarmRecord
+{
+    int allowed = 0;
+};
+
 // One keyboard as its table row and its image regions hold it.
 struct KeyboardRecord
 {
@@ -27,11 +39,11 @@ struct KeyboardRecord
     int quitTime = 0;
     int followArm = 0;
     int followOp = 0;
-    std::array<int, OperationPasswordCount> allowDisarm{};
+    std::array<KeyboardDisarmRecord, OperationPasswordCount> allowDisarm{};
     std::array<DeviceFlags, KeyboardCommunicators> deviceFlags{};
     std::array<QString, KeyboardCommunicators> deviceLists;
     QString programmingPassword;
-    std::array<QString, OperationPasswordCount> operationPasswords;
+    std::array<OperationPasswordRecord, OperationPasswordCount> operationPasswords;
 };
 
 // What the keyboard dialog's edits and check boxes hold, texts as typed.
@@ -49,9 +61,17 @@ struct KeyboardForm
 
 namespace KeyboardSettings {
 
-// The times and follow options of a keyboard, in the order of the row's columns; each region holds one
-// element per keyboard.
+// The times, follow options and programming password of a keyboard, in the order of the row's columns;
+// each region holds one element per keyboard.
 const std::vector<SettingField<KeyboardRecord>>& Fields();
+
+using OperationPasswordRows = RepeatedRows<KeyboardRecord, OperationPasswordRecord, OperationPasswordCount>;
+using DisarmRows = RepeatedRows<KeyboardRecord, KeyboardDisarmRecord, OperationPasswordCount>;
+
+// The eight operation passwords of a keyboard, keyboard k's password n at element {k, n}.
+const OperationPasswordRows& OperationPasswords();
+// Which operation passwords may disarm, keyboard k's permissions one mask at element {k, 0}.
+const DisarmRows& Disarm();
 
 } // namespace KeyboardSettings
 

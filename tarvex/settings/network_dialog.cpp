@@ -15,17 +15,11 @@
 
 using namespace DialogKit;
 
-namespace {
-
-constexpr int CenterAddressLength = 3;
-constexpr int PortLength = 5;
-
-} // namespace
-
 CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
     : CFormSettingsDialog(image, QStringLiteral("系统相关配置"), QStringLiteral("保存当前信息"), NetworkSettings::Load,
                           NetworkSettings::Save, parent),
-      m_fields(NetworkSettings::Fields())
+      m_fields(NetworkSettings::Fields()), m_centerAddresses(NetworkSettings::CenterAddresses()),
+      m_allowDisarm(NetworkSettings::Disarm()), m_centers(NetworkSettings::IpCenters())
 {
     auto* left = new QVBoxLayout;
     left->addWidget(BuildTopLeft());
@@ -48,8 +42,7 @@ CNetworkDialog::CNetworkDialog(CConfigImage& image, QWidget* parent)
 
 void CNetworkDialog::ChooseFirstItems()
 {
-    for (const CenterRow& row : m_centers)
-        ChooseListPosition(row.protocol, 0);
+    m_centers.ChooseFirstItems();
     m_fields.ChooseFirstItems();
 }
 
@@ -60,10 +53,8 @@ QWidget* CNetworkDialog::BuildTopLeft()
     grid->setContentsMargins(0, 0, 0, 0);
     m_fields.Place(grid, 0, 0, &NetworkForm::adminPassword);
     for (int i = 0; i < CenterAddressCount; ++i) {
-        m_centerAddresses[i] = NewTextEdit(CenterAddressLength);
-        FitToLength(m_centerAddresses[i], CenterAddressLength);
-        AddCaptioned(grid, i + 1, 0, Regions::Words(Region::CommAddr, i), m_centerAddresses[i],
-                     QStringLiteral("[0-239]"));
+        m_centerAddresses[i].Place(grid, i + 1, 0, &CenterAddressForm::address, QStringLiteral("[0-239]"));
+        m_centerAddresses[i].PlaceRest(grid);
     }
     grid->setColumnStretch(3, 1);
     return box;
@@ -82,15 +73,14 @@ QWidget* CNetworkDialog::BuildAddresses()
 // The disarm permissions belong to the keyboards; here they only show what the row holds.
 QWidget* CNetworkDialog::BuildDisarm()
 {
-    m_disarmGroup = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
-    auto* grid = new QGridLayout(m_disarmGroup);
+    auto* group = new QGroupBox(Regions::Words(Region::PwuDisarmEn));
+    auto* grid = new QGridLayout(group);
     for (int i = 0; i < NetworkDisarmCount; ++i) {
-        m_allowDisarm[i] = new QCheckBox(QStringLiteral("密码%1").arg(i + 1));
-        m_allowDisarm[i]->setEnabled(false);
-        grid->addWidget(m_allowDisarm[i], i / 4, i % 4);
+        m_allowDisarm[i].Place(grid, i / 4, i % 4 * 2, &DisarmForm::allowed);
+        m_allowDisarm[i].PlaceRest(grid);
     }
-    m_disarmGroup->setEnabled(false);
-    return m_disarmGroup;
+    group->setEnabled(false);
+    return group;
 }
 
 QWidget* CNetworkDialog::BuildPrinter()
@@ -125,26 +115,16 @@ QWidget* CNetworkDialog::BuildCenters()
     auto* group = new QGroupBox(QStringLiteral("网络中心设置"));
     auto* rows = new QVBoxLayout(group);
     for (int n = 0; n < IpCenterCount; ++n) {
-        const QString title = QStringLiteral("IP中心%1").arg(n + 1);
+        const QString title = NetworkSettings::IpCenters().RecordName(n);
         auto* frame = new QGroupBox(title);
         auto* grid = new QGridLayout(frame);
-        CenterRow& row = m_centers[n];
-        row.address = new CIpv4Edit;
-        row.sourcePort = NewTextEdit(PortLength);
-        row.destinationPort = NewTextEdit(PortLength);
-        row.protocol = NewList(NetworkSettings::IpCenterProtocolNames());
-        // Room for a full five-digit port.
-        for (QLineEdit* port : {row.sourcePort, row.destinationPort})
-            port->setMinimumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
-        grid->addWidget(row.address, 0, 0, 1, 6);
-        AddCaptioned(grid, 1, 0, Regions::Words(Region::UdpSPort), row.sourcePort);
-        AddCaptioned(grid, 1, 2, Regions::Words(Region::UdpDPort), row.destinationPort);
-        AddCaptioned(grid, 1, 4, Regions::Words(Region::IpCenSpec), row.protocol);
-        // Six rows share their captions; the row title makes each input's name its own.
-        NameInput(row.address, title);
-        NameInput(row.sourcePort, title + u' ' + Regions::Words(Region::UdpSPort));
-        NameInput(row.destinationPort, title + u' ' + Regions::Words(Region::UdpDPort));
-        NameInput(row.protocol, title + u' ' + Regions::Words(Region::IpCenSpec));
+        using F = IpCenterForm;
+        CFieldControls<IpCenterForm>& center = m_centers[n];
+        center.Place(grid, 0, 0, &F::address);
+        center.Place(grid, 1, 0, &F::sourcePort);
+        center.Place(grid, 1, 2, &F::destinationPort);
+        center.Place(grid, 1, 4, &F::protocol);
+        center.PlaceRest(grid);
         rows->addWidget(frame);
     }
     return group;
@@ -152,33 +132,18 @@ QWidget* CNetworkDialog::BuildCenters()
 
 void CNetworkDialog::ShowForm(const NetworkForm& form)
 {
-    for (int i = 0; i < CenterAddressCount; ++i)
-        m_centerAddresses[i]->setText(form.centerAddresses[i]);
-    for (int i = 0; i < NetworkDisarmCount; ++i)
-        m_allowDisarm[i]->setChecked(form.allowDisarm[i]);
+    m_centerAddresses.Show(form);
+    m_allowDisarm.Show(form);
     m_fields.Show(form);
-    for (int n = 0; n < IpCenterCount; ++n) {
-        const IpCenterForm& center = form.centers[n];
-        m_centers[n].address->SetAddress(center.address);
-        m_centers[n].sourcePort->setText(center.sourcePort);
-        m_centers[n].destinationPort->setText(center.destinationPort);
-        ChooseListPosition(m_centers[n].protocol, center.protocol);
-    }
+    m_centers.Show(form);
 }
 
 NetworkForm CNetworkDialog::ReadForm() const
 {
     NetworkForm form;
-    for (int i = 0; i < CenterAddressCount; ++i)
-        form.centerAddresses[i] = m_centerAddresses[i]->text();
-    for (int i = 0; i < NetworkDisarmCount; ++i)
-        form.allowDisarm[i] = m_allowDisarm[i]->isChecked();
+    m_centerAddresses.Read(form);
+    m_allowDisarm.Read(form);
     m_fields.Read(form);
-    for (int n = 0; n < IpCenterCount; ++n) {
-        form.centers[n].address = m_centers[n].address->Address();
-        form.centers[n].sourcePort = m_centers[n].sourcePort->text();
-        form.centers[n].destinationPort = m_centers[n].destinationPort->text();
-        form.centers[n].protocol = m_centers[n].protocol->currentIndex();
-    }
+    m_centers.Read(form);
     return form;
 }

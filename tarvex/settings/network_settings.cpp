@@ -10,6 +10,8 @@ namespace {
 
 // The panel keeps the administrator password in 6 bytes of GBK text, a Chinese character taking two.
 constexpr int AdminPasswordBytes = 6;
+constexpr int CenterAddressLength = 3;
+constexpr int PortLength = 5;
 
 // Builds the UPDATE piece by piece: "UPDATE tb_NetWork SET " and the assignments joined by commas.
 class CUpdateBuilder
@@ -19,11 +21,6 @@ public:
     {
         m_assignments << column + QStringLiteral("=?");
         m_values << value;
-    }
-    void SetWhenFilled(const QString& column, const QString& text)
-    {
-        if (!text.isEmpty())
-            Set(column, EditNumber(text));
     }
     SqlStatement Statement() const
     {
@@ -41,46 +38,80 @@ bool InInsert(const SettingField<NetworkForm>& field)
     return field.control == FieldControl::Check || field.control == FieldControl::Choice;
 }
 
-void ReadCenters(const QSqlQuery& q, NetworkForm& form)
+// Of the records' fields only the check boxes go into the INSERT.
+template <typename Record> bool RecordInInsert(const SettingField<Record>& field)
 {
-    const int protocols = int(NetworkSettings::IpCenterProtocolNames().size());
-    for (int n = 1; n <= IpCenterCount; ++n) {
-        IpCenterForm& center = form.centers[n - 1];
-        center.address = CConfigDatabase::ColumnInt(q, NumberedColumn("cIP", n));
-        center.sourcePort = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("sPort", n)));
-        center.destinationPort = QString::number(CConfigDatabase::ColumnInt(q, NumberedColumn("dPort", n)));
-        center.protocol = ListPosition(CConfigDatabase::ColumnInt(q, NumberedColumn("Protocol", n)), protocols);
-    }
+    return field.control == FieldControl::Check;
+}
+
+template <typename Record, std::size_t N>
+void SetRecords(CUpdateBuilder& update, const NetworkForm& f, const RepeatedRows<NetworkForm, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r)
+            if (!RecordInInsert(field) && !SettingFields::KeepsColumn(f, rows, field, r))
+                update.Set(field.Column(r), SettingFields::SavedValue(rows.Of(f, r), field));
+}
+
+template <typename Record, std::size_t N>
+void InsertRecords(QStringList& columns, QVariantList& row, const NetworkForm& f,
+                   const RepeatedRows<NetworkForm, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r)
+            if (RecordInInsert(field)) {
+                columns << field.Column(r);
+                row << SettingFields::StoredValue(rows.Of(f, r), field);
+            }
 }
 
 void ReadRow(const QSqlQuery& q, NetworkForm& form)
 {
-    auto number = [&q](const QString& column) { return CConfigDatabase::ColumnInt(q, column); };
-    for (int n = 1; n <= CenterAddressCount; ++n)
-        form.centerAddresses[n - 1] = QString::number(number(NumberedColumn("CenterAddr", n)));
-    for (int n = 1; n <= NetworkDisarmCount; ++n)
-        form.allowDisarm[n - 1] = number(NumberedColumn("OpPsw", n)) != 0;
+    SettingFields::TakeColumns(form, NetworkSettings::CenterAddresses(), q);
+    SettingFields::TakeColumns(form, NetworkSettings::Disarm(), q);
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
         SettingFields::TakeColumn(form, field, q);
-    ReadCenters(q, form);
+    SettingFields::TakeColumns(form, NetworkSettings::IpCenters(), q);
 }
 
 bool WriteRegions(const NetworkForm& f, CConfigImage& image)
 {
-    bool ok = true;
-    for (int n = 0; n < CenterAddressCount; ++n)
-        ok &= image.Write(Region::CommAddr, {0, n}, EditNumber(f.centerAddresses[n]));
+    bool ok = SettingFields::WriteRecords(image, f, NetworkSettings::CenterAddresses());
     for (const SettingField<NetworkForm>& field : NetworkSettings::Fields())
         ok &= SettingFields::WriteField(image, f, field);
-    for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.Write(Region::CenterIpAddr, {0, n}, Ipv4::Bytes(f.centers[n].address));
-    for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.Write(Region::UdpSPort, {0, n}, EditNumber(f.centers[n].sourcePort));
-    for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.Write(Region::UdpDPort, {0, n}, EditNumber(f.centers[n].destinationPort));
-    for (int n = 0; n < IpCenterCount; ++n)
-        ok &= image.Write(Region::IpCenSpec, {0, n}, f.centers[n].protocol);
+    ok &= SettingFields::WriteRecords(image, f, NetworkSettings::Disarm());
+    ok &= SettingFields::WriteRecords(image, f, NetworkSettings::IpCenters());
     return ok;
+}
+
+const std::vector<SettingField<CenterAddressForm>>& CenterAddressFields()
+{
+    static const std::vector<SettingField<CenterAddressForm>> fields{
+        {"CenterAddr", Region::CommAddr, FieldControl::Digits, CenterAddressLength, "", nullptr,
+         &CenterAddressForm::address},
+    };
+    return fields;
+}
+
+const std::vector<SettingField<DisarmForm>>& DisarmFields()
+{
+    static const std::vector<SettingField<DisarmForm>> fields{
+        {"OpPsw", Region::PwuDisarmEn, FieldControl::Check, 0, "", nullptr, &DisarmForm::allowed},
+    };
+    return fields;
+}
+
+const std::vector<SettingField<IpCenterForm>>& IpCenterFields()
+{
+    using F = IpCenterForm;
+    using C = FieldControl;
+    static const std::vector<SettingField<IpCenterForm>> fields{
+        {"cIP", Region::CenterIpAddr, C::Address, 0, "", nullptr, &F::address},
+        {"sPort", Region::UdpSPort, C::Digits, PortLength, "", nullptr, &F::sourcePort},
+        {"dPort", Region::UdpDPort, C::Digits, PortLength, "", nullptr, &F::destinationPort},
+        {"Protocol", Region::IpCenSpec, C::Choice, 0, "", NetworkSettings::IpCenterProtocolNames, &F::protocol},
+    };
+    return fields;
 }
 
 } // namespace
@@ -118,6 +149,24 @@ const std::vector<SettingField<NetworkForm>>& Fields()
     return fields;
 }
 
+const CenterAddressRows& CenterAddresses()
+{
+    static const CenterAddressRows rows{&NetworkForm::centerAddresses, CenterAddressFields, "", 1, false};
+    return rows;
+}
+
+const DisarmRows& Disarm()
+{
+    static const DisarmRows rows{&NetworkForm::allowDisarm, DisarmFields, "密码%1", 0, true};
+    return rows;
+}
+
+const IpCenterRows& IpCenters()
+{
+    static const IpCenterRows rows{&NetworkForm::centers, IpCenterFields, "IP中心%1", 0, false};
+    return rows;
+}
+
 CResult Load(NetworkForm& form)
 {
     return ReadFirstRow(QStringLiteral("SELECT * FROM tb_NetWork"), [&form](const QSqlQuery& q) { ReadRow(q, form); });
@@ -126,20 +175,11 @@ CResult Load(NetworkForm& form)
 SqlStatement UpdateStatement(const NetworkForm& f)
 {
     CUpdateBuilder update;
-    update.Set(QStringLiteral("CenterAddr1"), EditNumber(f.centerAddresses[0]));
-    update.SetWhenFilled(QStringLiteral("CenterAddr2"), f.centerAddresses[1]);
-    update.SetWhenFilled(QStringLiteral("CenterAddr3"), f.centerAddresses[2]);
+    SetRecords(update, f, CenterAddresses());
     for (const SettingField<NetworkForm>& field : Fields())
         if (!InInsert(field) && !SettingFields::KeepsColumn(f, field))
             update.Set(field.Column(), SettingFields::SavedValue(f, field));
-    for (int n = 1; n <= IpCenterCount; ++n)
-        update.Set(NumberedColumn("cIP", n), f.centers[n - 1].address);
-    for (int n = 1; n <= IpCenterCount; ++n)
-        update.SetWhenFilled(NumberedColumn("sPort", n), f.centers[n - 1].sourcePort);
-    for (int n = 1; n <= IpCenterCount; ++n)
-        update.SetWhenFilled(NumberedColumn("dPort", n), f.centers[n - 1].destinationPort);
-    for (int n = 1; n <= IpCenterCount; ++n)
-        update.Set(NumberedColumn("Protocol", n), f.centers[n - 1].protocol);
+    SetRecords(update, f, IpCenters());
     return update.Statement();
 }
 
@@ -152,10 +192,7 @@ QList<SqlStatement> SaveStatements(const NetworkForm& f)
             columns << field.Column();
             row << SettingFields::StoredValue(f, field);
         }
-    for (int n = 1; n <= NetworkDisarmCount; ++n) {
-        columns << NumberedColumn("OpPsw", n);
-        row << FlagValue(f.allowDisarm[n - 1]);
-    }
+    InsertRecords(columns, row, f, Disarm());
     return {
         {QStringLiteral("DELETE FROM tb_NetWork"), {}},
         {QStringLiteral("INSERT INTO tb_NetWork(") + columns.join(u',') + QStringLiteral(") VALUES(")

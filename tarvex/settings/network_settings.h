@@ -15,6 +15,18 @@ constexpr int IpCenterCount = 6;
 constexpr int CenterAddressCount = 3;
 constexpr int NetworkDisarmCount = 8;
 
+// The communicator address of one alarm centre, as typed.
+struct CenterAddressForm
+{
+    QString address;
+};
+
+// Whether one operation password may disarm, as the keyboards set it.
+struct DisarmForm
+{
+    bool allowed = false;
+};
+
 // One IP alarm center as its row of the system dialog holds it.
 struct IpCenterForm
 {
@@ -29,11 +41,11 @@ struct IpCenterForm
 struct NetworkForm
 {
     QString adminPassword;
-    std::array<QString, CenterAddressCount> centerAddresses;
+    std::array<CenterAddressForm, CenterAddressCount> centerAddresses;
     qint32 masterIp = 0;
     qint32 gateway = 0;
     qint32 subMask = 0;
-    std::array<bool, NetworkDisarmCount> allowDisarm{};
+    std::array<DisarmForm, NetworkDisarmCount> allowDisarm{};
     bool allowPrint = false;
     bool alarmPrint = false;
     bool faultPrint = false;
@@ -54,6 +66,17 @@ QStringList Rs232ProtocolNames();
 // The settings of the page that are each a single value: the administrator password, the panel's
 // addresses, the printer, RS232 and battery settings.
 const std::vector<SettingField<NetworkForm>>& Fields();
+
+using CenterAddressRows = RepeatedRows<NetworkForm, CenterAddressForm, CenterAddressCount>;
+using DisarmRows = RepeatedRows<NetworkForm, DisarmForm, NetworkDisarmCount>;
+using IpCenterRows = RepeatedRows<NetworkForm, IpCenterForm, IpCenterCount>;
+
+// The communicator address of each alarm centre; an empty one but the first keeps its column.
+const CenterAddressRows& CenterAddresses();
+// The eight disarm permissions of the operation passwords, which the keyboards set and this page shows.
+const DisarmRows& Disarm();
+// The six IP alarm centres: address, ports and protocol; an empty port keeps its column.
+const IpCenterRows& IpCenters();
 
 // Reads the first row of tb_NetWork into form; fails (form untouched) when there is none or the database
 // could not be read (with the warning).

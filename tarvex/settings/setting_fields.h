@@ -35,7 +35,45 @@ template <typename Form> struct SettingField
     std::variant<QString Form::*, bool Form::*, int Form::*> member;
 
     QString Caption() const { return Regions::Words(region); }
+    // The caption of one record's field where the region's words number the records ("中心2通讯机地址").
+    QString Caption(int record) const { return Regions::Words(region, record); }
     QString Column() const { return QString::fromLatin1(column); }
+    // The column of one record of a page that keeps its records in one row: the column's stem numbered.
+    QString Column(int record) const { return Column() + QString::number(record + 1); }
+};
+
+// The settings a page keeps for each of N records in its one row (the IP centres, the centres'
+// communicator addresses): the field table of one record, applied to every record of the form's array.
+// Record n's field is stored in the field's column numbered n+1 and written at element n of its region.
+template <typename Form, typename Record, std::size_t N> struct RepeatedRows
+{
+    std::array<Record, N> Form::*records;
+    const std::vector<SettingField<Record>>& (*fields)();
+    // The records' name with %1 for their number ("IP中心%1"); empty where the region's words number them.
+    const char* recordName;
+    // The first record whose digits edit left empty keeps its column; the records before it always store.
+    int keptFrom;
+    // Whether the page only shows the records: another page writes their region and the page's controls
+    // of them cannot be changed.
+    bool shownOnly;
+
+    static constexpr int Count = int(N);
+
+    QString RecordName(int record) const
+    {
+        return *recordName ? QString::fromUtf8(recordName).arg(record + 1) : QString();
+    }
+    // The name of one record's field as a screen reader and the report tell it apart from the others.
+    QString FieldName(const SettingField<Record>& field, int record) const
+    {
+        const QString caption = field.Caption(record);
+        const QString name = RecordName(record);
+        if (name.isEmpty() || caption.isEmpty())
+            return name + caption;
+        return name + u' ' + caption;
+    }
+    const Record& Of(const Form& form, int record) const { return (form.*records)[std::size_t(record)]; }
+    Record& Of(Form& form, int record) const { return (form.*records)[std::size_t(record)]; }
 };
 
 // One setting repeated for each of N records that a page keeps in a single row: column stem1..stemN,
@@ -129,12 +167,66 @@ template <typename Form> void TakeStored(Form& form, const SettingField<Form>& f
 
 // Takes the field's column of the row the query stands on into the form: a password as its text, any
 // other field as its stored number.
-template <typename Form> void TakeColumn(Form& form, const SettingField<Form>& field, const QSqlQuery& row)
+template <typename Form>
+void TakeColumn(Form& form, const SettingField<Form>& field, const QSqlQuery& row, const QString& column)
 {
     if (field.control == FieldControl::Password)
-        form.*std::get<QString Form::*>(field.member) = CConfigDatabase::ColumnText(row, field.Column());
+        form.*std::get<QString Form::*>(field.member) = CConfigDatabase::ColumnText(row, column);
     else
-        TakeStored(form, field, CConfigDatabase::ColumnInt(row, field.Column()));
+        TakeStored(form, field, CConfigDatabase::ColumnInt(row, column));
+}
+
+template <typename Form> void TakeColumn(Form& form, const SettingField<Form>& field, const QSqlQuery& row)
+{
+    TakeColumn(form, field, row, field.Column());
+}
+
+// Takes every record's columns of the row the query stands on into the form's records.
+template <typename Form, typename Record, std::size_t N>
+void TakeColumns(Form& form, const RepeatedRows<Form, Record, N>& rows, const QSqlQuery& row)
+{
+    for (int r = 0; r < rows.Count; ++r)
+        for (const SettingField<Record>& field : rows.fields())
+            TakeColumn(rows.Of(form, r), field, row, field.Column(r));
+}
+
+// The records' values of a field as one mask: bit r set where record r's value is not 0.
+template <typename Form, typename Record, std::size_t N>
+int RecordsMask(const Form& form, const RepeatedRows<Form, Record, N>& rows, const SettingField<Record>& field)
+{
+    int mask = 0;
+    for (int r = 0; r < rows.Count; ++r)
+        if (StoredValue(rows.Of(form, r), field) != 0)
+            mask |= 1 << r;
+    return mask;
+}
+
+// Writes every record's fields, record r at element {outer, r} of the field's region, or, for a region
+// that keeps the records as bits, their mask at element {outer, 0}; a page that only shows the records
+// writes nothing.
+template <typename Form, typename Record, std::size_t N>
+bool WriteRecords(CConfigImage& image, const Form& form, const RepeatedRows<Form, Record, N>& rows, qint64 outer = 0)
+{
+    bool ok = true;
+    if (rows.shownOnly)
+        return ok;
+    for (const SettingField<Record>& field : rows.fields()) {
+        if (Regions::EncodingOf(field.region) == Encoding::BitMask) {
+            ok &= image.Write(field.region, {outer, 0}, RecordsMask(form, rows, field));
+            continue;
+        }
+        for (int r = 0; r < rows.Count; ++r)
+            ok &= WriteField(image, rows.Of(form, r), field, {outer, r});
+    }
+    return ok;
+}
+
+// Whether a save leaves the column of one record's field as it is.
+template <typename Form, typename Record, std::size_t N>
+bool KeepsColumn(const Form& form, const RepeatedRows<Form, Record, N>& rows, const SettingField<Record>& field,
+                 int record)
+{
+    return record >= rows.keptFrom && KeepsColumn(rows.Of(form, record), field);
 }
 
 // The field's value as the report shows it.

@@ -74,6 +74,20 @@ void CheckFieldRows(const QString& compact, const Form& form, const std::vector<
     }
 }
 
+// Every record's field is in the report: a row of its own where the field's words number the records,
+// else the record's name before its value, in one row or on the record's line of its table.
+template <typename Form, typename Record, std::size_t N>
+void CheckRecordRows(const QString& compact, const Form& form, const RepeatedRows<Form, Record, N>& rows)
+{
+    for (int r = 0; r < rows.Count; ++r) {
+        QString line = rows.RecordName(r);
+        for (const SettingField<Record>& field : rows.fields())
+            line += (line.isEmpty() ? field.Caption(r) : QString())
+                    + SettingFields::ShownValue(rows.Of(form, r), field);
+        QVERIFY2(compact.contains(line.remove(u' ')), qPrintable(line));
+    }
+}
+
 } // namespace
 
 class TestProgrammingReport : public QObject
@@ -267,6 +281,9 @@ private slots:
         NetworkForm network;
         QVERIFY(NetworkSettings::Load(network));
         CheckFieldRows(compact, network, NetworkSettings::Fields());
+        CheckRecordRows(compact, network, NetworkSettings::CenterAddresses());
+        CheckRecordRows(compact, network, NetworkSettings::Disarm());
+        CheckRecordRows(compact, network, NetworkSettings::IpCenters());
         PhoneForm phone;
         QVERIFY(PhoneSettings::Load(phone));
         CheckFieldRows(compact, phone, PhoneSettings::Fields());

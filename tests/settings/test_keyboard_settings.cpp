@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(r.enterTime, 8);
         QCOMPARE(r.quitTime, 9);
         QCOMPARE(r.followArm, 1);
-        QCOMPARE(r.allowDisarm[0], 1);
-        QCOMPARE(r.operationPasswords[0], QStringLiteral("111"));
+        QCOMPARE(r.allowDisarm[0].allowed, 1);
+        QCOMPARE(r.operationPasswords[0].password, QStringLiteral("111"));
         QCOMPARE(Devices(r.deviceFlags[0]), (DeviceList{0, 3, 7}));
         QVERIFY(r.deviceLists[1].isEmpty());
         for (int k : {0, 1, 14})

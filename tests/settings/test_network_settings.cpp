@@ -83,7 +83,7 @@ private slots:
         QFETCH(QVariant, value);
         NetworkForm form;
         form.masterIp = 167772161;
-        form.centerAddresses[1] = column == QStringLiteral("CenterAddr2") ? text : QString();
+        form.centerAddresses[1].address = column == QStringLiteral("CenterAddr2") ? text : QString();
         form.adminPassword = column == QStringLiteral("AdminPsw") ? text : QString();
         form.printOnline = column == QStringLiteral("PrintOnline") ? text : QString();
         form.centers[2].sourcePort = column == QStringLiteral("sPort3") ? text : QString();
@@ -102,7 +102,7 @@ private slots:
         CSettingsFolder f;
         NetworkForm form;
         form.adminPassword = QStringLiteral("ab'12");
-        form.centerAddresses[0] = QStringLiteral("300");
+        form.centerAddresses[0].address = QStringLiteral("300");
         form.masterIp = 167772161;
         form.gateway = Ipv4::FromParts({10, 0, 0, 254});
         form.subMask = -256;
@@ -172,15 +172,15 @@ private slots:
         NetworkForm form;
         QVERIFY(NetworkSettings::Load(form));
         QCOMPARE(form.adminPassword, QStringLiteral("x'y"));
-        QCOMPARE(form.centerAddresses[0], QStringLiteral("7"));
-        QCOMPARE(form.centerAddresses[1], QStringLiteral("0"));
+        QCOMPARE(form.centerAddresses[0].address, QStringLiteral("7"));
+        QCOMPARE(form.centerAddresses[1].address, QStringLiteral("0"));
         QCOMPARE(form.masterIp, -256);
         QCOMPARE(form.rs232, -1);
         QCOMPARE(form.centers[0].protocol, 2);
         QCOMPARE(form.centers[1].protocol, -1);
         QCOMPARE(form.centers[2].address, 167772161);
         QCOMPARE(form.centers[2].sourcePort, QStringLiteral("80"));
-        QVERIFY(form.allowDisarm[1] && form.allowDisarm[7] && !form.allowDisarm[0]);
+        QVERIFY(form.allowDisarm[1].allowed && form.allowDisarm[7].allowed && !form.allowDisarm[0].allowed);
 
         QVERIFY(NetworkSettings::Save(form, f.image));
         const QList<QVariantMap> rows = CSettingsFolder::Rows(QStringLiteral("tb_NetWork"));

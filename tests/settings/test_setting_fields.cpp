@@ -1,3 +1,4 @@
+#include "base/ipv4_address.h"
 #include "settings/ic_card_settings.h"
 #include "settings/keyboard_settings.h"
 #include "settings/network_settings.h"
@@ -19,10 +20,12 @@ class TestSettingFields : public QObject
 private slots:
     void everyColumnOfThePhoneRowHasAField();
     void everyTelephoneNumberColumnIsANumberField();
-    void everyColumnOfTheNetworkRowHasAFieldOrItsOwnList();
-    void everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList();
+    void everyColumnOfTheNetworkRowHasAField();
+    void everyColumnOfTheKeyboardRowHasAField();
     void everyColumnOfTheIcCardRowIsAGroupField();
     void everyFieldHasAWriterAndWords();
+    void everyRecordFieldHasAWriterAndWords();
+    void aSavedNetworkLoadsBackThroughItsRows();
     void everyGroupFieldHasItsHalfOfTheCardRange();
     void aSavedGroupLoadsBackThroughTheTable();
     void everyNumberFieldHasAWriterAndWords();
@@ -56,13 +59,24 @@ bool StartsWithAny(const QString& column, std::initializer_list<const char*> ste
     return false;
 }
 
-// Every column of the table is a field of the page's table or one of the page's own lists, and every
-// field is one column of the table.
+// The columns of every record of a page's repeated rows.
+template <typename Form, typename Record, std::size_t N>
+QStringList RowsColumns(const RepeatedRows<Form, Record, N>& rows)
+{
+    QStringList columns;
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r)
+            columns << field.Column(r);
+    return columns;
+}
+
+// Every column of the table is a field of the page's table, a record's column of its repeated rows or
+// one of the page's own lists, and every field is one column of the table.
 template <typename Form>
 void CheckColumns(const QString& table, const std::vector<SettingField<Form>>& fields,
-                  std::initializer_list<const char*> listStems)
+                  std::initializer_list<const char*> listStems, const QStringList& recordColumns = {})
 {
-    QStringList fieldColumns;
+    QStringList fieldColumns = recordColumns;
     for (const SettingField<Form>& field : fields)
         fieldColumns << field.Column();
     const QStringList columns = TableColumns(table);
@@ -90,6 +104,39 @@ void CheckWritersAndWords(CConfigImage& image, const std::vector<SettingField<Fo
         QCOMPARE(PanelChanges::ElementWords(field.region, int(element.i), 0),
                  QStringList{recordWords + field.Caption()});
     }
+}
+
+// Each field of each record has a caption, is written at the record's element (for a region of bits,
+// the records' mask at element 0) and is named in the changes list as the page names it, after the words
+// of the outer record (a keyboard); rows the page only shows are written and named by another page.
+template <typename Form, typename Record, std::size_t N>
+void CheckRecordWriters(CConfigImage& image, const RepeatedRows<Form, Record, N>& rows, int outer = 0,
+                        const QString& outerWords = {})
+{
+    const Form form{};
+    QVERIFY(image.OpenForWrite());
+    QVERIFY(SettingFields::WriteRecords(image, form, rows, outer));
+    QVERIFY(image.Close());
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r) {
+            QVERIFY2(!rows.FieldName(field, r).isEmpty(), qPrintable(field.Column(r)));
+            if (rows.shownOnly)
+                continue;
+            const bool bits = Regions::EncodingOf(field.region) == Encoding::BitMask;
+            const QString words = outerWords + (bits ? field.Caption() : rows.FieldName(field, r));
+            QCOMPARE(PanelChanges::ElementWords(field.region, outer, bits ? 0 : r), QStringList{words});
+        }
+}
+
+// Every record's field of loaded holds the value the table stored for saved.
+template <typename Form, typename Record, std::size_t N>
+void CheckSameRecords(const Form& loaded, const Form& saved, const RepeatedRows<Form, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r)
+            QVERIFY2(SettingFields::SavedValue(rows.Of(loaded, r), field)
+                         == SettingFields::SavedValue(rows.Of(saved, r), field),
+                     qPrintable(field.Column(r)));
 }
 
 } // namespace
@@ -125,21 +172,22 @@ void TestSettingFields::everyTelephoneNumberColumnIsANumberField()
     QCOMPARE(fieldColumns, columns);
 }
 
-void TestSettingFields::everyColumnOfTheNetworkRowHasAFieldOrItsOwnList()
+void TestSettingFields::everyColumnOfTheNetworkRowHasAField()
 {
     CSettingsFolder folder;
     // The centre addresses, the disarm permissions and the IP centres are lists of their own.
-    CheckColumns(QStringLiteral("tb_NetWork"), NetworkSettings::Fields(),
-                 {"CenterAddr", "OpPsw", "cIP", "sPort", "dPort", "Protocol"});
+    CheckColumns(QStringLiteral("tb_NetWork"), NetworkSettings::Fields(), {},
+                 RowsColumns(NetworkSettings::CenterAddresses()) + RowsColumns(NetworkSettings::Disarm())
+                     + RowsColumns(NetworkSettings::IpCenters()));
 }
 
-void TestSettingFields::everyColumnOfTheKeyboardRowHasAFieldOrItsOwnList()
+void TestSettingFields::everyColumnOfTheKeyboardRowHasAField()
 {
     CSettingsFolder folder;
-    // The keyboard's number keys the row; the passwords are texts; the eight disarm permissions are one
-    // mask of the image; the device lists are stored per communicator only when one is chosen.
-    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(),
-                 {"KeyBoardID", "PgPsw", "OpPsw", "AlowPsw", "SynSelTer"});
+    // The keyboard's number keys the row; the device lists are stored per communicator only when one
+    // is chosen.
+    CheckColumns(QStringLiteral("tb_KeyBoard"), KeyboardSettings::Fields(), {"KeyBoardID", "SynSelTer"},
+                 RowsColumns(KeyboardSettings::OperationPasswords()) + RowsColumns(KeyboardSettings::Disarm()));
 }
 
 void TestSettingFields::everyColumnOfTheIcCardRowIsAGroupField()
@@ -163,6 +211,42 @@ void TestSettingFields::everyFieldHasAWriterAndWords()
     CheckWritersAndWords(folder.image, NetworkSettings::Fields());
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {0}, QStringLiteral("主键盘 "));
     CheckWritersAndWords(folder.image, KeyboardSettings::Fields(), {KeyboardCount - 1}, QStringLiteral("从键盘14 "));
+}
+
+void TestSettingFields::everyRecordFieldHasAWriterAndWords()
+{
+    CSettingsFolder folder;
+    CheckRecordWriters(folder.image, NetworkSettings::CenterAddresses());
+    CheckRecordWriters(folder.image, NetworkSettings::Disarm());
+    CheckRecordWriters(folder.image, NetworkSettings::IpCenters());
+    CheckRecordWriters(folder.image, KeyboardSettings::OperationPasswords(), 0, QStringLiteral("主键盘 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::Disarm(), 0, QStringLiteral("主键盘 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::OperationPasswords(), KeyboardCount - 1,
+                       QStringLiteral("从键盘14 "));
+    CheckRecordWriters(folder.image, KeyboardSettings::Disarm(), KeyboardCount - 1, QStringLiteral("从键盘14 "));
+}
+
+// Every record's field comes back as saved, the highest port and the last protocol included.
+void TestSettingFields::aSavedNetworkLoadsBackThroughItsRows()
+{
+    CSettingsFolder folder;
+    NetworkForm saved;
+    for (int n = 0; n < CenterAddressCount; ++n)
+        saved.centerAddresses[n].address = QString::number(237 + n);
+    for (int n = 0; n < NetworkDisarmCount; ++n)
+        saved.allowDisarm[n].allowed = n % 3 == 1;
+    for (int n = 0; n < IpCenterCount; ++n) {
+        saved.centers[n].address = Ipv4::FromParts({10, 0, 0, n + 1});
+        saved.centers[n].sourcePort = QString::number(65530 + n);
+        saved.centers[n].destinationPort = QString::number(n);
+        saved.centers[n].protocol = int(NetworkSettings::IpCenterProtocolNames().size()) - 1 - n % 2;
+    }
+    QVERIFY(NetworkSettings::Save(saved, folder.image));
+    NetworkForm loaded;
+    QVERIFY(NetworkSettings::Load(loaded));
+    CheckSameRecords(loaded, saved, NetworkSettings::CenterAddresses());
+    CheckSameRecords(loaded, saved, NetworkSettings::Disarm());
+    CheckSameRecords(loaded, saved, NetworkSettings::IpCenters());
 }
 
 void TestSettingFields::everyGroupFieldHasItsHalfOfTheCardRange()
@@ -278,7 +362,10 @@ void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
     CSettingsFolder folder;
     KeyboardForm form;
     form.programmingPassword = QStringLiteral("1234");
-    form.operationPasswords.fill(QStringLiteral("5678"));
+    for (int i = 0; i < OperationPasswordCount; ++i) {
+        form.operationPasswords[i] = QString::number(567800 + i);
+        form.allowDisarm[i] = (i % 2 == 0) == on;
+    }
     form.alarmTime = on ? QStringLiteral("999") : QStringLiteral("0");
     form.enterTime = on ? QStringLiteral("30") : QStringLiteral("0");
     form.quitTime = on ? QStringLiteral("45") : QStringLiteral("0");
@@ -295,8 +382,12 @@ void TestSettingFields::aSavedKeyboardLoadsBackThroughTheTable()
                      && SettingFields::ShownValue(after, field) == SettingFields::ShownValue(before, field),
                  qPrintable(field.Caption()));
     }
+    CheckSameRecords(loaded.Record(keyboard), saved.Record(keyboard), KeyboardSettings::OperationPasswords());
+    CheckSameRecords(loaded.Record(keyboard), saved.Record(keyboard), KeyboardSettings::Disarm());
     QCOMPARE(loaded.FormOf(keyboard).alarmTime, form.alarmTime);
     QCOMPARE(loaded.FormOf(keyboard).followOp, !on);
+    QCOMPARE(loaded.FormOf(keyboard).operationPasswords, form.operationPasswords);
+    QCOMPARE(loaded.FormOf(keyboard).allowDisarm, form.allowDisarm);
 }
 
 QTEST_GUILESS_MAIN(TestSettingFields)

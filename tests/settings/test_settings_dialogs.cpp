@@ -117,6 +117,24 @@ template <typename Form> void CheckFieldControls(const QWidget& dialog, const st
     }
 }
 
+// Every field of every record of a page's repeated rows has its control, named by the record and the
+// caption, which cannot be changed where the page only shows the records.
+template <typename Form, typename Record, std::size_t N>
+void CheckRecordControls(const QWidget& dialog, const RepeatedRows<Form, Record, N>& rows)
+{
+    for (const SettingField<Record>& field : rows.fields())
+        for (int r = 0; r < rows.Count; ++r) {
+            const QString name = rows.FieldName(field, r);
+            const QWidget* control = FindField<QWidget>(dialog, name);
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->isEnabled(), !rows.shownOnly);
+            if (field.control == FieldControl::Digits)
+                QCOMPARE(static_cast<const QLineEdit*>(control)->maxLength(), field.length);
+            if (field.control == FieldControl::Choice)
+                QCOMPARE(static_cast<const QComboBox*>(control)->count(), field.choices().size());
+        }
+}
+
 QList<int> Ticked(const CKeyboardDialog& dialog)
 {
     QList<int> ticked;
@@ -506,17 +524,25 @@ private slots:
         QVERIFY(f.sink.warnings.isEmpty());
     }
 
-    // The captions and digits of the keyboard times and options, the telephone numbers and the IC card
-    // groups are those of their field rows.
+    // The captions and digits of the keyboard times, options and passwords, the telephone numbers and the
+    // IC card groups are those of their field rows.
     void fieldRowsGiveTheDialogsTheirCaptionsAndDigits()
     {
         CSettingsFolder f;
         CKeyboardDialog keyboard(f.image, f.store);
         for (const SettingField<KeyboardRecord>& field : KeyboardSettings::Fields()) {
-            if (field.control == FieldControl::Digits)
-                QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
-            else
+            if (field.control == FieldControl::Check)
                 QVERIFY(Find<QCheckBox>(keyboard, field.Caption()));
+            else
+                QCOMPARE(Find<QLineEdit>(keyboard, field.Caption())->maxLength(), field.length);
+        }
+        const SettingField<OperationPasswordRecord>& operation =
+            KeyboardSettings::OperationPasswords().fields().front();
+        const KeyboardSettings::DisarmRows& disarm = KeyboardSettings::Disarm();
+        QVERIFY(Find<QGroupBox>(keyboard, disarm.fields().front().Caption()));
+        for (int i = 0; i < OperationPasswordCount; ++i) {
+            QCOMPARE(Find<QLineEdit>(keyboard, operation.Caption(i))->maxLength(), operation.length);
+            QVERIFY(Find<QCheckBox>(keyboard, disarm.RecordName(i)));
         }
         CPhoneDialog phone(f.image);
         for (int i = 0; i < CenterNumberCount; ++i)
@@ -528,6 +554,9 @@ private slots:
         CheckFieldControls(phone, PhoneSettings::Fields());
         CNetworkDialog system(f.image);
         CheckFieldControls(system, NetworkSettings::Fields());
+        CheckRecordControls(system, NetworkSettings::CenterAddresses());
+        CheckRecordControls(system, NetworkSettings::Disarm());
+        CheckRecordControls(system, NetworkSettings::IpCenters());
         CIcCardDialog cards(f.image);
         for (const IcCardSettings::GroupField& field : IcCardSettings::Fields())
             for (int g = 0; g < IcCardGroupCount; ++g)
