@@ -209,6 +209,11 @@ CResult WriteImage(const NetworkForm& form, CConfigImage& image)
 
 CResult Save(const NetworkForm& form, CConfigImage& image)
 {
+    const QStringList problems = SettingFields::RangeProblems(form, Fields())
+                                 + SettingFields::RangeProblems(form, CenterAddresses())
+                                 + SettingFields::RangeProblems(form, IpCenters());
+    if (!problems.isEmpty())
+        return CResult::Failure(problems.join(u'\n'));
     return SaveTableAndImage(SaveStatements(form), [&] { return WriteImage(form, image); });
 }
 

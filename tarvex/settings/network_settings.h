@@ -88,7 +88,7 @@ QList<SqlStatement> SaveStatements(const NetworkForm& form);
 CResult WriteImage(const NetworkForm& form, CConfigImage& image);
 
 // Writes the row and the regions (the dialog has asked), and ends with "保存成功" only when both were
-// written.
+// written. A number typed beyond what its region holds is refused, and nothing is written.
 CResult Save(const NetworkForm& form, CConfigImage& image);
 
 } // namespace NetworkSettings

@@ -2,6 +2,7 @@
 
 #include "base/ipv4_address.h"
 #include "image/config_image.h"
+#include "image/memory_map.h"
 #include "image/regions.h"
 #include "settings/settings_table.h"
 #include "store/config_database.h"
@@ -132,6 +133,48 @@ template <typename Form> bool KeepsColumn(const Form& form, const SettingField<F
     const auto text = std::get_if<QString Form::*>(&field.member);
     const bool typed = field.control == FieldControl::Digits || field.control == FieldControl::Password;
     return typed && text && (form.**text).isEmpty();
+}
+
+// The largest number one element of the field's region holds.
+template <typename Form> qint64 LargestStored(const SettingField<Form>& field)
+{
+    return (qint64(1) << (8 * std::min<int>(Regions::Layout(field.region)->size, 4))) - 1;
+}
+
+// The warning for a digits edit typed beyond what its region holds, which would reach the panel as
+// another number; empty when it fits. name is the field as the installer knows it.
+template <typename Form> QString RangeProblem(const Form& form, const SettingField<Form>& field, const QString& name)
+{
+    const auto text = std::get_if<QString Form::*>(&field.member);
+    if (field.control != FieldControl::Digits || !text || (form.**text).isEmpty())
+        return {};
+    const qint64 largest = LargestStored(field);
+    if (EditNumber(form.**text) <= largest)
+        return {};
+    return QStringLiteral("%1应在0到%2之间，未保存").arg(name).arg(largest);
+}
+
+// The warnings of every field of a page's table, in table order.
+template <typename Form> QStringList RangeProblems(const Form& form, const std::vector<SettingField<Form>>& fields)
+{
+    QStringList problems;
+    for (const SettingField<Form>& field : fields)
+        if (const QString problem = RangeProblem(form, field, field.Caption()); !problem.isEmpty())
+            problems << problem;
+    return problems;
+}
+
+// The same for every record of a page's repeated rows, each named as its record's field.
+template <typename Form, typename Record, std::size_t N>
+QStringList RangeProblems(const Form& form, const RepeatedRows<Form, Record, N>& rows)
+{
+    QStringList problems;
+    for (int r = 0; r < rows.Count; ++r)
+        for (const SettingField<Record>& field : rows.fields())
+            if (const QString problem = RangeProblem(rows.Of(form, r), field, rows.FieldName(field, r));
+                !problem.isEmpty())
+                problems << problem;
+    return problems;
 }
 
 // Writes the field at one element of its region in the region's form of the value.

@@ -102,7 +102,7 @@ private slots:
         CSettingsFolder f;
         NetworkForm form;
         form.adminPassword = QStringLiteral("ab'12");
-        form.centerAddresses[0].address = QStringLiteral("300");
+        form.centerAddresses[0].address = QStringLiteral("255");
         form.masterIp = 167772161;
         form.gateway = Ipv4::FromParts({10, 0, 0, 254});
         form.subMask = -256;
@@ -112,7 +112,7 @@ private slots:
         form.rs232 = 5;
         form.battery = true;
         form.centers[0].address = Ipv4::FromParts({192, 168, 0, 9});
-        form.centers[0].sourcePort = QStringLiteral("70000");
+        form.centers[0].sourcePort = QStringLiteral("65535");
         form.centers[0].destinationPort = QStringLiteral("12ab");
         form.centers[1].protocol = 3;
         const CResult saved = NetworkSettings::Save(form, f.image);
@@ -125,14 +125,14 @@ private slots:
         QCOMPARE(rows.size(), 1);
         const QVariantMap& row = rows[0];
         QCOMPARE(row.value(QStringLiteral("AdminPsw")).toString(), QStringLiteral("ab'12"));
-        QCOMPARE(row.value(QStringLiteral("CenterAddr1")).toInt(), 300);
+        QCOMPARE(row.value(QStringLiteral("CenterAddr1")).toInt(), 255);
         QVERIFY(row.value(QStringLiteral("CenterAddr2")).isNull());
         QVERIFY(row.value(QStringLiteral("CenterAddr3")).isNull());
         QCOMPARE(row.value(QStringLiteral("MasterIP")).toInt(), 167772161);
         QCOMPARE(row.value(QStringLiteral("SubMask")).toInt(), -256);
         QCOMPARE(row.value(QStringLiteral("PrintOnline")).toInt(), 300);
         QCOMPARE(row.value(QStringLiteral("Rs232")).toInt(), 5);
-        QCOMPARE(row.value(QStringLiteral("sPort1")).toInt(), 70000);
+        QCOMPARE(row.value(QStringLiteral("sPort1")).toInt(), 65535);
         QCOMPARE(row.value(QStringLiteral("dPort1")).toInt(), 12);
         QVERIFY(row.value(QStringLiteral("sPort2")).isNull());
         QCOMPARE(row.value(QStringLiteral("Protocol2")).toInt(), 3);
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(f.Element(QStringLiteral("IP-ADDR"), 0), Bytes({0x0A, 0x00, 0x00, 0x01}));
         QCOMPARE(f.Element(QStringLiteral("GATE-ADDR"), 0), Bytes({10, 0, 0, 254}));
         QCOMPARE(f.Element(QStringLiteral("IP-MASK"), 0), Bytes({255, 255, 255, 0}));
-        QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0, 0), Bytes({44}));
+        QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0, 0), Bytes({255}));
         QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0, 1), Bytes({0}));
         QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0, 2), Bytes({0}));
         QCOMPARE(f.Element(QStringLiteral("PRN-ENABLE"), 0), Bytes({1}));
@@ -156,11 +156,47 @@ private slots:
         QCOMPARE(f.Element(QStringLiteral("BAT-TRL-EN"), 0), Bytes({1}));
         QCOMPARE(f.Element(QStringLiteral("CENTER-IP-ADDR"), 0, 0), Bytes({192, 168, 0, 9}));
         QCOMPARE(f.Element(QStringLiteral("CENTER-IP-ADDR"), 0, 5), Bytes({0, 0, 0, 0}));
-        QCOMPARE(f.Element(QStringLiteral("UDP-S-PORT"), 0, 0), Bytes({0x11, 0x70}));
+        QCOMPARE(f.Element(QStringLiteral("UDP-S-PORT"), 0, 0), Bytes({0xFF, 0xFF}));
         QCOMPARE(f.Element(QStringLiteral("UDP-D-PORT"), 0, 0), Bytes({0, 12}));
         QCOMPARE(f.Element(QStringLiteral("UDP-S-PORT"), 0, 1), Bytes({0, 0}));
         QCOMPARE(f.Element(QStringLiteral("IP-CEN-SPEC"), 0, 1), Bytes({3}));
         QCOMPARE(f.Element(QStringLiteral("PWU-DISARM-EN"), 0, 0), Bytes({0xFF}));
+    }
+
+    // A number typed beyond what its region holds would reach the panel as another number (70000 as
+    // port 4464): the save refuses it, names the field, and leaves the row and the image as they were.
+    void saveRefusesANumberItsRegionCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("centre address") << QStringLiteral("center1") << QStringLiteral("256")
+                                        << QStringLiteral("中心1通讯机地址应在0到255之间，未保存");
+        QTest::newRow("source port") << QStringLiteral("sPort2") << QStringLiteral("65536")
+                                     << QStringLiteral("IP中心2 源端口应在0到65535之间，未保存");
+        QTest::newRow("destination port") << QStringLiteral("dPort6") << QStringLiteral("70000")
+                                          << QStringLiteral("IP中心6 目的端口应在0到65535之间，未保存");
+    }
+    void saveRefusesANumberItsRegionCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        CSettingsFolder f;
+        const QByteArray imageBefore = f.ImageBytes(0, CConfigImage::ImageSize);
+        NetworkForm form;
+        form.centerAddresses[0].address = QStringLiteral("1");
+        if (field == QStringLiteral("center1"))
+            form.centerAddresses[0].address = typed;
+        else if (field == QStringLiteral("sPort2"))
+            form.centers[1].sourcePort = typed;
+        else
+            form.centers[5].destinationPort = typed;
+        const CResult saved = NetworkSettings::Save(form, f.image);
+        QVERIFY(!saved);
+        QCOMPARE(saved.Texts(), QStringList{warning});
+        QVERIFY(CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).isEmpty());
+        QCOMPARE(f.ImageBytes(0, CConfigImage::ImageSize), imageBefore);
     }
 
     void loadReadsTheFirstRowAndDisarmPermissionsSurviveASave()

@@ -766,14 +766,14 @@ private slots:
         QCOMPARE(Find<QLineEdit>(dialog, QStringLiteral("IP中心1 源端口"))->text(), QStringLiteral("8080"));
         QCOMPARE(Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->currentIndex(), -1);
         Find<QComboBox>(dialog, QStringLiteral("RS232协议"))->setCurrentIndex(5);
-        Find<QLineEdit>(dialog, QStringLiteral("中心1通讯机地址"))->setText(QStringLiteral("300"));
+        Find<QLineEdit>(dialog, QStringLiteral("中心1通讯机地址"))->setText(QStringLiteral("239"));
         Find<QPushButton>(dialog, QStringLiteral("保存当前信息"))->click();
         const QVariantMap row = CSettingsFolder::Rows(QStringLiteral("tb_NetWork")).at(0);
         QCOMPARE(row.value(QStringLiteral("OpPsw3")).toInt(), 1);
         QCOMPARE(row.value(QStringLiteral("Rs232")).toInt(), 5);
-        QCOMPARE(row.value(QStringLiteral("CenterAddr1")).toInt(), 300);
+        QCOMPARE(row.value(QStringLiteral("CenterAddr1")).toInt(), 239);
         QCOMPARE(f.Element(QStringLiteral("RS232-SPEC"), 0), Bytes({5}));
-        QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0), Bytes({44}));
+        QCOMPARE(f.Element(QStringLiteral("COMM-ADDR"), 0), Bytes({239}));
         QCOMPARE(f.Element(QStringLiteral("IP-MASK"), 0), Bytes({255, 255, 255, 0}));
     }
 
