@@ -19,6 +19,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PortDigits = 5;
@@ -61,10 +63,8 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
     AdjustPopSubWnd(this);
     for (int n = 1; n <= 9; ++n)
         m_comList->addItem(QStringLiteral("COM%1").arg(n));
-    m_comList->setCurrentIndex(0);
     m_stopButton->hide();
     ShowRememberedValues();
-    m_serialRadio->setChecked(true);
     ConnectPlan();
     ShowPlan();
 }
@@ -209,6 +209,8 @@ void CWriteDialog::ConnectSession()
 
 void CWriteDialog::ShowRememberedValues()
 {
+    m_comList->setCurrentIndex(std::clamp(m_memory.serialPort, 1, m_comList->count()) - 1);
+    RadioOf(m_memory.transport)->setChecked(true);
     m_targetIp->setText(m_memory.address);
     m_sourcePort->setText(QString::number(m_memory.sourcePort));
     m_destinationPort->setText(QString::number(m_memory.destinationPort));
@@ -223,6 +225,8 @@ void CWriteDialog::done(int result)
     if (m_session.Udp().IsStarted())
         m_session.Udp().Stop();
     const QString address = m_targetIp->text();
+    m_memory.transport = ChosenTransport();
+    m_memory.serialPort = m_comList->currentIndex() + 1;
     m_memory.address = IsBlankIpv4(address) ? QString() : Ipv4FromFields(address).toString();
     m_memory.sourcePort = m_sourcePort->text().toInt();
     m_memory.destinationPort = m_destinationPort->text().toInt();
@@ -242,6 +246,19 @@ void CWriteDialog::ShowChosenTransport()
     const bool tcpEditable = m_tcpRadio->isChecked() && !m_writing;
     m_tcpHost->setEnabled(tcpEditable);
     m_tcpPort->setEnabled(tcpEditable);
+}
+
+QRadioButton* CWriteDialog::RadioOf(WriteRequest::Transport transport) const
+{
+    switch (transport) {
+    case WriteRequest::Transport::Serial:
+        return m_serialRadio;
+    case WriteRequest::Transport::Udp:
+        return m_udpRadio;
+    case WriteRequest::Transport::Tcp:
+        return m_tcpRadio;
+    }
+    return m_serialRadio;
 }
 
 WriteRequest::Transport CWriteDialog::ChosenTransport() const
