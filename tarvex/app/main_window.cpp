@@ -196,23 +196,10 @@ void CMainWindow::ConnectCommands()
     m_commands.Connect(Commands::RestoreDefaultData, [this] { OnRestoreDefaultData(); });
     m_commands.Connect(Commands::PrintReport, [this] { OnPrintReport(); });
     m_commands.Connect(Commands::DeviceList, [this] { CDeviceListDialog(m_store, this).exec(); });
-    // The settings pages change the image, which the status bar compares with the panel.
-    m_commands.Connect(Commands::KeyboardSettings, [this] {
-        CKeyboardDialog(m_image, this).exec();
-        m_statusBar.Refresh();
-    });
-    m_commands.Connect(Commands::PhoneSettings, [this] {
-        CPhoneDialog(m_image, this).exec();
-        m_statusBar.Refresh();
-    });
-    m_commands.Connect(Commands::SystemSettings, [this] {
-        CNetworkDialog(m_image, this).exec();
-        m_statusBar.Refresh();
-    });
-    m_commands.Connect(Commands::IcCardSettings, [this] {
-        CIcCardDialog(m_image, this).exec();
-        m_statusBar.Refresh();
-    });
+    m_commands.Connect(Commands::KeyboardSettings, [this] { OpenSettingsPage<CKeyboardDialog>(); });
+    m_commands.Connect(Commands::PhoneSettings, [this] { OpenSettingsPage<CPhoneDialog>(); });
+    m_commands.Connect(Commands::SystemSettings, [this] { OpenSettingsPage<CNetworkDialog>(); });
+    m_commands.Connect(Commands::IcCardSettings, [this] { OpenSettingsPage<CIcCardDialog>(); });
     m_commands.Connect(Commands::Write, [this] { OnWrite(); });
     m_commands.Connect(Commands::Undo, [this] { OnUndo(1); });
     m_commands.Connect(Commands::Redo, [this] { OnRedo(); });
@@ -242,6 +229,13 @@ void CMainWindow::ConnectSiteCommands()
     connect(&m_store, &CConfigStore::DeviceAdded, &m_statusBar, &CSiteStatusBar::Refresh);
     connect(&m_store, &CConfigStore::DeviceChanged, &m_statusBar, &CSiteStatusBar::Refresh);
     connect(&m_store, &CConfigStore::DeviceRemoving, &m_statusBar, &CSiteStatusBar::Refresh);
+}
+
+// The settings pages change the image, which the status bar compares with the panel.
+template <typename Page> void CMainWindow::OpenSettingsPage()
+{
+    Page(m_image, this).exec();
+    m_statusBar.Refresh();
 }
 
 void CMainWindow::OnWrite()

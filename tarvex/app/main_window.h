@@ -122,6 +122,7 @@ private:
     // The 工程 menu: a command that leads to another site restarts the program on it.
     void ConnectSiteCommands();
     void OpenSiteFolder(const QString& folder);
+    template <typename Page> void OpenSettingsPage();
     void OnWrite();
     bool LoadOrOfferSites();
 

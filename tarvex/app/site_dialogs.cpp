@@ -34,11 +34,6 @@ QLineEdit* AddTextRow(QGridLayout* grid, const QString& caption, int maxLength)
     return edit;
 }
 
-QString TimeText(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace
 
 CSiteDetailsDialog::CSiteDetailsDialog(Purpose purpose, const Site::Details& details, QWidget* parent) : QDialog(parent)
@@ -176,17 +171,11 @@ CWriteHistoryWindow::CWriteHistoryWindow(QWidget* parent) : QDialog(parent)
                              {QStringLiteral("忽略的主机数据"), CKyListCtrl::AlignRight, 110}});
     std::vector<WriteHistory::Entry> entries;
     ShowMessages(WriteHistory::Read(entries));
-    for (const WriteHistory::Entry& e : entries) {
-        const int row = m_list->InsertItem(m_list->rowCount(), TimeText(e.time));
-        const QStringList rest{e.user,
-                               e.target,
-                               e.mode,
-                               e.items,
-                               QStringLiteral("%1/%2").arg(e.sentFrames).arg(e.totalFrames),
-                               e.result,
-                               QString::number(e.ignored)};
-        for (int column = 0; column < rest.size(); ++column)
-            m_list->SetItemText(row, column + 1, rest[column]);
+    for (const WriteHistory::Entry& entry : entries) {
+        const QStringList fields = WriteHistory::Fields(entry);
+        const int row = m_list->InsertItem(m_list->rowCount(), fields.first());
+        for (int column = 1; column < fields.size(); ++column)
+            m_list->SetItemText(row, column, fields[column]);
     }
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
