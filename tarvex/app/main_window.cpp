@@ -3,7 +3,10 @@
 #include "app/about_dialog.h"
 #include "app/default_data.h"
 #include "app/loading_window.h"
+#include "app/recent_sites.h"
 #include "app/report_preview.h"
+#include "app/site_commands.h"
+#include "app/site_dialogs.h"
 #include "app/tour_dialog.h"
 #include "base/message_sink.h"
 #include "editors/buzzer_link_dialog.h"
@@ -26,6 +29,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +79,8 @@ CMainWindow::~CMainWindow()
 int CMainWindow::Run()
 {
     Initialise();
-    exec();
+    if (!m_leaving)
+        exec();
     return 0;
 }
 
@@ -84,17 +89,38 @@ void CMainWindow::Initialise()
     AdjustMainWnd(this, DesignWidth, DesignHeight, QStringLiteral(".\\KyAdjust.ini"));
     setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.png")));
     m_view.Prepare();
-    LoadStore();
+    if (!LoadOrOfferSites())
+        return;
     BuildDeviceTree();
     m_view.StartTick();
     m_image.EnsureExists();
     ShowMessages(m_image.TakeMessages());
+    m_statusBar.Refresh();
+}
+
+// A folder without a database is no installation yet: instead of failing on every file, the start
+// offers to make, open or import a site, and ends when the user chooses none.
+bool CMainWindow::LoadOrOfferSites()
+{
+    if (QFileInfo::exists(CConfigDatabase::DatabasePath()) || QFileInfo(CConfigDatabase::DatabasePath()).isSymLink()) {
+        LoadStore();
+        return true;
+    }
+    const QString folder = SiteCommands::OfferChoice(this);
+    if (folder.isEmpty())
+        Leave();
+    else
+        RestartOn(folder);
+    return false;
 }
 
 void CMainWindow::CreateControls()
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setMenuBar(m_commands.MenuBar());
+    auto* outer = new QVBoxLayout(this);
+    outer->setMenuBar(m_commands.MenuBar());
+    auto* layout = new QHBoxLayout;
+    outer->addLayout(layout, 1);
+    outer->addWidget(&m_statusBar);
     layout->addWidget(CreateTreeColumn());
     auto* right = new QVBoxLayout;
     right->addWidget(CreateTopRow());
@@ -170,11 +196,11 @@ void CMainWindow::ConnectCommands()
     m_commands.Connect(Commands::RestoreDefaultData, [this] { OnRestoreDefaultData(); });
     m_commands.Connect(Commands::PrintReport, [this] { OnPrintReport(); });
     m_commands.Connect(Commands::DeviceList, [this] { CDeviceListDialog(m_store, this).exec(); });
-    m_commands.Connect(Commands::KeyboardSettings, [this] { CKeyboardDialog(m_image, m_store, this).exec(); });
-    m_commands.Connect(Commands::PhoneSettings, [this] { CPhoneDialog(m_image, this).exec(); });
-    m_commands.Connect(Commands::SystemSettings, [this] { CNetworkDialog(m_image, this).exec(); });
-    m_commands.Connect(Commands::IcCardSettings, [this] { CIcCardDialog(m_image, this).exec(); });
-    m_commands.Connect(Commands::Write, [this] { CWriteDialog(m_transport, m_store, this).exec(); });
+    m_commands.Connect(Commands::KeyboardSettings, [this] { OpenSettingsPage<CKeyboardDialog>(m_store); });
+    m_commands.Connect(Commands::PhoneSettings, [this] { OpenSettingsPage<CPhoneDialog>(); });
+    m_commands.Connect(Commands::SystemSettings, [this] { OpenSettingsPage<CNetworkDialog>(); });
+    m_commands.Connect(Commands::IcCardSettings, [this] { OpenSettingsPage<CIcCardDialog>(); });
+    m_commands.Connect(Commands::Write, [this] { OnWrite(); });
     m_commands.Connect(Commands::Undo, [this] { OnUndo(1); });
     m_commands.Connect(Commands::Redo, [this] { OnRedo(); });
     m_commands.Connect(Commands::Find, [this] { m_findField->StartFind(); });
@@ -182,6 +208,46 @@ void CMainWindow::ConnectCommands()
     m_commands.ConnectUndoList([this](int steps) { OnUndo(steps); });
     m_commands.AddTreeKeys(m_deviceTree.Widget(), [this] { m_deviceTree.OpenMenuOfCurrent(); });
     connect(m_history, &CEditHistory::Changed, this, &CMainWindow::ShowEditHistory);
+    connect(m_history, &CEditHistory::Changed, &m_statusBar, &CSiteStatusBar::Refresh);
+    ConnectSiteCommands();
+}
+
+void CMainWindow::ConnectSiteCommands()
+{
+    using Commands = CWindowCommands;
+    m_commands.Connect(Commands::NewSite, [this] { OpenSiteFolder(SiteCommands::NewSite(this)); });
+    m_commands.Connect(Commands::OpenSite, [this] { OpenSiteFolder(SiteCommands::OpenSite(this)); });
+    m_commands.Connect(Commands::SaveSiteAs, [this] { OpenSiteFolder(SiteCommands::SaveAs(this)); });
+    m_commands.Connect(Commands::ImportSitePackage, [this] { OpenSiteFolder(SiteCommands::ImportPackage(this)); });
+    m_commands.Connect(Commands::PackSite, [this] { SiteCommands::Pack(this); });
+    m_commands.Connect(Commands::SiteProperties, [this] {
+        if (SiteCommands::EditProperties(this))
+            m_statusBar.Refresh();
+    });
+    m_commands.Connect(Commands::ShowWriteHistory, [this] { CWriteHistoryWindow(this).exec(); });
+    m_commands.ConnectRecentSites([this](const QString& folder) { OpenSiteFolder(folder); });
+    connect(&m_store, &CConfigStore::DeviceAdded, &m_statusBar, &CSiteStatusBar::Refresh);
+    connect(&m_store, &CConfigStore::DeviceChanged, &m_statusBar, &CSiteStatusBar::Refresh);
+    connect(&m_store, &CConfigStore::DeviceRemoving, &m_statusBar, &CSiteStatusBar::Refresh);
+}
+
+// The settings pages change the image, which the status bar compares with the panel.
+template <typename Page, typename... Extra> void CMainWindow::OpenSettingsPage(Extra&... extra)
+{
+    Page(m_image, extra..., this).exec();
+    m_statusBar.Refresh();
+}
+
+void CMainWindow::OnWrite()
+{
+    CWriteDialog(m_transport, m_store, this).exec();
+    m_statusBar.Refresh();
+}
+
+void CMainWindow::OpenSiteFolder(const QString& folder)
+{
+    if (!folder.isEmpty())
+        RestartOn(folder);
 }
 
 void CMainWindow::SetTabOrder()
@@ -207,8 +273,17 @@ void CMainWindow::ConnectSimulationView()
 void CMainWindow::LoadStore()
 {
     CConfigDatabase database(m_store);
-    CLoadingWindow loading([&database] { ShowMessages(database.LoadAll()); }, this);
+    bool loaded = false;
+    CLoadingWindow loading(
+        [&database, &loaded] {
+            const CResult result = database.LoadAll();
+            loaded = result.Ok();
+            ShowMessages(result);
+        },
+        this);
     loading.exec();
+    m_statusBar.SetDatabaseLoaded(loaded);
+    m_transport.RecallLastWrite();
 }
 
 void CMainWindow::BuildDeviceTree()
@@ -402,9 +477,9 @@ void CMainWindow::OnAbout()
     about.exec();
 }
 
-bool CMainWindow::StartNewInstance()
+bool CMainWindow::StartNewInstance(const QStringList& arguments)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments, QDir::currentPath());
 }
 
 void CMainWindow::keyPressEvent(QKeyEvent* event)
@@ -447,7 +522,15 @@ void CMainWindow::Restart()
 {
     m_store.Clear();
     // When the new instance cannot start, this one still ends: the restored data is used next time.
-    StartNewInstance();
+    StartNewInstance({});
+    Leave();
+}
+
+void CMainWindow::RestartOn(const QString& folder)
+{
+    RecentSites::Add(folder);
+    m_store.Clear();
+    StartNewInstance({QStringLiteral("--site"), folder});
     Leave();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/device_tree.h"
 #include "app/simulation_view.h"
+#include "app/site_status_bar.h"
 #include "app/window_commands.h"
 #include "image/config_image.h"
 #include "store/config_store.h"
@@ -42,6 +43,7 @@ public:
     CEditHistory& History() { return *m_history; }
     CConfigImage& Image() { return m_image; }
     WriteTargetMemory& Transport() { return m_transport; }
+    CSiteStatusBar& StatusBar() { return m_statusBar; }
 
     DeviceRecord* SelectedDevice() const { return m_selectedDevice; }
     int SelectedCommunicator() const { return m_selectedCommunicator; }
@@ -65,8 +67,8 @@ public slots:
 protected:
     // Every popup menu of the window opens through here.
     virtual void PopupMenu(QMenu& menu, const QPoint& globalPosition);
-    // Starts a new instance of the program in the same working directory, without arguments.
-    virtual bool StartNewInstance();
+    // Starts a new instance of the program in the same working directory, with these arguments.
+    virtual bool StartNewInstance(const QStringList& arguments);
 
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -117,8 +119,16 @@ private:
     void AfterHistoryStep(const CResult& result);
     void ShowEditHistory();
 
+    // The 工程 menu: a command that leads to another site restarts the program on it.
+    void ConnectSiteCommands();
+    void OpenSiteFolder(const QString& folder);
+    template <typename Page, typename... Extra> void OpenSettingsPage(Extra&... extra);
+    void OnWrite();
+    bool LoadOrOfferSites();
+
     void Leave();
     void Restart();
+    void RestartOn(const QString& folder);
 
     CConfigStore m_store;
     CConfigImage m_image;
@@ -126,6 +136,7 @@ private:
     CDeviceTree m_deviceTree{m_store, this};
     CSimulationView m_view{m_store, this};
     CWindowCommands m_commands{this};
+    CSiteStatusBar m_statusBar{m_store, m_image.Path(), this};
 
     DeviceRecord* m_selectedDevice = nullptr;
     int m_selectedCommunicator = 0;

@@ -1,5 +1,7 @@
 #include "app/window_commands.h"
 
+#include "app/recent_sites.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMenu>
@@ -156,6 +158,7 @@ void CWindowCommands::CreateMenuBar(QWidget* window)
 {
     m_menuBar = new QMenuBar(window);
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    CreateSiteMenu();
     QMenu* file = m_menuBar->addMenu(QStringLiteral("文件(&F)"));
     AddBarItem(file, PrintReport, QStringLiteral("打印报告(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
 
@@ -171,6 +174,50 @@ void CWindowCommands::CreateMenuBar(QWidget* window)
     AddBarItem(help, Tour, QStringLiteral("使用说明"), QKeySequence(Qt::Key_F1));
     help->addAction(m_actions[About]);
     ShowEditHistory({}, {});
+}
+
+void CWindowCommands::CreateSiteMenu()
+{
+    QMenu* site = m_menuBar->addMenu(QStringLiteral("工程(&S)"));
+    site->setObjectName(QStringLiteral("siteMenu"));
+    AddBarItem(site, NewSite, QStringLiteral("新建工程(&N)..."), {});
+    AddBarItem(site, OpenSite, QStringLiteral("打开工程(&O)..."), {});
+    m_recentMenu = site->addMenu(QStringLiteral("最近的工程(&R)"));
+    m_recentMenu->setObjectName(QStringLiteral("recentSitesMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CWindowCommands::ListRecentSites);
+    site->addSeparator();
+    AddBarItem(site, SiteProperties, QStringLiteral("工程属性(&I)..."), {});
+    AddBarItem(site, SaveSiteAs, QStringLiteral("另存为(&A)..."), {});
+    site->addSeparator();
+    AddBarItem(site, PackSite, QStringLiteral("打包工程(&K)..."), {});
+    AddBarItem(site, ImportSitePackage, QStringLiteral("导入工程包(&M)..."), {});
+    site->addSeparator();
+    AddBarItem(site, ShowWriteHistory, QStringLiteral("写入记录(&H)..."), {});
+}
+
+// "客户 · 2026-03-01 10:00:00 写完成! — /home/installer/sites/甲" tells the sites apart by what the
+// installer knows of them.
+void CWindowCommands::ListRecentSites()
+{
+    m_recentMenu->clear();
+    for (const RecentSites::Entry& entry : RecentSites::List()) {
+        QStringList known{entry.customer, entry.lastWrite};
+        known.removeAll(QString());
+        const QString caption = known.isEmpty()
+                                    ? entry.folder
+                                    : known.join(QStringLiteral(" · ")) + QStringLiteral(" — ") + entry.folder;
+        connect(m_recentMenu->addAction(caption), &QAction::triggered, this, [this, folder = entry.folder] {
+            if (m_recentHandler)
+                m_recentHandler(folder);
+        });
+    }
+    if (m_recentMenu->isEmpty())
+        m_recentMenu->addAction(QStringLiteral("（无）"))->setEnabled(false);
+}
+
+void CWindowCommands::ConnectRecentSites(const std::function<void(const QString& folder)>& handler)
+{
+    m_recentHandler = handler;
 }
 
 void CWindowCommands::AddBarItem(QMenu* menu, Command command, const QString& caption, const QKeySequence& key)

@@ -54,16 +54,23 @@ public:
         Redo,
         Find,
         Tour,
+        NewSite,
+        OpenSite,
+        SiteProperties,
+        SaveSiteAs,
+        PackSite,
+        ImportSitePackage,
+        ShowWriteHistory,
     };
     static constexpr int MenuCount = ZoneMenu + 1;
-    static constexpr int CommandCount = Tour + 1;
+    static constexpr int CommandCount = ShowWriteHistory + 1;
     // The 编辑 menu names this many steps to undo at most.
     static constexpr int ListedUndoSteps = 15;
 
     explicit CWindowCommands(QWidget* window);
 
     QMenu& Menu(MenuId id) const { return *m_menus[id]; }
-    // 文件, 编辑 and 帮助, with the window's keys beside their items.
+    // 工程, 文件, 编辑 and 帮助, with the window's keys beside their items.
     QMenuBar* MenuBar() const { return m_menuBar; }
     // The item of a command in the menus, for its caption and its key.
     QAction* Action(Command command) const { return m_actions[command]; }
@@ -72,6 +79,8 @@ public:
     void ShowEditHistory(const QStringList& undoNames, const QString& redoName);
     // Choosing the n-th step of the list undoes it with every later one: handler gets how many steps.
     void ConnectUndoList(const std::function<void(int steps)>& handler);
+    // 最近的工程 lists the recent sites each time it opens; choosing one runs handler with its folder.
+    void ConnectRecentSites(const std::function<void(const QString& folder)>& handler);
     // The device menu's keys (F2 modifies, Delete deletes, Enter opens the zones) and the context-menu
     // keys (the Menu key, Shift+F10) act while the tree has the focus.
     void AddTreeKeys(QWidget* tree, const std::function<void()>& openMenu);
@@ -96,6 +105,8 @@ private:
     void CreateButtonBox(QWidget* window);
     void CreateMenuBar(QWidget* window);
     void AddBarItem(QMenu* menu, Command command, const QString& caption, const QKeySequence& key);
+    void CreateSiteMenu();
+    void ListRecentSites();
 
     std::array<QMenu*, MenuCount> m_menus{};
     std::array<QAction*, CommandCount> m_actions{};
@@ -107,4 +118,6 @@ private:
     QAction* m_undoListEnd = nullptr;
     QList<QAction*> m_undoList;
     std::function<void(int)> m_undoListHandler;
+    QMenu* m_recentMenu = nullptr;
+    std::function<void(const QString&)> m_recentHandler;
 };

@@ -20,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PortDigits = 5;
@@ -62,12 +64,10 @@ CWriteDialog::CWriteDialog(WriteTargetMemory& memory, const CConfigStore& store,
     AdjustPopSubWnd(this);
     for (int n = 1; n <= 9; ++n)
         m_comList->addItem(QStringLiteral("COM%1").arg(n));
-    m_comList->setCurrentIndex(0);
     connect(m_comList, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_session.Serial().SetPortNumber(index + 1); });
     m_stopButton->hide();
     ShowRememberedValues();
-    m_serialRadio->setChecked(true);
     ConnectPlan();
     ShowPlan();
 }
@@ -212,6 +212,9 @@ void CWriteDialog::ConnectSession()
 
 void CWriteDialog::ShowRememberedValues()
 {
+    m_comList->setCurrentIndex(std::clamp(m_memory.serialPort, 1, m_comList->count()) - 1);
+    m_session.Serial().SetPortNumber(m_comList->currentIndex() + 1);
+    RadioOf(m_memory.transport)->setChecked(true);
     m_targetIp->setText(m_memory.address);
     m_sourcePort->setText(QString::number(m_memory.sourcePort));
     m_destinationPort->setText(QString::number(m_memory.destinationPort));
@@ -226,6 +229,8 @@ void CWriteDialog::done(int result)
     if (m_session.Udp().IsStarted())
         m_session.Udp().Stop();
     const QString address = m_targetIp->text();
+    m_memory.transport = ChosenTransport();
+    m_memory.serialPort = m_comList->currentIndex() + 1;
     m_memory.address = IsBlankIpv4(address) ? QString() : Ipv4FromFields(address).toString();
     m_memory.sourcePort = m_sourcePort->text().toInt();
     m_memory.destinationPort = m_destinationPort->text().toInt();
@@ -245,6 +250,19 @@ void CWriteDialog::ShowChosenTransport()
     const bool tcpEditable = m_tcpRadio->isChecked() && !m_writing;
     m_tcpHost->setEnabled(tcpEditable);
     m_tcpPort->setEnabled(tcpEditable);
+}
+
+QRadioButton* CWriteDialog::RadioOf(IPanelLink::Kind transport) const
+{
+    switch (transport) {
+    case IPanelLink::Kind::Serial:
+        return m_serialRadio;
+    case IPanelLink::Kind::Udp:
+        return m_udpRadio;
+    case IPanelLink::Kind::Tcp:
+        return m_tcpRadio;
+    }
+    return m_serialRadio;
 }
 
 IPanelLink::Kind CWriteDialog::ChosenTransport() const

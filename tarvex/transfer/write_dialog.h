@@ -18,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 
 // The modal dialog "写入配置": chooses the link and the items, starts the writes and shows their
-// progress. The remembered UDP and TCP targets come from the opener and go back to it when the dialog closes.
+// progress. The remembered transport and targets come from the opener and go back to it when the dialog closes.
 class CWriteDialog : public QDialog
 {
     Q_OBJECT
@@ -47,6 +47,7 @@ private:
     // server for TCP (not while a write runs), the target and "启动" for UDP while its socket is not started.
     void ShowChosenTransport();
     IPanelLink::Kind ChosenTransport() const;
+    QRadioButton* RadioOf(IPanelLink::Kind transport) const;
     void SetTcpTarget();
     // Why the chosen link cannot take a request now, or empty text.
     QString LinkProblem(IPanelLink::Kind kind);

@@ -45,16 +45,8 @@ QByteArray KeptRows(const QByteArray& bytes)
 
 QByteArray Row(const Entry& entry)
 {
-    const QStringList fields{entry.time.toString(TimeFormat),
-                             entry.user,
-                             entry.target,
-                             entry.mode,
-                             entry.items,
-                             QStringLiteral("%1/%2").arg(entry.sentFrames).arg(entry.totalFrames),
-                             entry.result,
-                             QString::number(entry.ignored)};
     QStringList written;
-    for (const QString& field : fields)
+    for (const QString& field : Fields(entry))
         written << Field(field);
     return written.join(u',').toUtf8() + "\r\n";
 }
@@ -152,6 +144,18 @@ QString ResultOf(CPanelWriter::Outcome outcome, const QString& message)
 }
 
 } // namespace
+
+QStringList Fields(const Entry& entry)
+{
+    return {entry.time.toString(TimeFormat),
+            entry.user,
+            entry.target,
+            entry.mode,
+            entry.items,
+            QStringLiteral("%1/%2").arg(entry.sentFrames).arg(entry.totalFrames),
+            entry.result,
+            QString::number(entry.ignored)};
+}
 
 QString Path()
 {

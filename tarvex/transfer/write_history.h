@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -39,6 +40,9 @@ QString OperatingSystemUser();
 
 // The row of a transfer that has ended: what the request sent, over which target, and how it ended.
 Entry EntryOf(const WriteRequest& request, const QString& target, const CPanelWriter& writer, const QString& message);
+
+// The row's fields as the file and the 写入记录 window show them, in the order of the file's heading.
+QStringList Fields(const Entry& entry);
 
 // Adds the row; the file is replaced as a whole, so a write killed part-way leaves the old one.
 CResult Append(const Entry& entry, const QString& path = Path());

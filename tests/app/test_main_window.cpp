@@ -43,7 +43,6 @@ private slots:
     {
         QTest::addColumn<QByteArray>("databaseFile");
         QTest::addColumn<QByteArray>("settings");
-        QTest::newRow("missing") << QByteArray() << QByteArray();
         QTest::newRow("unreadable") << QByteArray("not a database at all") << QByteArray();
         QTest::newRow("wrong password") << QByteArray("create") << QByteArray("[Database]\nPassword=418\n");
     }

@@ -77,6 +77,8 @@ public:
     QList<QPoint> menuPositions;
     QString choice;
     int newInstances = 0;
+    // The arguments of the last instance that would have started.
+    QStringList newInstanceArguments;
 
     QTreeWidget* Tree() const { return findChild<QTreeWidget*>(QStringLiteral("deviceTree")); }
     CZoneButton* ZoneButton(int k) const { return findChild<CZoneButton*>(QStringLiteral("zoneButton%1").arg(k)); }
@@ -138,9 +140,10 @@ protected:
         }
     }
 
-    bool StartNewInstance() override
+    bool StartNewInstance(const QStringList& arguments) override
     {
         ++newInstances;
+        newInstanceArguments = arguments;
         return true;
     }
 };

@@ -336,7 +336,9 @@ private slots:
             {"保存", SaveAnswer::Save}, {"不保存", SaveAnswer::Discard}, {"取消", SaveAnswer::Cancel}};
         for (const bool byEscape : {true, false}) {
             const char* way = byEscape ? "Esc" : "close box";
-            for (const auto& [word, answer] : answers) {
+            for (const auto& choice : answers) {
+                const char* word = choice.first;
+                const SaveAnswer answer = choice.second;
                 const int savedRows = answer == SaveAnswer::Save ? 1 : 0;
                 const bool closes = answer != SaveAnswer::Cancel;
                 AddPages([&](const char* page, const DialogMaker& make, const QString& table, const FormFiller& fill) {
