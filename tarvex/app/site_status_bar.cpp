@@ -1,6 +1,7 @@
 #include "app/site_status_bar.h"
 
 #include "app/site_status.h"
+#include "assembly/image_assembly.h"
 #include "transfer/panel_changes.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ void CSiteStatusBar::ShowNow()
     const std::optional<WriteHistory::Entry> last = SiteStatus::LastWrite();
     m_lastWrite->setText(SiteStatus::LastWriteText(last));
     QByteArray image;
-    const bool assembled = last && m_loaded && PanelChanges::AssembledImage(m_store, m_imagePath, image).Ok();
+    const bool assembled = last && m_loaded && AssembledImage(m_store, m_imagePath, image).Ok();
     m_match->setText(assembled ? SiteStatus::MatchText(image, last->target) : QString());
 }
 

@@ -1,6 +1,7 @@
 #include "app/recent_sites.h"
 #include "app/site_commands.h"
 #include "app/site_dialogs.h"
+#include "assembly/image_assembly.h"
 #include "dialog_driver.h"
 #include "site/site_folder.h"
 #include "site/site_package.h"
@@ -42,7 +43,7 @@ void AppendWrite(const QString& target, const QString& result = QStringLiteral("
 void RecordWholeImage(const CConfigStore& store, const QString& target)
 {
     QByteArray image;
-    QVERIFY(PanelChanges::AssembledImage(store, QStringLiteral("PanelCfgV30.pel"), image));
+    QVERIFY(AssembledImage(store, QStringLiteral("PanelCfgV30.pel"), image));
     CPanelCopy copy;
     copy.Record(0, image);
     QVERIFY(copy.Save(CPanelCopy::PathFor(target)));
@@ -315,7 +316,7 @@ private slots:
         QVERIFY(CPanelCopy::Remove(CPanelCopy::PathFor(UdpTarget)));
         CPanelCopy nothing;
         QByteArray image;
-        QVERIFY(PanelChanges::AssembledImage(f.Store(), QStringLiteral("PanelCfgV30.pel"), image));
+        QVERIFY(AssembledImage(f.Store(), QStringLiteral("PanelCfgV30.pel"), image));
         const qsizetype items = PanelChanges::Describe(image, nothing).size() / 2;
         f.window.StatusBar().Refresh();
         QTRY_COMPARE(f.window.StatusBar().MatchText(), QStringLiteral("%1项未写入").arg(items));
