@@ -108,10 +108,10 @@ CSiteChoiceDialog::CSiteChoiceDialog(QWidget* parent) : QDialog(parent), m_recen
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, Choice> choices[] = {
         {"新建工程...", Choice::NewSite}, {"打开工程...", Choice::OpenSite}, {"导入工程包...", Choice::ImportPackage}};
-    for (const auto& [caption, choice] : choices) {
+    for (const auto& [caption, choiceOfButton] : choices) {
         auto* button = new QPushButton(QString::fromUtf8(caption), this);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, choice] { Choose(choice); });
+        connect(button, &QPushButton::clicked, this, [this, choice = choiceOfButton] { Choose(choice); });
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
