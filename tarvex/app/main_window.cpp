@@ -228,6 +228,11 @@ void CMainWindow::ConnectSiteCommands()
     m_commands.ConnectRecentSites([this](const QString& folder) { OpenSiteFolder(folder); });
     connect(&m_store, &CConfigStore::DeviceAdded, &m_statusBar, &CSiteStatusBar::Refresh);
     connect(&m_store, &CConfigStore::DeviceChanged, &m_statusBar, &CSiteStatusBar::Refresh);
+    // A change of the device may have taken its chosen zone away; the next zone click chooses again.
+    connect(&m_store, &CConfigStore::DeviceChanged, this, [this](DeviceRecord* device) {
+        if (device == m_selectedDevice)
+            m_selectedZone = nullptr;
+    });
     connect(&m_store, &CConfigStore::DeviceRemoving, &m_statusBar, &CSiteStatusBar::Refresh);
 }
 

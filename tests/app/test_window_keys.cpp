@@ -281,6 +281,22 @@ private slots:
         QCOMPARE(f.window.SelectedOutput(), 11);
     }
 
+    // A zone removed through the zone list (which tells the store the device changed) is no longer the
+    // chosen zone: a command of the zone menu must not reach a record that is gone.
+    void aZoneRemovedElsewhereIsNoLongerChosen()
+    {
+        WindowFixture f;
+        DeviceRecord& device = AddDevice(f.Store(), 0, 1, {.name = QStringLiteral("主机")});
+        ZoneRecord& zone = AddZone(device, 2, {.name = QStringLiteral("大门")});
+        f.window.BuildDeviceTree();
+        f.window.Select(device);
+        RightClick(f.window.ZoneButton(2), QPoint(5, 6));
+        QCOMPARE(f.window.SelectedZone(), &zone);
+        f.Store().RemoveZone(&zone);
+        f.Store().NotifyDeviceChanged(device);
+        QCOMPARE(f.window.SelectedZone(), nullptr);
+    }
+
 private:
     static void FillFullInstallation(CConfigStore& store)
     {
