@@ -3,11 +3,14 @@
 #include "app/site_dialogs.h"
 #include "assembly/image_assembly.h"
 #include "dialog_driver.h"
+#include "file_bytes.h"
+#include "simulator_process.h"
 #include "site/site_folder.h"
 #include "site/site_package.h"
 #include "transfer/panel_changes.h"
 #include "transfer/panel_copy.h"
 #include "transfer/serial_link.h"
+#include "transfer/transfer_session.h"
 #include "transfer/write_dialog.h"
 #include "transfer/write_history.h"
 #include "widgets/ky_list_ctrl.h"
@@ -17,6 +20,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 using StoreBuilder::AddDevice;
@@ -320,6 +324,39 @@ private slots:
         const qsizetype items = PanelChanges::Describe(image, nothing).size() / 2;
         f.window.StatusBar().Refresh();
         QTRY_COMPARE(f.window.StatusBar().MatchText(), QStringLiteral("%1项未写入").arg(items));
+    }
+
+    // A real write of the whole configuration to the simulator over UDP, from the window's 写入: the status
+    // bar then names the write and finds the panel holding the image; a device added afterwards is an item
+    // not yet written.
+    void statusBarAfterARealWrite()
+    {
+        WindowFixture f;
+        QVERIFY(FileBytes::Write(QStringLiteral("Tarvex.ini"), "[Network]\nLocalAddress=127.0.0.1\n"));
+        CSimulatorProcess simulator({QStringLiteral("--udp"), QStringLiteral("0")});
+        QVERIFY(simulator.IsReady());
+        bool written = false;
+        auto shown = AnswerNextDialog<CWriteDialog>([&](CWriteDialog& dialog) {
+            QSignalSpy ended(&dialog.Session(), &CTransferSession::WriteControlsEnabled);
+            Captioned<QLineEdit>(dialog, QStringLiteral("目的IP"))->setText(QStringLiteral("127.0.0.1"));
+            Captioned<QLineEdit>(dialog, QStringLiteral("源端口"))->setText(QStringLiteral("0"));
+            Captioned<QLineEdit>(dialog, QStringLiteral("目的端口"))->setText(QString::number(simulator.UdpPort()));
+            written = Press(dialog, QStringLiteral("UDP发送")) && Press(dialog, QStringLiteral("启动"))
+                      && Press(dialog, QStringLiteral("写入所有的配置")) && ended.wait(120000);
+            dialog.reject();
+        });
+        f.window.ClickButton(QStringLiteral("写入"));
+        QVERIFY(shown->seen);
+        QVERIFY(written);
+        QTRY_COMPARE(f.window.StatusBar().MatchText(), QStringLiteral("与主机一致"));
+        const QString lastWrite = f.window.StatusBar().LastWriteText();
+        QVERIFY2(lastWrite.startsWith(QStringLiteral("最近写入：127.0.0.1:%1 ").arg(simulator.UdpPort())),
+                 qPrintable(lastWrite));
+        QVERIFY2(lastWrite.endsWith(QStringLiteral(" 完成")), qPrintable(lastWrite));
+
+        AddDevice(f.Store(), 0, 9, {.name = QStringLiteral("新")});
+        QTRY_VERIFY(f.window.StatusBar().MatchText().endsWith(QStringLiteral("项未写入")));
+        QVERIFY(simulator.Stop());
     }
 
     void statusBarTellsOfAFailedDatabase()
