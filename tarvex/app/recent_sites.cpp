@@ -1,28 +1,50 @@
 #include "app/recent_sites.h"
 
+#include "base/ini_file.h"
 #include "site/site_folder.h"
 #include "transfer/write_history.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace RecentSites {
 
 namespace {
 
-const QString FoldersKey = QStringLiteral("RecentSites/Folders");
+const QString Section = QStringLiteral("RecentSites");
 
-QSettings UserSettings()
+// The user's own list, beside the user's other settings of the program: read and replaced whole through
+// the project's INI document, so a link or FIFO at the path is refused like everywhere else.
+QString ListPath()
 {
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/recent-sites.ini",
-                     QSettings::IniFormat);
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/recent-sites.ini";
+}
+
+QString FolderKey(int n)
+{
+    return QStringLiteral("Folder%1").arg(n);
 }
 
 QStringList StoredFolders()
 {
-    return UserSettings().value(FoldersKey).toStringList();
+    CIniFile list(ListPath());
+    list.Load();
+    QStringList folders;
+    for (int n = 1; n <= KeptSites; ++n)
+        if (const QString folder = list.Value(Section, FolderKey(n)); !folder.isEmpty())
+            folders << folder;
+    return folders;
+}
+
+// A list that cannot be saved keeps the one before: the recent sites are a convenience, never the site.
+void StoreFolders(const QStringList& folders)
+{
+    QDir().mkpath(QFileInfo(ListPath()).path());
+    CIniFile list(ListPath());
+    for (int n = 1; n <= KeptSites; ++n)
+        list.SetValue(Section, FolderKey(n), folders.value(n - 1));
+    list.Save();
 }
 
 QString LastWriteOf(const QString& folder)
@@ -60,7 +82,7 @@ void Add(const QString& folder)
     QStringList folders = StoredFolders();
     folders.removeAll(cleaned);
     folders.prepend(cleaned);
-    UserSettings().setValue(FoldersKey, folders.mid(0, KeptSites));
+    StoreFolders(folders);
 }
 
 QString Last()
