@@ -53,22 +53,32 @@ private slots:
             FileBytes::Read(WriteHistory::Path()).startsWith("时间,用户,目标,方式,项目,帧数,结果,忽略的主机数据\r\n"));
     }
 
+    // A file one row short of the kept number keeps every row; a full one loses its oldest.
+    void theOldestRowsGoBeyondTheKeptNumber_data()
+    {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::addColumn<int>("firstKept");
+        QTest::newRow("one short of the kept number") << WriteHistory::KeptEntries - 1 << 0;
+        QTest::newRow("at the kept number") << WriteHistory::KeptEntries << 1;
+    }
     void theOldestRowsGoBeyondTheKeptNumber()
     {
+        QFETCH(int, rowsBefore);
+        QFETCH(int, firstKept);
         CWorkFolder folder;
         QVERIFY(WriteHistory::Append(SomeEntry(0)));
         QByteArray bytes = FileBytes::Read(WriteHistory::Path());
         const QByteArray heading = bytes.left(bytes.indexOf('\n') + 1);
         QByteArray full = heading;
-        for (int i = 0; i < WriteHistory::KeptEntries; ++i)
+        for (int i = 0; i < rowsBefore; ++i)
             full += "2026-03-04 05:06:07,u,/dev/ttyS0,写入配置,全部,1/1,完成," + QByteArray::number(i) + "\r\n";
         QVERIFY(FileBytes::Write(WriteHistory::Path(), full));
         QVERIFY(WriteHistory::Append(SomeEntry(7)));
         std::vector<WriteHistory::Entry> entries;
         QVERIFY(WriteHistory::Read(entries));
-        QCOMPARE(int(entries.size()), WriteHistory::KeptEntries);
-        QCOMPARE(entries.front().ignored, 1);
-        QCOMPARE(entries[entries.size() - 2].ignored, WriteHistory::KeptEntries - 1);
+        QCOMPARE(int(entries.size()), std::min(rowsBefore + 1, WriteHistory::KeptEntries));
+        QCOMPARE(entries.front().ignored, firstKept);
+        QCOMPARE(entries[entries.size() - 2].ignored, rowsBefore - 1);
         QCOMPARE(entries.back(), SomeEntry(7));
     }
 
